@@ -1,0 +1,18 @@
+#pragma once
+// The program-wide state that the windows and the serial link share: one value of each for the
+// whole run. Plain values, owned by the main window and passed by reference to whoever needs them,
+// so that a test can build its own. Core layer (QtCore only).
+
+#include <QString>
+
+struct AppState
+{
+    qint16 NumErro = 0;          // last failed file or port operation, 0 when it succeeded
+    QString ArquivoAtual;        // path of the current station file
+    int TelaInicial = 0;         // 0 terminal view, 1 custom page
+    bool TerminalAberto = false; // the terminal view is the active view
+    QString CfgSerial;           // eight-digit serial settings string
+    bool ModoModem = false;      // the serial settings select the modem
+    bool Conectado = false;      // a dial connected
+    QString PrefixoDiscagem = QStringLiteral("ATDT");
+};

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12, as root), builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+# shellcheck source=tools/deps.sh
+source tools/deps.sh
+qlm_install_deps
+
+preset="${QLM_PRESET:-ci}"
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)" "$@"
