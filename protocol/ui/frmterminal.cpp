@@ -1,11 +1,14 @@
 #include "protocol/ui/frmterminal.h"
 
+#include "protocol/ui/fontemono.h"
 #include "store/appstate.h"
 #include "store/cp1252.h"
 #include "store/fields.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
@@ -14,20 +17,51 @@ FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_
     setWindowTitle(QStringLiteral("Terminal"));
     m_text1 = new QPlainTextEdit(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(QStringLiteral("Terminal"));
+    m_text1->setFont(fonteCourier());
+    m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The oldest lines go once the limit is reached; this also turns the undo history off, which
+    // would otherwise keep a copy of everything ever received.
+    m_text1->setMaximumBlockCount(TextoTerminal::kLinhasMaximas);
+    m_text1->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text1);
+    setFocusProxy(m_text1);
 }
 
 void FrmTerminal::insereRecebido(const QByteArray &bytes)
 {
-    m_text1->insertPlainText(Cp1252::decode(bytes));
+    QTextCursor cursor = m_text1->textCursor();
+    cursor.setPosition(cursor.selectionEnd());
+    const QString texto = m_conversor.converte(bytes, cursor.positionInBlock());
+    if (texto.isEmpty())
+        return;
+    cursor.insertText(texto);
+    m_text1->setTextCursor(cursor);
 }
 
 void FrmTerminal::limpaTexto()
 {
     m_text1->clear();
+    m_conversor.reinicia();
     m_text1->setFocus();
+}
+
+bool FrmTerminal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text1 && event->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        QByteArray bytes;
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+            bytes = QByteArray(1, '\r'); // the line end on the wire is CR alone
+        else
+            bytes = Cp1252::encode(tecla->text());
+        if (!bytes.isEmpty())
+            Q_EMIT teclaDigitada(bytes);
+        // Not consumed: the box shows the key where it was typed.
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmTerminal::closeEvent(QCloseEvent *event)

@@ -2,6 +2,8 @@
 // The terminal window: an MDI child that shows everything received while the terminal view is
 // active and writes every typed key to the port. Widget layer over the serial link.
 
+#include "protocol/terminaltext.h"
+
 #include <QByteArray>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ public:
     explicit FrmTerminal(AppState &state, QWidget *parent = nullptr);
 
     QPlainTextEdit *texto() const { return m_text1; }
-    // Received input, inserted behind the current selection.
+    // Received input, inserted behind the current selection; the caret ends behind it.
     void insereRecebido(const QByteArray &bytes);
     void limpaTexto(); // "Limpa Texto": empty and focus
 
@@ -24,10 +26,12 @@ Q_SIGNALS:
     void fechado();                              // the window closed: TerminalAberto goes false
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     AppState &m_state;
     QPlainTextEdit *m_text1 = nullptr;
+    TextoTerminal m_conversor;
 };
