@@ -1,0 +1,87 @@
+#include "app/relatorio.h"
+
+#include "app/form2.h"
+#include "app/frmrelatorio.h"
+#include "protocol/exchange.h"
+#include "serial/modem.h"
+#include "serial/seriallink.h"
+#include "store/appstate.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// Answers of this many characters or fewer are no report (silence, a short error reply).
+constexpr int kRelatorioMinimo = 9;
+
+void recusa(const PedidoRelatorio &pedido)
+{
+    if (pedido.avisa)
+        pedido.avisa(kAvisoLinhaOcupada);
+}
+
+// The custom page opens maximized; the report window is shown beside it, so it goes normal.
+void normalizaTela(const PedidoRelatorio &pedido)
+{
+    QWidget *tela = pedido.telaPersonalizada;
+    if (!tela && pedido.mdi) {
+        for (QMdiSubWindow *sub : pedido.mdi->subWindowList()) {
+            if (sub->widget() && sub->widget()->objectName() == QLatin1String("FrmPersonalizada"))
+                tela = sub;
+        }
+    }
+    if (!tela)
+        return;
+    auto *moldura = qobject_cast<QMdiSubWindow *>(tela);
+    if (!moldura)
+        moldura = qobject_cast<QMdiSubWindow *>(tela->parentWidget());
+    if (moldura)
+        moldura->showNormal();
+    else
+        tela->showNormal();
+}
+
+} // namespace
+
+ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
+{
+    if (pedido.link.ocupado()) {
+        recusa(pedido);
+        return ResultadoRelatorio::Recusado;
+    }
+
+    // The request goes out whatever the dial's outcome.
+    if (pedido.estado.ModoModem && !pedido.estado.Conectado) {
+        pedido.modem.Disca(pedido.prefixo, pedido.fone);
+        if (pedido.modem.ultimaRecusada()) {
+            recusa(pedido);
+            return ResultadoRelatorio::Recusado;
+        }
+    }
+
+    if (pedido.estado.TerminalAberto) {
+        const RespostaEstacao resposta = ComunicaEstacao(pedido.link, 2, pedido.letra, pedido.ident, kComandoRelatorio);
+        if (resposta.recusada) {
+            recusa(pedido);
+            return ResultadoRelatorio::Recusado;
+        }
+        return ResultadoRelatorio::Terminal;
+    }
+
+    // The wait box may be closed by the user or with its owner while the exchange waits.
+    QPointer<Form2> espera = Form2::mostra(pedido.dono, QStringLiteral("Lendo Relatório"), &pedido.link);
+    const RespostaEstacao resposta = ComunicaEstacao(pedido.link, 2, pedido.letra, pedido.ident, kComandoRelatorio);
+    ResultadoRelatorio resultado = ResultadoRelatorio::Curto;
+    if (resposta.recusada) {
+        recusa(pedido);
+        resultado = ResultadoRelatorio::Recusado;
+    } else if (resposta.texto.size() > kRelatorioMinimo && pedido.mdi) {
+        normalizaTela(pedido);
+        FrmRelatorio::mostra(*pedido.mdi, resposta.texto);
+        resultado = ResultadoRelatorio::Mostrado;
+    }
+    if (espera)
+        espera->close();
+    return resultado;
+}
