@@ -5,13 +5,13 @@
 #include <QString>
 
 namespace CfgSerial {
-int numeroPorta(const QString &cfg);       // position 1 + 1; empty or non-numeric counts as 0
-QString velocidade(const QString &cfg);    // "1200".."19200", or empty
-QString paridade(const QString &cfg);      // "N", "O", "E", or empty
-int bitsDados(const QString &cfg);         // last digit of (position 4 + 7)
-int bitsParada(const QString &cfg);        // last digit of (position 5 + 1)
-QString textoPorta(const QString &cfg);    // "1200,N,8,1"
+int numeroPorta(const QString &cfg);         // position 1 + 1; empty or non-numeric counts as 0
+QString velocidade(const QString &cfg);      // "1200".."19200", or empty
+QString paridade(const QString &cfg);        // "N", "O", "E", or empty
+int bitsDados(const QString &cfg);           // last digit of (position 4 + 7)
+int bitsParada(const QString &cfg);          // last digit of (position 5 + 1)
+QString textoPorta(const QString &cfg);      // "1200,N,8,1"
 QString prefixoDiscagem(const QString &cfg); // "ATDP" when position 8 is "1", else "ATDT"
-QString comandoEco(const QString &cfg);    // "ate1\r" / "ate0\r" in modem mode, else empty
-bool modoModem(const QString &cfg);        // position 7 holds a digit other than "0"
+QString comandoEco(const QString &cfg);      // "ate1\r" / "ate0\r" in modem mode, else empty
+bool modoModem(const QString &cfg);          // position 7 holds a digit other than "0"
 } // namespace CfgSerial

@@ -5,13 +5,19 @@
 #include <QString>
 
 namespace Erro {
+// General errors the store reports
+constexpr qint16 Estouro = 6;             // a table would pass its 32,767 lines
+constexpr qint16 MemoriaInsuficiente = 7; // a file too large to load
 // File errors
 constexpr qint16 ArquivoNaoEncontrado = 53;
 constexpr qint16 DiscoCheio = 61;
+constexpr qint16 ErroES = 57; // device input/output error
 constexpr qint16 NomeErrado = 64;
+constexpr qint16 ArquivosDemais = 67;
 constexpr qint16 DispositivoIndisponivel = 68;
 constexpr qint16 PermissaoNegada = 70;
 constexpr qint16 DiscoNaoPronto = 71;
+constexpr qint16 RenomeiaOutroDrive = 74;
 constexpr qint16 AcessoInvalido = 75;
 constexpr qint16 CaminhoNaoEncontrado = 76;
 // Serial port errors

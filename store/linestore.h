@@ -5,10 +5,12 @@
 // Every failure of a load or write is recorded in the NumErro that the store was given; nothing
 // is shown from here.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 // Section key for section n: control character 4, "#", n, "#".
 QString chaveSecao(int n);
@@ -19,6 +21,17 @@ inline const QString kNeRef = QStringLiteral("\x04NE_REF\x05");
 // Answer of LeItem when the walk meets the end marker first: these 8 characters, then the
 // end marker's offset in Str form (" 3").
 inline const QString kNePos = QStringLiteral("\x04NE_POS\x05");
+
+// Indexes and offsets are 16-bit: no table grows past this many lines. A load or write that
+// would pass it changes nothing and sets NumErro to Erro::Estouro.
+constexpr int kMaxLinhas = 32767;
+// A file larger than this is not a settings file; loading it sets Erro::MemoriaInsuficiente.
+constexpr qint64 kMaxBytesArquivo = 64 * 1024 * 1024;
+
+// The error number for a failed file operation on path, from the system's errno value (0 when
+// unknown: then the path itself is examined). Reading tells "file missing" (53) from "folder
+// missing" (76).
+qint16 numeroErroArquivo(int erro, const QString &caminho, bool leitura);
 
 class LineStore
 {
@@ -43,7 +56,30 @@ public:
     qint16 &NumErro() { return m_numErro; }
 
 private:
-    // Implementation detail left to the store; may grow caches as long as results stay exact.
+    // Where a key's section lies: header index and end-marker index (-1 when absent). A caller's
+    // loop over a section's offsets must stay linear, so each table remembers the sections it
+    // has found until its next change.
+    struct Secao
+    {
+        int cabecalho = -1;
+        int fim = -1;
+    };
+    enum class Achado { NeRef, NePos, Linha, Alem };
+    struct Busca
+    {
+        Achado achado = Achado::NeRef;
+        int indice = -1; // table index of the line, the end marker, or one past the table
+        QString texto;
+    };
+
+    static int numero(qint16 tabela);
+    Secao secao(int t, const QString &chave, const QString &fim) const;
+    Busca procura(int t, const QString &chave, const QString &fim, qint16 offset) const;
+    bool cabe(int t, int linhasNovas);
+    void mudou(int t);
+    void escreve(const QString &arquivo, const QByteArray &bytes, bool substitui);
+
     qint16 &m_numErro;
     std::array<QStringList, 3> m_tabelas;
+    mutable std::array<QHash<std::pair<QString, QString>, Secao>, 3> m_secoes;
 };
