@@ -22,12 +22,29 @@ public:
     void Disca(const QString &prefixo, const QString &fone); // sets Conectado
     void Desliga();                                          // the hang-up command
 
-    bool ultimaRecusada() const { return m_recusada; }       // last call refused by the guard
+    bool ultimaRecusada() const { return m_recusada; } // last call refused by the guard
+
+    // Give-up bounds in ms. A dial waits 64 s (16 rotations of the result codes), beyond the
+    // 50 s a Hayes modem waits for a carrier before it answers NO CARRIER itself; any other
+    // command waits 8 s (two rotations: "OK" is looked for at 0.5 s and 4.5 s).
+    static constexpr int kLimiteDiscagemPadrao = 64000;
+    static constexpr int kLimiteComandoPadrao = 8000;
+    void setLimites(int discagemMs, int comandoMs)
+    {
+        m_limiteDiscagem = discagemMs;
+        m_limiteComando = comandoMs;
+    }
 
 Q_SIGNALS:
     void infoModem(const QString &texto, bool visivel);
 
 private:
+    int limite(const QString &comando) const;
+    QString comando(const QString &comando); // without the guard: the caller holds it
+    QString desligaLinha();
+
     SerialLink &m_link;
     bool m_recusada = false;
+    int m_limiteDiscagem = kLimiteDiscagemPadrao;
+    int m_limiteComando = kLimiteComandoPadrao;
 };

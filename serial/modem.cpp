@@ -1,0 +1,112 @@
+#include "serial/modem.h"
+
+#include "serial/serialline.h"
+#include "serial/seriallink.h"
+#include "store/appstate.h"
+#include "store/cp1252.h"
+
+#include <QDeadlineTimer>
+
+const QStringList &Modem::codigosResultado()
+{
+    static const QStringList codigos = {
+        QStringLiteral("OK"),           QStringLiteral("RING"),         QStringLiteral("NO CARRIER"),
+        QStringLiteral("ERROR"),        QStringLiteral("NO DIALTONE"),  QStringLiteral("BUSY"),
+        QStringLiteral("CONNECT 1200"), QStringLiteral("CONNECT 9600"),
+    };
+    return codigos;
+}
+
+Modem::Modem(SerialLink &link, QObject *parent) : QObject(parent), m_link(link) {}
+
+int Modem::limite(const QString &comando) const
+{
+    return comando.startsWith(QLatin1String("ATD"), Qt::CaseInsensitive) ? m_limiteDiscagem : m_limiteComando;
+}
+
+QString Modem::comando(const QString &comando)
+{
+    m_link.clearBuffer();
+    if (m_link.write(Cp1252::encode(comando) + '\r') != 0)
+        return {};
+
+    // One code looked for per 500 ms step, in the table's order, round and round: a code is
+    // only seen when its turn comes, so "OK" at 0.5 s, 4.5 s, ... and "CONNECT 9600" at 4 s, 8 s...
+    const QStringList &codigos = codigosResultado();
+    const QDeadlineTimer desiste(limite(comando), Qt::PreciseTimer);
+    for (;;) {
+        for (const QString &codigo : codigos) {
+            m_link.Espera(500);
+            if (Cp1252::decode(m_link.buffer()).contains(codigo))
+                return codigo;
+            if (!m_link.line().isOpen()) // the device went away: nothing more will come
+                return {};
+        }
+        if (desiste.hasExpired())
+            return {};
+    }
+}
+
+QString Modem::desligaLinha()
+{
+    // Three separate writes: the modem's escape wants a pause around the "+++".
+    for (int ms : {500, 500, 1000}) {
+        if (m_link.write(QByteArrayLiteral("+")) != 0)
+            return {};
+        m_link.Espera(ms);
+    }
+    return comando(QStringLiteral("ath"));
+}
+
+QString Modem::ComandoModem(const QString &texto)
+{
+    ReservaLinha reserva(m_link);
+    m_recusada = !reserva.obtida();
+    if (m_recusada)
+        return {};
+    return comando(texto);
+}
+
+QString Modem::DesligaLinha()
+{
+    ReservaLinha reserva(m_link);
+    m_recusada = !reserva.obtida();
+    if (m_recusada)
+        return {};
+    return desligaLinha();
+}
+
+void Modem::Disca(const QString &prefixo, const QString &fone)
+{
+    ReservaLinha reserva(m_link);
+    m_recusada = !reserva.obtida();
+    if (m_recusada)
+        return;
+
+    AppState &estado = m_link.state();
+    Q_EMIT infoModem(QStringLiteral("Discando "), true);
+    const QString resultado = comando(prefixo + fone);
+    const QString texto = resultado + QLatin1Char(' ');
+    Q_EMIT infoModem(texto, true);
+    estado.Conectado = true;
+    if (texto.contains(QLatin1String("CONNECT")))
+        return;
+    estado.Conectado = false;
+    m_link.Espera(2000);
+    Q_EMIT infoModem(QString(), false);
+}
+
+void Modem::Desliga()
+{
+    ReservaLinha reserva(m_link);
+    m_recusada = !reserva.obtida();
+    if (m_recusada)
+        return;
+
+    AppState &estado = m_link.state();
+    estado.Conectado = false;
+    const QString resultado = desligaLinha();
+    Q_EMIT infoModem(resultado + QLatin1Char(' '), true);
+    m_link.Espera(2000);
+    Q_EMIT infoModem(QString(), false);
+}

@@ -1,0 +1,46 @@
+#include "serial/portmap.h"
+
+#include "store/linestore.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+QString dispositivoPadrao(int porta)
+{
+    if (porta < 1 || porta > 4)
+        return {};
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(porta);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(porta - 1);
+#endif
+}
+
+MapaPortas leMapaPortas(const QStringList &linhas)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*COM\\s*(\\d{1,3})\\s*=\\s*(\\S.*?)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    MapaPortas mapa;
+    for (const QString &linha : linhas) {
+        const auto m = re.match(linha);
+        if (!m.hasMatch())
+            continue;
+        const int porta = m.captured(1).toInt();
+        if (porta >= 1)
+            mapa.insert(porta, m.captured(2));
+    }
+    return mapa;
+}
+
+MapaPortas mapaPortas(const LineStore &store)
+{
+    const QString chave = chaveSecao(kSecaoPortas);
+    QStringList linhas;
+    for (qint16 offset = 1; offset < 256; ++offset) {
+        const QString linha = store.LeItem(2, chave, kFimSecao, offset);
+        if (linha == kNeRef || linha.contains(kNePos.left(8)))
+            break;
+        linhas << linha;
+    }
+    return leMapaPortas(linhas);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// SerialLine over QSerialPort: real COM ports, USB adapters and pseudo-terminals. COM numbers
+// are turned into devices through a port map (see portmap.h). Core layer (QtCore + QtSerialPort).
+
+#include "serial/paritymarks.h"
+#include "serial/portmap.h"
+#include "serial/serialline.h"
+
+#include <QSerialPort>
+
+// Serial settings as the port applies them.
+struct ParametrosPorta
+{
+    qint32 baud = 9600;
+    QSerialPort::Parity paridade = QSerialPort::NoParity;
+    QSerialPort::DataBits bits = QSerialPort::Data8;
+    QSerialPort::StopBits parada = QSerialPort::OneStop;
+};
+
+// Parses a settings text such as "9600,N,8,1". Answers 0, or 8007 for a missing or bad speed,
+// 8008 for bad data bits, 8009 for a bad parity letter, stop bits or field count.
+qint16 analisaParametros(const QString &texto, ParametrosPorta *saida);
+
+// Error number for a failed open. semPermissao: the device exists but this user may not open it
+// (on Linux, not in the "dialout" group).
+qint16 erroAbertura(QSerialPort::SerialPortError erro, bool semPermissao);
+
+class QSerialLine : public SerialLine
+{
+    Q_OBJECT
+public:
+    explicit QSerialLine(QObject *parent = nullptr);
+    ~QSerialLine() override;
+
+    void setMapaPortas(const MapaPortas &mapa) { m_mapa = mapa; }
+    const MapaPortas &mapaPortas() const { return m_mapa; }
+    // The device the port number opens: the map's entry, else the platform default; empty when
+    // the number names no device.
+    QString dispositivo(int porta) const;
+
+    int portNumber() const { return m_porta; }
+    QString settings() const { return m_textoParametros; }
+    int receiveThreshold() const { return m_limiarRecepcao; }
+    int sendThreshold() const { return m_limiarEnvio; }
+
+    bool isOpen() const override;
+    qint16 setPortNumber(int porta) override;
+    qint16 setSettings(const QString &texto) override;
+    qint16 open() override;
+    void close() override;
+    qint16 setThresholds(int recepcao, int envio) override;
+    qint16 write(const QByteArray &bytes) override;
+    QByteArray readAll() override;
+
+private:
+    void aoLer();
+    void aoEscrever();
+    void aoErro(QSerialPort::SerialPortError erro);
+    bool aplicaParametros();
+    void aplicaMarcasParidade();
+
+    QSerialPort m_port;
+    MapaPortas m_mapa;
+    ParametrosPorta m_parametros;
+    QString m_textoParametros = QStringLiteral("9600,N,8,1");
+    ParityMarks m_marcas;
+    int m_porta = 1;
+    int m_limiarRecepcao = 1;
+    int m_limiarEnvio = 1;
+    quint32 m_geracao = 0;     // one per open, so a late loss report cannot close a newer session
+    bool m_preparando = false; // errors while raising DTR/RTS on a device without those lines
+    bool m_perdida = false;
+};

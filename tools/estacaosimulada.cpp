@@ -1,0 +1,181 @@
+#include "estacaosimulada.h"
+
+#include <QDateTime>
+
+namespace {
+constexpr char kEnq = '\x05';
+QByteArray cp1252(const QString &texto)
+{
+    QByteArray out;
+    for (const QChar c : texto)
+        out.append(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
+    return out;
+}
+} // namespace
+
+EstacaoSimulada::EstacaoSimulada(QObject *parent) : QObject(parent)
+{
+    m_variaveis =
+        QStringList{QStringLiteral("127"),  QStringLiteral("255"),  QStringLiteral("0"),   QStringLiteral("1"),
+                    QStringLiteral("1013"), QStringLiteral("25.5"), QStringLiteral("220"), QStringLiteral("60")};
+    for (int i = 1; i <= 10; ++i)
+        m_parametros << QString::number(i * 10);
+}
+
+void EstacaoSimulada::reinicia()
+{
+    m_estado = Estado::Ocioso;
+    m_linha.clear();
+    m_pendentes.clear();
+}
+
+void EstacaoSimulada::recebe(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        trataCaractere(c);
+}
+
+void EstacaoSimulada::trataCaractere(char c)
+{
+    if (c == kEnq) { // ENQ always starts a new request
+        m_estado = Estado::Letra;
+        m_relatorio = false;
+        m_linha.clear();
+        return;
+    }
+    switch (m_estado) {
+    case Estado::Ocioso:
+        if (c == '&') {
+            m_estado = Estado::Letra;
+            m_relatorio = true;
+        }
+        return;
+    case Estado::Letra:
+        if (QChar(QLatin1Char(c)) == m_letra) {
+            m_estado = Estado::Ident;
+            m_linha.clear();
+        } else {
+            m_estado = Estado::Ocioso;
+        }
+        return;
+    case Estado::Ident:
+    case Estado::Comando:
+    case Estado::Confirmacao:
+        break;
+    }
+    if (c == '\n')
+        return;
+    if (c != '\r') {
+        if (m_linha.size() < 256)
+            m_linha.append(c);
+        return;
+    }
+    const QString linha = QString::fromLatin1(m_linha);
+    m_linha.clear();
+    if (m_estado == Estado::Ident) {
+        if (linha == m_ident) {
+            m_estado = Estado::Comando;
+        } else {
+            Q_EMIT anota(QStringLiteral("estação %1 não é %2%3: ignorado").arg(linha, m_letra, m_ident));
+            m_estado = Estado::Ocioso;
+        }
+    } else if (m_estado == Estado::Comando) {
+        trataComando(linha);
+    } else { // confirmation of a parameter reading
+        m_estado = Estado::Ocioso;
+        if (linha == QLatin1String("0"))
+            agenda(bloco('P', m_parametros));
+    }
+}
+
+void EstacaoSimulada::trataComando(const QString &comando)
+{
+    m_estado = Estado::Ocioso;
+    Q_EMIT anota(QStringLiteral("comando %1%2").arg(m_relatorio ? QStringLiteral("& ") : QString(), comando));
+    if (m_relatorio) {
+        if (comando == QLatin1String("3,3,3,3"))
+            agenda(relatorio());
+        return;
+    }
+    if (comando == QLatin1String("3,3,3,3")) {
+        agenda(bloco('V', m_variaveis));
+        return;
+    }
+    if (comando == QLatin1String("7,7,7,7")) {
+        m_estado = Estado::Confirmacao;
+        return;
+    }
+    const QStringList campos = comando.split(QLatin1Char(','));
+    if (campos.size() < 4) {
+        agenda(QByteArrayLiteral("ERRO\r\n"));
+        return;
+    }
+    bool ok = false;
+    const int y = campos[0].trimmed().toInt(&ok);
+    const int z = campos[1].trimmed().toInt();
+    const int t = campos[2].trimmed().toInt();
+    const QString w = campos.mid(3).join(QLatin1Char(','));
+    if (!ok) {
+        agenda(QByteArrayLiteral("ERRO\r\n"));
+        return;
+    }
+    switch (y) {
+    case 0: // Leitura
+        if (z == 2 && t >= 1 && t <= m_parametros.size())
+            agenda(cp1252(QStringLiteral("L/%1/\r\n").arg(m_parametros[t - 1])));
+        else
+            agenda(cp1252(QStringLiteral("L/%1/\r\n").arg(t * 3 % 256)));
+        return;
+    case 1: // Escrita
+        if (z == 2 && t >= 1 && t <= 128) {
+            while (m_parametros.size() < t)
+                m_parametros << QStringLiteral("0");
+            m_parametros[t - 1] = w.trimmed();
+            agenda(cp1252(QStringLiteral("P%1=%2 OK\r\n").arg(t).arg(w.trimmed())));
+        } else {
+            agenda(QByteArrayLiteral("OK\r\n"));
+        }
+        return;
+    case 2: // Ajuda
+        agenda(QByteArrayLiteral("Y,Z,T,W\r\nY: 0 leitura 1 escrita 2 ajuda 3 bloco\r\n"
+                                 "Z: 0 EA 1 ED 2 VA 3 RL 4 SA\r\n"));
+        return;
+    default:
+        agenda(QByteArrayLiteral("ERRO\r\n"));
+        return;
+    }
+}
+
+QByteArray EstacaoSimulada::bloco(char preambulo, const QStringList &valores)
+{
+    QByteArray out(1, preambulo);
+    out.append('/');
+    for (const QString &v : valores)
+        out.append(cp1252(v)).append('/');
+    out.append("\r\n");
+    return out;
+}
+
+QByteArray EstacaoSimulada::relatorio() const
+{
+    QString texto = QStringLiteral("RELATÓRIO MTQ - ESTAÇÃO %1 %2\r\n").arg(m_letra).arg(m_ident);
+    texto += QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("\r\n");
+    for (int i = 0; i < m_variaveis.size(); ++i)
+        texto += QStringLiteral("Entrada %1: %2\r\n").arg(i + 1, 2).arg(m_variaveis[i]);
+    texto += QStringLiteral("Parâmetros: %1\r\n").arg(m_parametros.size());
+    texto += QStringLiteral("Fim do relatório\r\n");
+    return cp1252(texto);
+}
+
+void EstacaoSimulada::agenda(const QByteArray &resposta)
+{
+    if (m_atraso <= 0) {
+        Q_EMIT responde(resposta);
+        return;
+    }
+    m_pendentes.append(resposta);
+    QTimer::singleShot(m_atraso, Qt::PreciseTimer, this, [this] {
+        if (!m_pendentes.isEmpty())
+            Q_EMIT responde(m_pendentes.takeFirst());
+    });
+}

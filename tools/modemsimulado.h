@@ -1,0 +1,53 @@
+#pragma once
+// A simulated Hayes modem. In command mode it echoes (ATE1, the default, or ATE0), answers every
+// line with CR LF around the result code, and dials with ATDT/ATDP: each number may have its own
+// outcome ("CONNECT 9600", "BUSY", "NO CARRIER", "NO DIALTONE", ...). Once connected, everything
+// goes to a simulated station and back, until "+++" with a quiet guard time after it returns to
+// command mode; ATH hangs up.
+
+#include "estacaosimulada.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+class ModemSimulado : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ModemSimulado(QObject *parent = nullptr);
+
+    EstacaoSimulada &estacao() { return m_estacao; }
+    void setEco(bool eco) { m_eco = eco; }
+    void setResultado(const QString &numero, const QString &resultado) { m_resultados.insert(numero, resultado); }
+    void setResultadoPadrao(const QString &resultado) { m_padrao = resultado; }
+    void setAtrasoDiscagem(int ms) { m_atrasoDiscagem = ms; }
+    void setGuarda(int ms) { m_guarda.setInterval(ms); }
+
+    void recebe(const QByteArray &bytes);
+
+Q_SIGNALS:
+    void envia(const QByteArray &bytes);
+    void anota(const QString &texto);
+
+private:
+    enum class Modo { Comando, Discando, Dados };
+    void comandoRecebido(const QString &linha);
+    void resultado(const QString &codigo);
+    void fimDiscagem();
+    void fimGuarda();
+
+    EstacaoSimulada m_estacao;
+    Modo m_modo = Modo::Comando;
+    bool m_eco = true;
+    QByteArray m_linha;
+    QHash<QString, QString> m_resultados;
+    QString m_padrao = QStringLiteral("CONNECT 9600");
+    QString m_emDiscagem;
+    int m_atrasoDiscagem = 2000;
+    QTimer m_discagem;
+    QTimer m_guarda; // quiet time after "+++"
+    int m_mais = 0;  // "+" seen in a row in data mode
+    QElapsedTimer m_ultimoMais;
+};

@@ -1,0 +1,68 @@
+// qlm-modem: a simulated Hayes modem with a station behind it, on a pseudo-terminal.
+
+#include "modemsimulado.h"
+#include "opcoesestacao.h"
+#include "ptymestre.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qlm-modem"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Modem Hayes simulado num pseudo-terminal, com uma estação MTQ simulada do outro lado da\n"
+                       "chamada. Escreve em stdout o caminho do dispositivo. Comandos: ATE0/ATE1, ATDT/ATDP<número>,\n"
+                       "ATH, ATZ, ATO; \"+++\" seguido de silêncio volta ao modo de comando. Respostas entre CR LF."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("numero"),
+                      QStringLiteral("Resultado da discagem para um número, por exemplo 555=BUSY ou "
+                                     "\"556=NO CARRIER\" (pode repetir)."),
+                      QStringLiteral("número=resultado")});
+    parser.addOption({QStringLiteral("resultado"), QStringLiteral("Resultado da discagem para os demais números."),
+                      QStringLiteral("resultado"), QStringLiteral("CONNECT 9600")});
+    parser.addOption({QStringLiteral("atraso-discagem"), QStringLiteral("Duração da discagem em ms."),
+                      QStringLiteral("ms"), QStringLiteral("2000")});
+    parser.addOption({QStringLiteral("guarda"), QStringLiteral("Silêncio em ms exigido depois de \"+++\"."),
+                      QStringLiteral("ms"), QStringLiteral("800")});
+    parser.addOption({QStringLiteral("sem-eco"), QStringLiteral("Começa com o eco desligado (ATE0).")});
+    adicionaOpcoesEstacao(parser);
+    adicionaOpcoesLinha(parser);
+    parser.process(app);
+
+    ModemSimulado modem;
+    PtyMestre pty;
+    if (!aplicaOpcoesEstacao(parser, modem.estacao()))
+        return 2;
+    for (const QString &regra : parser.values(QStringLiteral("numero"))) {
+        const qsizetype igual = regra.indexOf(QLatin1Char('='));
+        if (igual < 0) {
+            std::fprintf(stderr, "--numero espera número=resultado: %s\n", qPrintable(regra));
+            return 2;
+        }
+        modem.setResultado(regra.left(igual).trimmed(), regra.mid(igual + 1).trimmed());
+    }
+    bool ok1 = false;
+    bool ok2 = false;
+    const int atraso = parser.value(QStringLiteral("atraso-discagem")).toInt(&ok1);
+    const int guarda = parser.value(QStringLiteral("guarda")).toInt(&ok2);
+    if (!ok1 || !ok2 || atraso < 0 || guarda < 0) {
+        std::fprintf(stderr, "--atraso-discagem e --guarda esperam milissegundos\n");
+        return 2;
+    }
+    modem.setResultadoPadrao(parser.value(QStringLiteral("resultado")));
+    modem.setAtrasoDiscagem(atraso);
+    modem.setGuarda(guarda);
+    modem.setEco(!parser.isSet(QStringLiteral("sem-eco")));
+    if (!preparaLinha(parser, pty))
+        return 2;
+
+    QObject::connect(&pty, &PtyMestre::recebido, &modem, &ModemSimulado::recebe);
+    QObject::connect(&modem, &ModemSimulado::envia, &pty, &PtyMestre::envia);
+    QObject::connect(&modem, &ModemSimulado::anota, &pty, &PtyMestre::anota);
+    return app.exec();
+}
