@@ -135,6 +135,13 @@ void LineStore::esvazia(qint16 tabela)
     mudou(t);
 }
 
+void LineStore::substitui(qint16 tabela, const QStringList &linhas)
+{
+    const int t = numero(tabela);
+    m_tabelas[t] = linhas.mid(0, kMaxLinhas);
+    mudou(t);
+}
+
 void LineStore::mudou(int t)
 {
     m_secoes[t].clear();
@@ -368,7 +375,7 @@ void LineStore::GravaArquivo(const QString &arquivo, const QString &texto, int m
     escreve(arquivo, bytes, modo == 0);
 }
 
-void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool substitui)
+void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool substituiArquivo)
 {
     if (nomeInvalido(arquivo)) {
         m_numErro = Erro::NomeErrado;
@@ -384,7 +391,7 @@ void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool su
         return;
     }
 
-    if (substitui && (!info.exists() || info.isFile())) {
+    if (substituiArquivo && (!info.exists() || info.isFile())) {
         // The new content goes to a temporary file in the same folder, which replaces the old
         // file only once every byte is written: a failure leaves the old file whole.
         QSaveFile f(arquivo);
@@ -412,7 +419,7 @@ void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool su
     // Appending, or a device rather than a file: write in place.
     QFile f(arquivo);
     const QIODevice::OpenMode modo =
-        QIODevice::WriteOnly | QIODevice::Unbuffered | (substitui ? QIODevice::Truncate : QIODevice::Append);
+        QIODevice::WriteOnly | QIODevice::Unbuffered | (substituiArquivo ? QIODevice::Truncate : QIODevice::Append);
     errno = 0;
     if (!f.open(modo)) {
         m_numErro = numeroErroArquivo(errno, arquivo, false);

@@ -52,6 +52,8 @@ public:
     // Whole-table access for the open command (which empties the station table) and for tests.
     const QStringList &linhas(qint16 tabela) const;
     void esvazia(qint16 tabela);
+    // Puts these lines in place of the table's (at most kMaxLinhas of them are kept).
+    void substitui(qint16 tabela, const QStringList &linhas);
 
     qint16 &NumErro() { return m_numErro; }
 
@@ -77,7 +79,7 @@ private:
     Busca procura(int t, const QString &chave, const QString &fim, qint16 offset) const;
     bool cabe(int t, int linhasNovas);
     void mudou(int t);
-    void escreve(const QString &arquivo, const QByteArray &bytes, bool substitui);
+    void escreve(const QString &arquivo, const QByteArray &bytes, bool substituiArquivo);
 
     qint16 &m_numErro;
     std::array<QStringList, 3> m_tabelas;
