@@ -39,15 +39,30 @@ QString decode(QByteArrayView bytes)
 QByteArray encode(QStringView text)
 {
     QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A character beyond the 16-bit plane is one character: one "?".
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        bytes.append(paraByte(c.unicode()));
-    }
+    encodeAppend(text, bytes);
     return bytes;
+}
+
+void encodeAppend(QStringView text, QByteArray &bytes)
+{
+    const qsizetype antes = bytes.size();
+    bytes.resize(antes + text.size());
+    char *out = bytes.data() + antes;
+    const QChar *in = text.data();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out[k++] = static_cast<char>(c);
+            continue;
+        }
+        // A character beyond the 16-bit plane is one character: one "?".
+        if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate())
+            ++i;
+        out[k++] = paraByte(c);
+    }
+    bytes.resize(antes + k);
 }
 
 } // namespace Cp1252

@@ -8,4 +8,6 @@ namespace Cp1252 {
 QString decode(QByteArrayView bytes);
 // Characters outside the code page become "?".
 QByteArray encode(QStringView text);
+// encode() of text, appended to bytes.
+void encodeAppend(QStringView text, QByteArray &bytes);
 } // namespace Cp1252

@@ -357,14 +357,21 @@ void LineStore::CarregaLista(const QString &arquivo, qint16 tabela)
 
 void LineStore::SalvaLista(const QString &arquivo, qint16 tabela)
 {
+    // Every line followed by CR LF: the same bytes GravaArquivo gives for the lines joined with
+    // CR LF, without building the joined text. An empty table gives an empty file, which loads
+    // back as an empty table.
+    m_numErro = 0;
     const QStringList &tabelaLinhas = m_tabelas[numero(tabela)];
-    if (tabelaLinhas.isEmpty()) {
-        // An empty table gives an empty file, which loads back as an empty table.
-        m_numErro = 0;
-        escreve(arquivo, QByteArray(), true);
-        return;
+    qsizetype tamanho = 0;
+    for (const QString &linha : tabelaLinhas)
+        tamanho += linha.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(tamanho);
+    for (const QString &linha : tabelaLinhas) {
+        Cp1252::encodeAppend(linha, bytes);
+        bytes.append("\r\n", 2);
     }
-    GravaArquivo(arquivo, tabelaLinhas.join(QStringLiteral("\r\n")), 0);
+    escreve(arquivo, bytes, true);
 }
 
 void LineStore::GravaArquivo(const QString &arquivo, const QString &texto, int modo)
