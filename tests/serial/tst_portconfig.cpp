@@ -1,0 +1,186 @@
+// ConfiguraPorta: the order of the port operations, the modem echo with the terminal suspended,
+// failures shown once with their number, and the refusal while another command holds the line.
+
+#include "fakeline.h"
+#include "serial/portconfig.h"
+#include "serial/seriallink.h"
+#include "store/appstate.h"
+#include "store/errors.h"
+#include "toolprocess.h"
+
+#ifdef Q_OS_UNIX
+#include "ptypair.h"
+#include "serial/qserialline.h"
+#endif
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TstPortConfig : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void operationsInOrder_data()
+    {
+        QTest::addColumn<QString>("cfg");
+        QTest::addColumn<bool>("openBefore");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("prefixo");
+        QTest::newRow("local COM2 1200 8N1")
+            << "10010000" << false
+            << QStringList{"setPortNumber 2", "setSettings 1200,N,8,1", "open", "setThresholds 1 1"} << "ATDT";
+        QTest::newRow("reopened when open")
+            << "44211001" << true
+            << QStringList{"close", "setPortNumber 5", "setSettings 19200,E,8,2", "open", "setThresholds 1 1"}
+            << "ATDP";
+        QTest::newRow("modem echo on") << "02000011" << false
+                                       << QStringList{"setPortNumber 1", "setSettings 9600,N,7,1", "open",
+                                                      "setThresholds 1 1", "write ate1\r"}
+                                       << "ATDP";
+        QTest::newRow("modem echo off") << "02000110" << false
+                                        << QStringList{"setPortNumber 1", "setSettings 9600,N,7,1", "open",
+                                                       "setThresholds 1 1", "write ate0\r"}
+                                        << "ATDT";
+        QTest::newRow("modem echo digit odd")
+            << "02000510" << false
+            << QStringList{"setPortNumber 1", "setSettings 9600,N,7,1", "open", "setThresholds 1 1"} << "ATDT";
+        QTest::newRow("connection digit 2 sends no echo")
+            << "02000020" << false
+            << QStringList{"setPortNumber 1", "setSettings 9600,N,7,1", "open", "setThresholds 1 1"} << "ATDT";
+    }
+    void operationsInOrder()
+    {
+        QFETCH(QString, cfg);
+        QFETCH(bool, openBefore);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, prefixo);
+        FakeLine line;
+        AppState state;
+        state.NumErro = 53;
+        state.PrefixoDiscagem = QStringLiteral("????");
+        SerialLink link(line, state);
+        if (openBefore) {
+            line.open();
+            line.calls.clear();
+        }
+        RecordingErrorView erros;
+        QCOMPARE(ConfiguraPorta(link, cfg, erros), Resultado::Feito);
+        QCOMPARE(line.calls, calls);
+        QCOMPARE(state.NumErro, qint16(0));
+        QCOMPARE(state.PrefixoDiscagem, prefixo);
+        QVERIFY(erros.boxes.isEmpty());
+        QVERIFY(!link.ocupado());
+    }
+
+    void modemModeWaitsWithTheTerminalSuspended()
+    {
+        FakeLine line;
+        AppState state;
+        state.TerminalAberto = true;
+        SerialLink link(line, state);
+        QSignalSpy terminal(&link, &SerialLink::textoTerminal);
+        QTimer::singleShot(100, &line, [&] { line.deliver("ate0\r\r\nOK\r\n"); });
+        RecordingErrorView erros;
+        QElapsedTimer t;
+        t.start();
+        ConfiguraPorta(link, QStringLiteral("02000110"), erros);
+        QVERIFY2(t.elapsed() >= 500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(state.TerminalAberto);
+        QCOMPARE(terminal.size(), 0);
+        QCOMPARE(link.buffer(), QByteArray("ate0\r\r\nOK\r\n")); // stays for the next command to clear
+
+        // Local mode: no write and no wait.
+        t.restart();
+        ConfiguraPorta(link, QStringLiteral("02000000"), erros);
+        QVERIFY(t.elapsed() < 300);
+    }
+
+    void failureStopsAndIsShownOnce_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("lastCall");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("port held by another program")
+            << "open" << 8010 << "open" << QStringLiteral("ERRO de comunicação");
+        QTest::newRow("settings refused")
+            << "setSettings" << 8007 << "setSettings 9600,N,7,1" << QStringLiteral("ERRO de comunicação");
+        QTest::newRow("user may not open the device") << "open" << 70 << "open" << QStringLiteral("Erro de Disco");
+    }
+    void failureStopsAndIsShownOnce()
+    {
+        QFETCH(QString, failing);
+        QFETCH(int, numero);
+        QFETCH(QString, lastCall);
+        QFETCH(QString, titulo);
+        FakeLine line;
+        line.failOn(failing, qint16(numero));
+        AppState state;
+        state.PrefixoDiscagem = QStringLiteral("ATDT");
+        SerialLink link(line, state);
+        RecordingErrorView erros;
+        QCOMPARE(ConfiguraPorta(link, QStringLiteral("02000011"), erros), Resultado::Feito);
+        QCOMPARE(int(state.NumErro), numero);
+        QCOMPARE(line.calls.last(), lastCall);
+        QVERIFY(!line.isOpen());
+        QCOMPARE(state.PrefixoDiscagem, QStringLiteral("ATDT")); // step 8 did not run
+        QCOMPARE(erros.boxes.size(), 1);
+        QCOMPARE(erros.boxes[0].titulo, titulo);
+        QCOMPARE(erros.boxes[0].texto, caixaErro(qint16(numero)).texto);
+        QVERIFY(!link.ocupado());
+    }
+
+    void refusedWhileTheLineIsHeld()
+    {
+        FakeLine line;
+        AppState state;
+        state.NumErro = 8010;
+        SerialLink link(line, state);
+        QVERIFY(link.reserva());
+        RecordingErrorView erros;
+        QCOMPARE(ConfiguraPorta(link, QStringLiteral("00000000"), erros), Resultado::Recusado);
+        QVERIFY(line.calls.isEmpty());
+        QCOMPARE(state.NumErro, qint16(8010));
+        QVERIFY(erros.boxes.isEmpty());
+        QVERIFY(link.ocupado()); // still the holder's
+    }
+
+#ifdef Q_OS_UNIX
+    void realPortOutOfRangeSpeedIsRefused()
+    {
+        QSerialLine line;
+        AppState state;
+        SerialLink link(line, state);
+        RecordingErrorView erros;
+        ConfiguraPorta(link, QStringLiteral("09000000"), erros); // speed digit 9: empty speed
+        QCOMPARE(state.NumErro, Erro::BaudRateInvalido);
+        QCOMPARE(erros.boxes.size(), 1);
+        QCOMPARE(erros.boxes[0].texto, QStringLiteral("Baud rate não existe"));
+        QVERIFY(!line.isOpen());
+    }
+
+    void realPortEchoCommandReachesTheModem()
+    {
+        PtyPair modem;
+        QSerialLine line;
+        line.setMapaPortas({{2, modem.slavePath()}});
+        AppState state;
+        SerialLink link(line, state);
+        RecordingErrorView erros;
+        modem.setResponder([&](const QByteArray &) { modem.write("ate0\r\r\nOK\r\n"); });
+        ConfiguraPorta(link, QStringLiteral("12010110"), erros);
+        QCOMPARE(state.NumErro, qint16(0));
+        QVERIFY(line.isOpen());
+        QCOMPARE(line.portNumber(), 2);
+        QCOMPARE(line.settings(), QStringLiteral("9600,N,8,1"));
+        QCOMPARE(modem.received(), QByteArray("ate0\r"));
+        QTRY_COMPARE(link.buffer(), QByteArray("ate0\r\r\nOK\r\n"));
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(TstPortConfig)
+#include "tst_portconfig.moc"

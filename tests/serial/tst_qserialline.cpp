@@ -1,0 +1,236 @@
+// The QSerialPort line on real pseudo-terminals: settings texts, open failures and their numbers,
+// bytes both ways untouched, parity marks, the port map and a device that goes away.
+
+#include "fakeline.h"
+#include "ptypair.h"
+#include "serial/paritymarks.h"
+#include "serial/portmap.h"
+#include "serial/qserialline.h"
+#include "store/errors.h"
+#include "store/linestore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <unistd.h>
+
+class TstQSerialLine : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void openOn(QSerialLine &line, const QString &path)
+    {
+        line.setMapaPortas({{1, path}});
+        QCOMPARE(line.setPortNumber(1), qint16(0));
+        QCOMPARE(line.setSettings(QStringLiteral("9600,N,8,1")), qint16(0));
+        QCOMPARE(line.open(), qint16(0));
+    }
+
+private Q_SLOTS:
+    void settingsText_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("erro");
+        QTest::newRow("ordinary") << "9600,N,8,1" << 0;
+        QTest::newRow("7 bits even 2 stop") << "1200,E,7,2" << 0;
+        QTest::newRow("odd parity 19200") << "19200,O,8,1" << 0;
+        QTest::newRow("empty speed") << ",N,8,1" << 8007;
+        QTest::newRow("empty parity") << "9600,,8,1" << 8009;
+        QTest::newRow("parity letter unknown") << "9600,X,8,1" << 8009;
+        QTest::newRow("data bits 0") << "9600,N,0,1" << 8008;
+        QTest::newRow("stop bits 3") << "9600,N,8,3" << 8009;
+        QTest::newRow("short text") << "9600,N,8" << 8009;
+        QTest::newRow("empty text") << "" << 8007;
+    }
+    void settingsText()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, erro);
+        QSerialLine line;
+        QCOMPARE(int(line.setSettings(texto)), erro);
+        if (erro != 0)
+            QCOMPARE(line.settings(), QStringLiteral("9600,N,8,1")); // a refused text changes nothing
+    }
+
+    void openFailureNumbers_data()
+    {
+        QTest::addColumn<int>("qtErro");
+        QTest::addColumn<bool>("semPermissao");
+        QTest::addColumn<int>("numero");
+        QTest::newRow("device missing") << int(QSerialPort::DeviceNotFoundError) << false << 8006;
+        QTest::newRow("held by another program") << int(QSerialPort::PermissionError) << false << 8010;
+        QTest::newRow("user lacks the rights") << int(QSerialPort::PermissionError) << true << 70;
+        QTest::newRow("already open") << int(QSerialPort::OpenError) << false << 8005;
+        QTest::newRow("settings refused") << int(QSerialPort::UnsupportedOperationError) << false << 8015;
+    }
+    void openFailureNumbers()
+    {
+        QFETCH(int, qtErro);
+        QFETCH(bool, semPermissao);
+        QFETCH(int, numero);
+        QCOMPARE(int(erroAbertura(QSerialPort::SerialPortError(qtErro), semPermissao)), numero);
+    }
+
+    void permissionDeniedShowsTheTruth()
+    {
+        const CaixaErro caixa = caixaErro(erroAbertura(QSerialPort::PermissionError, true));
+        QCOMPARE(caixa.texto, QStringLiteral("Permisão negada"));
+    }
+
+    void openFailuresOnRealDevices()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QSerialLine first;
+        openOn(first, pty.slavePath());
+
+        QSerialLine second; // the same device, held by "another program"
+        second.setMapaPortas({{1, pty.slavePath()}});
+        QCOMPARE(second.open(), Erro::PortaBloqueada);
+        QVERIFY(!second.isOpen());
+
+        QCOMPARE(first.setPortNumber(2), Erro::PortaAberta); // not while open
+        QCOMPARE(first.open(), Erro::PortaEmUso);
+
+        QSerialLine missing;
+        missing.setMapaPortas({{3, QStringLiteral("/dev/qlm-no-such-device")}});
+        QCOMPARE(missing.setPortNumber(3), qint16(0));
+        QCOMPARE(missing.open(), Erro::DispositivoInvalido);
+
+        QSerialLine unmapped;
+        QCOMPARE(unmapped.setPortNumber(8), qint16(0)); // a settings string with 7 in position 1
+        QCOMPARE(unmapped.open(), Erro::NumeroPortaInvalido);
+        QCOMPARE(unmapped.setPortNumber(0), Erro::NumeroPortaInvalido);
+    }
+
+    void permissionDeniedOnARealDevice()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root opens any device");
+        QSerialLine line;
+        line.setMapaPortas({{1, QStringLiteral("/dev/mem")}}); // never writable by a user
+        QCOMPARE(line.open(), Erro::PermissaoNegada);
+    }
+
+    void everyByteValueCrossesUntouched()
+    {
+        PtyPair pty;
+        QSerialLine line;
+        openOn(line, pty.slavePath());
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        all += all; // twice, so \377 and XON/XOFF appear in several places
+
+        QByteArray got;
+        connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
+        QVERIFY(pty.write(all));
+        QTRY_COMPARE(got.size(), all.size());
+        QCOMPARE(got, all);
+
+        QCOMPARE(line.write(all), qint16(0));
+        QTRY_COMPARE(pty.received().size(), all.size());
+        QCOMPARE(pty.received(), all);
+    }
+
+    void writeNotifiesWhenTheTransmitBufferEmpties()
+    {
+        PtyPair pty;
+        QSerialLine line;
+        openOn(line, pty.slavePath());
+        QSignalSpy spy(&line, &SerialLine::notified);
+        QCOMPARE(line.write("x"), qint16(0));
+        QVERIFY(spy.wait(1000));
+        QVERIFY(line.readAll().isEmpty());
+    }
+
+    void parityMarks_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("plain") << QList<QByteArray>{"abc"} << QByteArray("abc");
+        QTest::newRow("doubled 377") << QList<QByteArray>{QByteArray("a\xff\xff"
+                                                                     "b")}
+                                     << QByteArray("a\xff"
+                                                   "b");
+        QTest::newRow("bad parity") << QList<QByteArray>{QByteArray("a\xff\0x"
+                                                                    "b",
+                                                                    5)}
+                                    << QByteArray("a?b");
+        QTest::newRow("mark split after 377")
+            << QList<QByteArray>{QByteArray("a\xff"), QByteArray("\0xb", 3)} << QByteArray("a?b");
+        QTest::newRow("mark split after NUL")
+            << QList<QByteArray>{QByteArray("a\xff\0", 3), QByteArray("xb")} << QByteArray("a?b");
+        QTest::newRow("doubled 377 split")
+            << QList<QByteArray>{QByteArray("\xff"), QByteArray("\xff")} << QByteArray("\xff");
+    }
+    void parityMarks()
+    {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(QByteArray, expected);
+        ParityMarks marks;
+        QByteArray out;
+        for (const QByteArray &r : reads)
+            out += marks.decode(r);
+        QCOMPARE(out, expected);
+        QVERIFY(!marks.hasPending());
+    }
+
+    void portMapFromTheSettingsTable()
+    {
+        qint16 numErro = 0;
+        LineStore store(numErro);
+        store.GravaItem(2, chaveSecao(1), kFimSecao, QStringLiteral("C:\\QLM\\EST.DAT"), 1);
+        store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("COM1=/dev/ttyUSB0"), 1);
+        store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral(" com3 = /dev/ttyACM0 "), 2);
+        store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("lixo"), 3);
+
+        const MapaPortas mapa = mapaPortas(store);
+        QCOMPARE(mapa.size(), 2);
+        QCOMPARE(mapa.value(1), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(mapa.value(3), QStringLiteral("/dev/ttyACM0"));
+
+        // The program's own lookups still find section #1#, never the port map.
+        QCOMPARE(store.LeItem(2, QStringLiteral("\x04#1"), kFimSecao, 1), QStringLiteral("C:\\QLM\\EST.DAT"));
+        QSerialLine line;
+        line.setMapaPortas(mapa);
+        QCOMPARE(line.dispositivo(1), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(line.dispositivo(2), dispositivoPadrao(2));
+    }
+
+    void noPortMapGivesTheDefaults()
+    {
+        qint16 numErro = 0;
+        LineStore store(numErro);
+        QVERIFY(mapaPortas(store).isEmpty());
+#ifdef Q_OS_LINUX
+        QCOMPARE(dispositivoPadrao(1), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(dispositivoPadrao(4), QStringLiteral("/dev/ttyS3"));
+#endif
+        QVERIFY(dispositivoPadrao(5).isEmpty());
+    }
+
+    void vanishedDeviceIsReportedOnceAndClosed()
+    {
+        PtyPair pty;
+        QSerialLine line;
+        openOn(line, pty.slavePath());
+        QByteArray got;
+        connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
+        QSignalSpy lost(&line, &SerialLine::lineLost);
+
+        QVERIFY(pty.write("antes"));
+        QTRY_COMPARE(got, QByteArray("antes"));
+        pty.closeMaster();
+        QVERIFY(lost.wait(2000));
+        QCOMPARE(lost.size(), 1);
+        QVERIFY(!line.isOpen());
+        QCOMPARE(line.write("x"), Erro::DispositivoNaoAberto);
+        QVERIFY(!lost.wait(300)); // closed on the first error: no flood of further reports
+        QCOMPARE(got, QByteArray("antes"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstQSerialLine)
+#include "tst_qserialline.moc"

@@ -1,0 +1,68 @@
+#include "fakeline.h"
+
+#include <QTimer>
+
+#include <utility>
+
+void FakeLine::deliver(const QByteArray &bytes)
+{
+    m_pending += bytes;
+    Q_EMIT notified();
+}
+
+void FakeLine::lose(qint16 error)
+{
+    m_open = false;
+    Q_EMIT lineLost(error);
+}
+
+qint16 FakeLine::setPortNumber(int porta)
+{
+    calls << QStringLiteral("setPortNumber %1").arg(porta);
+    return failure(QStringLiteral("setPortNumber"));
+}
+
+qint16 FakeLine::setSettings(const QString &texto)
+{
+    calls << QStringLiteral("setSettings %1").arg(texto);
+    return failure(QStringLiteral("setSettings"));
+}
+
+qint16 FakeLine::open()
+{
+    calls << QStringLiteral("open");
+    if (const qint16 e = failure(QStringLiteral("open")))
+        return e;
+    m_open = true;
+    return 0;
+}
+
+void FakeLine::close()
+{
+    calls << QStringLiteral("close");
+    m_open = false;
+}
+
+qint16 FakeLine::setThresholds(int recepcao, int envio)
+{
+    calls << QStringLiteral("setThresholds %1 %2").arg(recepcao).arg(envio);
+    return failure(QStringLiteral("setThresholds"));
+}
+
+qint16 FakeLine::write(const QByteArray &bytes)
+{
+    calls << QStringLiteral("write %1").arg(QString::fromLatin1(bytes));
+    if (!m_open)
+        return 8012;
+    if (const qint16 e = failure(QStringLiteral("write")))
+        return e;
+    writes << bytes;
+    if (notifyOnWrite)
+        QTimer::singleShot(0, this, [this] { Q_EMIT notified(); });
+    return 0;
+}
+
+QByteArray FakeLine::readAll()
+{
+    return std::exchange(m_pending, {});
+}
