@@ -11,7 +11,7 @@ class ActivityIndicator : public QToolButton
 public:
     explicit ActivityIndicator(QWidget *parent = nullptr);
 
-    void pulso();                                // one buffer change: keep moving a while
+    void pulso(); // one buffer change: keep moving a while
     bool animando() const { return m_run.isActive(); }
 
 private:

@@ -1,0 +1,224 @@
+#include "app/icones.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStandardPaths>
+
+namespace {
+
+const char *nomeTema(Icone qual)
+{
+    switch (qual) {
+    case Icone::Configuracoes:
+        return "preferences-system";
+    case Icone::Abrir:
+        return "document-open";
+    case Icone::Imprimir:
+        return "document-print";
+    case Icone::Gravar:
+        return "document-save";
+    case Icone::Relatorio:
+        return "x-office-document";
+    case Icone::Disca:
+        return "call-start";
+    case Icone::DesligaFone:
+        return "call-stop";
+    case Icone::Terminal:
+        return "utilities-terminal";
+    case Icone::TelaPersonalizada:
+        return "x-office-spreadsheet";
+    case Icone::Programa:
+        return "";
+    }
+    return "";
+}
+
+// A sheet of paper with a folded corner, the base of several pictures.
+void folha(QPainter &p, const QRectF &r, const QColor &fundo)
+{
+    QPainterPath path;
+    const qreal dobra = r.width() * 0.3;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.right() - dobra, r.top());
+    path.lineTo(r.right(), r.top() + dobra);
+    path.lineTo(r.bottomRight());
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    p.setBrush(fundo);
+    p.drawPath(path);
+    p.drawLine(QPointF(r.right() - dobra, r.top()), QPointF(r.right() - dobra, r.top() + dobra));
+    p.drawLine(QPointF(r.right() - dobra, r.top() + dobra), QPointF(r.right(), r.top() + dobra));
+}
+
+void monofone(QPainter &p, const QColor &cor, qreal angulo)
+{
+    // A telephone handset drawn on a 48 x 48 grid.
+    p.save();
+    p.translate(24, 24);
+    p.rotate(angulo);
+    QPainterPath path;
+    path.moveTo(-17, -6);
+    path.cubicTo(-17, -14, -9, -15, -9, -15);
+    path.lineTo(-5, -7);
+    path.lineTo(-9, -3);
+    path.cubicTo(-7, 3, -3, 7, 3, 9);
+    path.lineTo(7, 5);
+    path.lineTo(15, 9);
+    path.cubicTo(15, 9, 14, 17, 6, 17);
+    path.cubicTo(-6, 17, -17, 6, -17, -6);
+    p.setPen(QPen(cor.darker(140), 1.5));
+    p.setBrush(cor);
+    p.drawPath(path);
+    p.restore();
+}
+
+void desenha(QPainter &p, Icone qual)
+{
+    const QPen contorno(QColor(60, 60, 60), 2);
+    p.setPen(contorno);
+    switch (qual) {
+    case Icone::Configuracoes: {
+        // Cog wheel.
+        p.translate(24, 24);
+        p.setBrush(QColor(120, 130, 145));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.rotate(i * 45.0);
+            p.drawRoundedRect(QRectF(-4, -21, 8, 10), 1.5, 1.5);
+            p.restore();
+        }
+        p.drawEllipse(QPointF(0, 0), 14, 14);
+        p.setBrush(QColor(235, 235, 235));
+        p.drawEllipse(QPointF(0, 0), 6, 6);
+        break;
+    }
+    case Icone::Abrir: {
+        // Open folder.
+        p.setBrush(QColor(200, 160, 60));
+        p.drawRoundedRect(QRectF(4, 10, 36, 30), 2, 2);
+        QPainterPath tampa;
+        tampa.moveTo(10, 20);
+        tampa.lineTo(45, 20);
+        tampa.lineTo(39, 40);
+        tampa.lineTo(4, 40);
+        tampa.closeSubpath();
+        p.setBrush(QColor(240, 200, 90));
+        p.drawPath(tampa);
+        break;
+    }
+    case Icone::Imprimir: {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(14, 4, 20, 16));
+        p.setBrush(QColor(110, 110, 120));
+        p.drawRoundedRect(QRectF(4, 18, 40, 18), 3, 3);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(14, 30, 20, 14));
+        break;
+    }
+    case Icone::Gravar: {
+        // Floppy disk.
+        p.setBrush(QColor(50, 90, 160));
+        p.drawRoundedRect(QRectF(5, 5, 38, 38), 3, 3);
+        p.setBrush(QColor(230, 230, 230));
+        p.drawRect(QRectF(13, 5, 22, 13));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(11, 26, 26, 17));
+        p.setBrush(QColor(50, 90, 160));
+        p.drawRect(QRectF(27, 8, 5, 7));
+        break;
+    }
+    case Icone::Relatorio: {
+        folha(p, QRectF(9, 4, 30, 40), Qt::white);
+        p.setPen(QPen(QColor(80, 110, 170), 2.5));
+        for (int y = 17; y <= 37; y += 5)
+            p.drawLine(QPointF(14, y), QPointF(y == 37 ? 26 : 34, y));
+        break;
+    }
+    case Icone::Disca:
+        monofone(p, QColor(40, 160, 60), 0);
+        break;
+    case Icone::DesligaFone:
+        monofone(p, QColor(200, 50, 40), 135);
+        break;
+    case Icone::Terminal: {
+        p.setBrush(QColor(30, 30, 35));
+        p.drawRoundedRect(QRectF(3, 7, 42, 34), 3, 3);
+        p.setPen(QPen(QColor(120, 230, 120), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(10, 16), QPointF(17, 23), QPointF(10, 30)}));
+        p.drawLine(QPointF(21, 32), QPointF(32, 32));
+        break;
+    }
+    case Icone::TelaPersonalizada: {
+        // A small table of values.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 6, 40, 36));
+        p.setBrush(QColor(80, 110, 170));
+        p.drawRect(QRectF(4, 6, 40, 8));
+        p.setPen(QPen(QColor(120, 120, 120), 1.5));
+        for (int y = 23; y < 42; y += 9)
+            p.drawLine(QPointF(5, y), QPointF(43, y));
+        p.drawLine(QPointF(22, 14), QPointF(22, 41));
+        break;
+    }
+    case Icone::Programa: {
+        // A station cabinet with a display, for the window's own icon.
+        p.setBrush(QColor(70, 90, 120));
+        p.drawRoundedRect(QRectF(6, 4, 36, 40), 3, 3);
+        p.setBrush(QColor(150, 220, 160));
+        p.drawRect(QRectF(11, 9, 26, 13));
+        p.setBrush(QColor(240, 200, 60));
+        p.drawEllipse(QPointF(16, 33), 3.5, 3.5);
+        p.setBrush(QColor(220, 70, 60));
+        p.drawEllipse(QPointF(32, 33), 3.5, 3.5);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+QIcon iconeDesenhado(Icone qual)
+{
+    QIcon icone;
+    for (int lado : {16, 24, 32, 48}) {
+        QPixmap pm(lado, lado);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(lado / 48.0, lado / 48.0);
+        desenha(p, qual);
+        p.end();
+        icone.addPixmap(pm);
+    }
+    return icone;
+}
+
+QIcon iconeComando(Icone qual)
+{
+    const QString nome = QString::fromLatin1(nomeTema(qual));
+    if (nome.isEmpty())
+        return iconeDesenhado(qual);
+    return QIcon::fromTheme(nome, iconeDesenhado(qual));
+}
+
+void preparaTemaIcones()
+{
+    // Outside a desktop session the platform names no theme (or only "hicolor", which holds
+    // application icons). Adwaita's legacy folders hold full-colour PNGs that need no SVG plugin.
+    const QStringList caminhos = QIcon::themeSearchPaths();
+    auto instalado = [&caminhos](const QString &tema) {
+        for (const QString &c : caminhos) {
+            if (QFileInfo::exists(QDir(c).filePath(tema + QStringLiteral("/index.theme"))))
+                return true;
+        }
+        return false;
+    };
+    const QString atual = QIcon::themeName();
+    if ((atual.isEmpty() || atual == QLatin1String("hicolor")) && instalado(QStringLiteral("Adwaita")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::fallbackThemeName().isEmpty() && instalado(QStringLiteral("Adwaita")))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}

@@ -1,0 +1,36 @@
+// QLM: the program starts the window system and its splash window; the splash's timer opens the
+// main window. The program's folder is the executable's own, like a portable program.
+
+#include "app/icones.h"
+#include "app/introducao.h"
+#include "app/mdiform1.h"
+#include "serial/portmap.h"
+#include "serial/qserialline.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QLM"));
+    QApplication::setApplicationVersion(QStringLiteral(QLM_VERSAO));
+    QApplication::setOrganizationName(QStringLiteral("Quelmar"));
+    preparaTemaIcones();
+
+    QSerialLine linha;
+    std::unique_ptr<MDIForm1> janela;
+    Introducao introducao([&] {
+        janela = std::make_unique<MDIForm1>(QApplication::applicationDirPath(), linha);
+        // COM numbers open the devices that "QLM.INI" maps them to.
+        QObject::connect(janela.get(), &MDIForm1::configuracaoCarregada, janela.get(),
+                         [&] { linha.setMapaPortas(mapaPortas(janela->store())); });
+        janela->showMaximized();
+        janela->carrega();
+    });
+    introducao.show();
+    const int r = QApplication::exec();
+    janela.reset(); // before the line it talks through
+    return r;
+}

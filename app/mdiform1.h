@@ -1,0 +1,157 @@
+#pragma once
+// The main window MDIForm1: the MDI frame with its menus, the top bar PanelGeral (toolbars,
+// station boxes, activity indicator), the console bar, the status bar, and the commands of the
+// station file, the views and the serial settings. It owns the program's state, the line
+// tables, the serial link and the modem for the whole run. Widget layer: the record format and
+// the other rules live in plain functions (registroestacao.h, the store, the serial core).
+
+#include "app/caixamensagem.h"
+#include "page/ui/frmpersonalizada.h"
+#include "protocol/ui/frmterminal.h"
+#include "serial/modem.h"
+#include "serial/seriallink.h"
+#include "store/appstate.h"
+#include "store/linestore.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class ActivityIndicator;
+class AjudaFlutuante;
+class ConsoleBar;
+class PainelData;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class SerialLine;
+
+class MDIForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // pastaPrograma: the folder of "QLM.INI", "QL_DAT.INI" and "QL_STD.DAT" (the executable's
+    // folder; tests pass a temporary one). line: the port the serial link talks through.
+    MDIForm1(const QString &pastaPrograma, SerialLine &line, QWidget *parent = nullptr);
+    ~MDIForm1() override;
+
+    // The window's load: settings file, last station file (or the first-run branch), port.
+    void carrega();
+
+    AppState &estado() { return m_state; }
+    LineStore &store() { return m_store; }
+    SerialLink &link() { return m_link; }
+    Modem &modem() { return m_modem; }
+    ErrorView &erros() { return m_erros; }
+    QString pastaPrograma() const { return m_pasta; }
+    QString caminho(const QString &arquivo) const; // a name without folder lies in the program's folder
+
+    // The station as the boxes hold it.
+    QString letraEstacao() const; // ninth character of CmbEstacao's text, maybe empty
+    QString identificador() const;
+    QString fone() const;
+    QString prefixoDiscagem() const; // TxtCmdAT
+    int indiceEstacao() const;       // -1 when the text names no entry
+
+    QMdiArea *areaMdi() const { return m_mdi; }
+    FrmTerminal *terminal() const { return m_terminal; }
+    FrmPersonalizada *paginaPersonalizada() const { return m_pagina; }
+    QMdiSubWindow *janelaPagina() const; // the custom page's MDI frame, if open
+    ActivityIndicator *indicadorAtividade() const { return m_ani; }
+    // The wait box's indicator, pulsed on line activity while the terminal view is not active.
+    void setIndicadorEspera(ActivityIndicator *indicador);
+    ConsoleBar *console() const { return m_console; }
+
+    QLabel *painel(const QString &chave) const; // status bar panel by key
+    QAction *botaoToolbar1(int posicao) const;  // 1..6
+    QAction *botaoToolbar2(const QString &chave) const;
+    QAction *menu(const QString &nome) const; // menu entry by control name ("MnuCfgCOM")
+
+    // A short message in the "Info" panel (a command refused while the line is busy...).
+    void avisa(const QString &texto);
+
+public Q_SLOTS:
+    void Relatorio();
+
+    void Abrir();           // MnuCarregar, Toolbar1 "Abrir"
+    void Salvar();          // MnuGravar, Toolbar1 "Gravar"
+    void SalvarComo();      // MnuSalvarComo
+    void Saida();           // MnuSaída: ends the program as closing the window does
+    void ConfiguraSerial(); // MnuCfgCOM, Toolbar1 "Configurações"
+    void VisualizaBloco();  // MnuVisuBloco
+    void Discar();          // MnuDiscar, Toolbar2 "Disca"
+    void DesligarModem();   // MnuDesligaModem, Toolbar2 "Desliga Fone"
+
+    void AbreTerminal();
+    void AbreTelaPersonalizada();
+    void AplicaModo();
+    void MostraModo(int modo);
+    void GuardaEstacao();
+    void AplicaEstacao();
+    QString DialogoArquivo(const QString &proposto, int modo);
+    void MostraInfo(const QString &texto);
+
+Q_SIGNALS:
+    void infoMostrada(const QString &texto); // "Info" was written (MostraInfo writes only changes)
+    void configuracaoCarregada();            // "QLM.INI" is in the settings table, the port not yet open
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void criaMenus();
+    void criaPanelGeral();
+    void criaStatusBar();
+    void toolbar1Click(int posicao);
+    void ligaLinha();
+    FrmTerminal *criaTerminal();
+    FrmPersonalizada *criaPagina();
+    void fechaTerminal();
+    void fechaPagina();
+    void setIndiceEstacao(int indice);
+    void cmbEstacaoSaiu();
+    void configuraPorta();
+    void transmite(const QString &comando);
+    void mostraInfoModem(const QString &texto, bool visivel);
+    void avisaRecusa();
+
+    QString m_pasta;
+    AppState m_state;
+    LineStore m_store;
+    SerialLink m_link;
+    Modem m_modem;
+    CaixaMensagem m_erros;
+    bool m_carregando = false; // AplicaEstacao fills the boxes
+
+    QMdiArea *m_mdi = nullptr;
+    QFrame *m_panelGeral = nullptr;
+    QToolBar *m_toolbar1 = nullptr;
+    QToolBar *m_toolbar2 = nullptr;
+    std::array<QAction *, 6> m_botoes1{};
+    QHash<QString, QAction *> m_botoes2;
+    QHash<QString, QAction *> m_menus;
+    QComboBox *m_cmbEstacao = nullptr;
+    QFrame *m_panelIdent = nullptr;
+    QLineEdit *m_txtIdent = nullptr;
+    QFrame *m_panelDisca = nullptr;
+    QLineEdit *m_txtDisca = nullptr;
+    QLineEdit *m_txtCmdAT = nullptr;
+    ActivityIndicator *m_ani = nullptr;
+    QPointer<ActivityIndicator> m_indicadorEspera;
+    ConsoleBar *m_console = nullptr;
+    PainelData *m_painelData = nullptr;
+    QHash<QString, QLabel *> m_paineis;
+    AjudaFlutuante *m_ajuda = nullptr;
+    QPointer<FrmTerminal> m_terminal;
+    QPointer<FrmPersonalizada> m_pagina;
+};

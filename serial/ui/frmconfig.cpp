@@ -1,0 +1,172 @@
+#include "serial/ui/frmconfig.h"
+
+#include "serial/portconfig.h"
+#include "serial/ui/opcoescfg.h"
+#include "store/appstate.h"
+#include "store/fields.h"
+#include "store/linestore.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
+                     QWidget *parent)
+    : QDialog(parent), m_state(state), m_store(store), m_link(link), m_erros(erros), m_pasta(pasta)
+{
+    setObjectName(QStringLiteral("FrmConfig"));
+    setWindowTitle(QStringLiteral("Configurações"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+
+    // Two rows: the line settings on top, the modem settings under them.
+    auto *grade = new QGridLayout;
+    grade->setHorizontalSpacing(10);
+    grade->setVerticalSpacing(10);
+    const auto &grupos = gruposOpcoes();
+    for (int g = 0; g < int(grupos.size()); ++g) {
+        const GrupoOpcoes &def = grupos[g];
+        auto *moldura = new QGroupBox(def.titulo, this);
+        moldura->setObjectName(def.moldura);
+        auto *coluna = new QVBoxLayout(moldura);
+        coluna->setSpacing(4);
+        auto *grupo = new QButtonGroup(this);
+        grupo->setObjectName(def.nome);
+        for (int i = 0; i < def.opcoes.size(); ++i) {
+            auto *opcao = new QRadioButton(def.opcoes.at(i), moldura);
+            opcao->setObjectName(def.nome + QString::number(i));
+            grupo->addButton(opcao, i);
+            coluna->addWidget(opcao);
+        }
+        coluna->addStretch(1);
+        grupo->button(def.desenho)->setChecked(true);
+        connect(grupo, &QButtonGroup::idClicked, this,
+                [this, pos = def.posicao](int id) { opcaoSelecionada(pos, id); });
+        m_grupos[g] = grupo;
+        if (g < 5)
+            grade->addWidget(moldura, 0, g);
+        else
+            grade->addWidget(moldura, 1, g == 5 ? 0 : g == 6 ? 1 : 2, 1, g == 7 ? 3 : 1);
+        if (def.nome == QLatin1String("OptEcho"))
+            m_frameEcho = moldura;
+        else if (def.nome == QLatin1String("OptDiscagem"))
+            m_frameDiscagem = moldura;
+    }
+
+    m_command1 = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setAutoDefault(false);
+    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    m_cmdOK->setObjectName(QStringLiteral("CmdOK"));
+    m_cmdOK->setDefault(true);
+    auto *botoes = new QDialogButtonBox(this);
+    botoes->addButton(m_cmdOK, QDialogButtonBox::AcceptRole);
+    botoes->addButton(m_command1, QDialogButtonBox::RejectRole);
+    // The box's own accepted/rejected would bypass the handlers' conditions.
+    connect(m_cmdOK, &QPushButton::clicked, this, &FrmConfig::CmdOK_Click);
+    connect(m_command1, &QPushButton::clicked, this, &FrmConfig::Command1_Click);
+
+    auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(12, 12, 12, 12);
+    principal->setSpacing(12);
+    principal->addLayout(grade);
+    principal->addWidget(botoes);
+    principal->setSizeConstraint(QLayout::SetFixedSize);
+
+    MarcaOpcoes();
+    AjustaModoModem();
+}
+
+QButtonGroup *FrmConfig::grupo(int posicao) const
+{
+    return posicao >= 1 && posicao <= 8 ? m_grupos[posicao - 1] : nullptr;
+}
+
+void FrmConfig::MarcaOpcoes()
+{
+    m_cfgAnterior = m_state.CfgSerial;
+    const auto &grupos = gruposOpcoes();
+    for (int g = 0; g < int(grupos.size()); ++g) {
+        const int indice = indiceOpcao(m_state.CfgSerial, grupos[g].posicao, int(grupos[g].opcoes.size()));
+        if (indice < 0)
+            continue; // no such option: the group keeps its selection and the string its character
+        m_grupos[g]->button(indice)->setChecked(true);
+        opcaoSelecionada(grupos[g].posicao, indice);
+    }
+}
+
+void FrmConfig::AjustaModoModem()
+{
+    m_state.ModoModem = modoModemDialogo(m_state.CfgSerial);
+    m_frameEcho->setEnabled(m_state.ModoModem);
+    m_frameDiscagem->setEnabled(m_state.ModoModem);
+}
+
+void FrmConfig::opcaoSelecionada(int posicao, int indice)
+{
+    const QString digito = QString::number(indice).right(1);
+    m_state.CfgSerial = SobrepoeTexto(m_state.CfgSerial, digito, posicao);
+    if (posicao == 7)
+        AjustaModoModem();
+}
+
+void FrmConfig::CmdOK_Click()
+{
+    if (m_configurando)
+        return; // still waiting for the modem's echo from the previous click
+    m_configurando = true;
+    const Resultado r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
+    m_configurando = false;
+    if (r == Resultado::Recusado) {
+        Q_EMIT recusado();
+        return;
+    }
+    if (m_state.NumErro != 0)
+        return; // the message is shown; the user picks other settings
+
+    Q_EMIT prefixoDefinido(m_state.PrefixoDiscagem);
+    m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
+    m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), 1);
+    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    Q_EMIT aplicaModo();
+    done(QDialog::Accepted);
+}
+
+void FrmConfig::Command1_Click()
+{
+    if (m_configurando || m_state.NumErro > 0)
+        return;
+    restaura();
+    done(QDialog::Rejected);
+}
+
+void FrmConfig::reject()
+{
+    Command1_Click();
+}
+
+void FrmConfig::restaura()
+{
+    m_state.CfgSerial = m_cfgAnterior;
+    AjustaModoModem();
+}
+
+void FrmConfig::closeEvent(QCloseEvent *event)
+{
+    // The title bar's close acts as "Cancelar", but it is never refused: after a failed port
+    // configuration it is the user's way out with the earlier settings (the port stays closed).
+    if (m_configurando) {
+        event->ignore();
+        return;
+    }
+    restaura();
+    setResult(QDialog::Rejected);
+    event->accept(); // hiding ends exec()
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The serial settings dialog (FrmConfig, "Configurações"): eight option groups, each writing one
+// digit of CfgSerial at once; "OK" reconfigures the port and stores the string in the station
+// file, "Cancelar" puts the string back. Widget layer over the serial core.
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+
+class ErrorView;
+class LineStore;
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class SerialLink;
+struct AppState;
+
+class FrmConfig : public QDialog
+{
+    Q_OBJECT
+public:
+    // pasta resolves a station file name without a folder ("QL_STD.DAT").
+    FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
+              QWidget *parent = nullptr);
+
+    QString cfgAnterior() const { return m_cfgAnterior; }
+    QButtonGroup *grupo(int posicao) const; // 1-based position in CfgSerial
+
+    void CmdOK_Click();
+    void Command1_Click(); // "Cancelar"
+
+Q_SIGNALS:
+    void prefixoDefinido(const QString &prefixo); // into the main window's TxtCmdAT
+    void aplicaModo();                            // the main window applies the connection mode
+    void recusado();                              // another command holds the line: nothing done
+
+public Q_SLOTS:
+    void reject() override; // Esc presses "Cancelar"
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void MarcaOpcoes();
+    void AjustaModoModem();
+    void opcaoSelecionada(int posicao, int indice);
+    void restaura();
+
+    AppState &m_state;
+    LineStore &m_store;
+    SerialLink &m_link;
+    ErrorView &m_erros;
+    QString m_pasta;
+    QString m_cfgAnterior;
+    std::array<QButtonGroup *, 8> m_grupos{};
+    QGroupBox *m_frameEcho = nullptr;
+    QGroupBox *m_frameDiscagem = nullptr;
+    QPushButton *m_cmdOK = nullptr;
+    QPushButton *m_command1 = nullptr;
+    bool m_configurando = false;
+};
