@@ -10,6 +10,7 @@
 SerialLink::SerialLink(SerialLine &line, AppState &state, QObject *parent)
     : QObject(parent), m_line(line), m_state(state)
 {
+    m_relogio.start();
     m_quiet.setSingleShot(true);
     m_quiet.setTimerType(Qt::PreciseTimer);
     m_quiet.setInterval(kIntervaloSilencio);
@@ -24,6 +25,7 @@ void SerialLink::aoNotificar()
 {
     m_quiet.stop();
     m_recebendo = true;
+    m_ultimaNotificacao = m_relogio.nsecsElapsed();
     const QByteArray novos = m_line.readAll();
     if (!novos.isEmpty()) {
         m_buffer.append(novos);
@@ -95,9 +97,16 @@ void SerialLink::Espera(int ms)
 bool SerialLink::EsperaSilencio()
 {
     const QDeadlineTimer limite(m_limiteSilencio, Qt::PreciseTimer);
+    constexpr qint64 intervaloNs = qint64(kIntervaloSilencio) * 1000000;
     do {
+        const qint64 fimPasso = m_relogio.nsecsElapsed() + intervaloNs;
         Espera(kIntervaloSilencio);
-        if (!m_recebendo)
+        // Recebendo as of the end of the step, as a wait that polls the clock would see it. The
+        // quiet timer of a notification that came just after the step began (the emptied
+        // transmit buffer of the write before this wait) is due a moment after the step's end,
+        // but the dispatcher may fire both in the same pass.
+        const bool ativo = m_recebendo || (m_ultimaNotificacao >= 0 && m_ultimaNotificacao + intervaloNs > fimPasso);
+        if (!ativo)
             return true;
     } while (!limite.hasExpired());
     return false;

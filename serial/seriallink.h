@@ -5,6 +5,7 @@
 // exchanges or modem commands from interleaving on the wire. Core layer (QtCore).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -62,6 +63,8 @@ private:
     AppState &m_state;
     QByteArray m_buffer;
     QTimer m_quiet;
+    QElapsedTimer m_relogio;
+    qint64 m_ultimaNotificacao = -1; // ns on m_relogio
     bool m_recebendo = false;
     bool m_ocupado = false;
     int m_limiteSilencio = kLimiteSilencioPadrao;
