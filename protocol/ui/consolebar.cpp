@@ -101,6 +101,7 @@ ConsoleBar::ConsoleBar(QWidget *parent) : QFrame(parent)
     m_txtW->setObjectName(QStringLiteral("TxtW"));
     m_txtW->setAccessibleName(QStringLiteral("Valor"));
     m_txtW->setMaximumWidth(m_txtW->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
+    m_txtW->setText(QStringLiteral("0")); // the box shows the value LabW starts with
     m_txtW->hide();
 
     m_panelY = painel(this, QStringLiteral("PanelY"), Console::legendaPainel(QLatin1Char('Y'), QStringLiteral("0")));
@@ -121,6 +122,8 @@ ConsoleBar::ConsoleBar(QWidget *parent) : QFrame(parent)
     QAction *limpa = m_toolbar3->addAction(iconeLimpa(), QStringLiteral("Limpa Texto"));
     limpa->setObjectName(QStringLiteral("Limpa Texto"));
     limpa->setToolTip(QStringLiteral("Limpa Texto"));
+    // Outside a main window a toolbar may be squeezed behind its extension button: keep both shown.
+    m_toolbar3->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     for (QAction *acao : m_toolbar3->actions()) {
         if (QWidget *botao = m_toolbar3->widgetForAction(acao))
             botao->setAccessibleName(acao->text());

@@ -11,6 +11,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <utility>
+
 FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("FrmTerminal"));
@@ -24,6 +26,9 @@ FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_
     // would otherwise keep a copy of everything ever received.
     m_text1->setMaximumBlockCount(TextoTerminal::kLinhasMaximas);
     m_text1->installEventFilter(this);
+    m_text1->viewport()->installEventFilter(this);
+    m_tela.setSingleShot(true);
+    connect(&m_tela, &QTimer::timeout, this, &FrmTerminal::descarrega);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text1);
@@ -32,6 +37,25 @@ FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_
 
 void FrmTerminal::insereRecebido(const QByteArray &bytes)
 {
+    if (bytes.isEmpty())
+        return;
+    m_pendente += bytes;
+    if (m_tela.isActive())
+        return;
+    const qint64 passado = m_ultima.isValid() ? m_ultima.elapsed() : kIntervaloTela;
+    if (passado >= kIntervaloTela)
+        descarrega(); // the line was quiet: show at once, as a typed key's echo must
+    else
+        m_tela.start(int(kIntervaloTela - passado));
+}
+
+void FrmTerminal::descarrega()
+{
+    m_tela.stop();
+    if (m_pendente.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_pendente, QByteArray());
+    m_ultima.start();
     QTextCursor cursor = m_text1->textCursor();
     cursor.setPosition(cursor.selectionEnd());
     const QString texto = m_conversor.converte(bytes, cursor.positionInBlock());
@@ -43,6 +67,9 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
 
 void FrmTerminal::limpaTexto()
 {
+    // What arrived before the clear goes with it.
+    m_pendente.clear();
+    m_tela.stop();
     m_text1->clear();
     m_conversor.reinicia();
     m_text1->setFocus();
@@ -50,7 +77,12 @@ void FrmTerminal::limpaTexto()
 
 bool FrmTerminal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_text1 && event->type() == QEvent::KeyPress) {
+    const QEvent::Type tipo = event->type();
+    // A key or a click moves the caret: what arrived before it goes in first, where it belongs.
+    if ((watched == m_text1 && (tipo == QEvent::KeyPress || tipo == QEvent::InputMethod)) ||
+        (watched == m_text1->viewport() && tipo == QEvent::MouseButtonPress))
+        descarrega();
+    if (watched == m_text1 && tipo == QEvent::KeyPress) {
         const auto *tecla = static_cast<QKeyEvent *>(event);
         QByteArray bytes;
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)

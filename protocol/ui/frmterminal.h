@@ -5,6 +5,8 @@
 #include "protocol/terminaltext.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -17,9 +19,16 @@ public:
     explicit FrmTerminal(AppState &state, QWidget *parent = nullptr);
 
     QPlainTextEdit *texto() const { return m_text1; }
-    // Received input, inserted behind the current selection; the caret ends behind it.
+    // Received input, inserted behind the current selection; the caret ends behind it. Input that
+    // follows within kIntervaloTela ms of the last insertion is gathered and inserted in one go
+    // at the end of that interval, so a steady stream costs a few insertions and repaints a
+    // second instead of one per read.
     void insereRecebido(const QByteArray &bytes);
-    void limpaTexto(); // "Limpa Texto": empty and focus
+    // Inserts what is still gathered now (before a key or a click changes the caret, and for
+    // callers that need the text at once).
+    void descarrega();
+    static constexpr int kIntervaloTela = 100; // ms
+    void limpaTexto();                         // "Limpa Texto": empty and focus
 
 Q_SIGNALS:
     void teclaDigitada(const QByteArray &bytes); // one typed character, Enter as CR alone
@@ -34,4 +43,7 @@ private:
     AppState &m_state;
     QPlainTextEdit *m_text1 = nullptr;
     TextoTerminal m_conversor;
+    QByteArray m_pendente;  // received, not inserted yet
+    QTimer m_tela;          // inserts m_pendente at the end of the interval
+    QElapsedTimer m_ultima; // since the last insertion
 };

@@ -1,0 +1,347 @@
+// Terminal view under load. A child process writes into the master side of a pseudo-terminal;
+// the program's own serial line reads the slave, and the receive path hands the input to an
+// open terminal window, as in the terminal view.
+//
+//   bench_terminal [--stream-seconds S] [--baud B] [--chunk-ms M] [--burst-mb N] [--skip-stream]
+//                  [--skip-burst] [--stream-probes]
+//
+// Stream: B baud, 10 bits per character, written every M ms for S seconds. Prints the CPU time
+// the program spent as a share of one core, and whether the terminal shows every byte (the
+// input probes below run only with --stream-probes, as they cost CPU of their own).
+// Burst: N MB as fast as the pty takes them. Prints the time until the terminal shows all of it,
+// whether it is complete, and the event loop's answer time to input while it streams: a key
+// event is posted to the text box every 50 ms and timed until the box gets it, and a 20 ms timer
+// records how late it fires.
+
+#include "protocol/terminaltext.h"
+#include "protocol/ui/frmterminal.h"
+#include "serial/qserialline.h"
+#include "serial/seriallink.h"
+#include "store/appstate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Opcoes
+{
+    int segundos = 60;
+    int baud = 19200;
+    int passoMs = 10;
+    int megas = 5;
+    bool fluxo = true;
+    bool rajada = true;
+    bool sondasFluxo = false; // the probes cost CPU of their own; off for the CPU figure
+};
+
+// Station-like text: numbered lines of 80 bytes ending in CR LF.
+QByteArray dados(qint64 tamanho)
+{
+    QByteArray saida;
+    saida.reserve(tamanho);
+    for (qint64 n = 0; saida.size() < tamanho; ++n) {
+        QByteArray linha = QByteArray::number(n).rightJustified(8, '0');
+        linha += " MTQ B0001 V/123/4567/89/1011/-12/ 13.5/ 0/ 1/ 255/ Relé ok; \xE7\xE3o\t|~";
+        linha = linha.leftJustified(78, '.', true) + "\r\n";
+        saida += linha;
+    }
+    saida.truncate(tamanho);
+    return saida;
+}
+
+double agoraSeg()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double cpuSeg()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+           double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// The writer: waits for one byte on `go`, then writes `bytes` to the master, paced when
+// bytesPorSeg > 0 (in steps of passoMs), and waits for `go` to close before it exits.
+[[noreturn]] void escritor(int mestre, int go, const QByteArray &bytes, double bytesPorSeg, int passoMs)
+{
+    char c = 0;
+    if (::read(go, &c, 1) != 1)
+        ::_exit(1);
+    const double inicio = agoraSeg();
+    qint64 enviados = 0;
+    timespec proximo{};
+    clock_gettime(CLOCK_MONOTONIC, &proximo);
+    while (enviados < bytes.size()) {
+        qint64 devidos = bytes.size();
+        if (bytesPorSeg > 0) {
+            proximo.tv_nsec += long(passoMs) * 1000000L;
+            while (proximo.tv_nsec >= 1000000000L) {
+                proximo.tv_nsec -= 1000000000L;
+                ++proximo.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &proximo, nullptr);
+            devidos = std::min<qint64>(bytes.size(), qint64((agoraSeg() - inicio) * bytesPorSeg));
+        }
+        while (enviados < devidos) {
+            const ssize_t n = ::write(mestre, bytes.constData() + enviados, size_t(devidos - enviados));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(2);
+            enviados += n;
+        }
+    }
+    while (::read(go, &c, 1) > 0) {
+    }
+    ::_exit(0);
+}
+
+struct Pty
+{
+    int mestre = -1;
+    QString escravo;
+    int escravoFd = -1; // held so that the master never sees a hang-up
+};
+
+Pty abrePty()
+{
+    Pty pty;
+    pty.mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (pty.mestre < 0 || ::grantpt(pty.mestre) != 0 || ::unlockpt(pty.mestre) != 0) {
+        std::perror("posix_openpt");
+        std::exit(1);
+    }
+    pty.escravo = QString::fromLocal8Bit(::ptsname(pty.mestre));
+    pty.escravoFd = ::open(::ptsname(pty.mestre), O_RDWR | O_NOCTTY);
+    return pty;
+}
+
+struct Resultado
+{
+    double segundos = 0;
+    double cpu = 0;
+    bool completo = false;
+    qint64 mostrados = 0;
+    qint64 esperados = 0;
+    double maxRespostaMs = 0;
+    double medRespostaMs = 0;
+    double maxAtrasoTimerMs = 0;
+    int amostras = 0;
+};
+
+// Filters the posted probe keys out after timing them.
+class Sonda : public QObject
+{
+public:
+    std::vector<double> respostas;
+    double postado = 0;
+    bool pendente = false;
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F35) {
+            if (pendente)
+                respostas.push_back((agoraSeg() - postado) * 1000.0);
+            pendente = false;
+            return true;
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+};
+
+Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double limiteSeg, bool sondas)
+{
+    Pty pty = abrePty();
+    int canal[2];
+    if (::pipe(canal) != 0)
+        std::exit(1);
+    std::fflush(stdout);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[1]);
+        escritor(pty.mestre, canal[0], bytes, bytesPorSeg, passoMs);
+    }
+    ::close(canal[0]);
+
+    AppState estado;
+    estado.TerminalAberto = !qEnvironmentVariableIsSet("BENCH_NOTERM");
+    QSerialLine linha;
+    linha.setMapaPortas({{1, pty.escravo}});
+    linha.setPortNumber(1);
+    linha.setSettings(QStringLiteral("%1,N,8,1").arg(bytesPorSeg > 0 ? int(bytesPorSeg * 10) : 115200));
+    if (linha.open() != 0) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(pty.escravo));
+        std::exit(1);
+    }
+    SerialLink link(linha, estado);
+    FrmTerminal janela(estado);
+    QObject::connect(&link, &SerialLink::textoTerminal, &janela, &FrmTerminal::insereRecebido);
+    janela.resize(1000, 700);
+    if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
+        janela.show();
+    janela.texto()->setFocus();
+
+    // What the terminal must show when every byte has arrived.
+    TextoTerminal conversor;
+    const QString esperado = conversor.converte(bytes, 0);
+
+    Sonda sonda;
+    janela.texto()->installEventFilter(&sonda);
+    QTimer sondaTimer;
+    sondaTimer.setInterval(50);
+    QObject::connect(&sondaTimer, &QTimer::timeout, [&] {
+        if (sonda.pendente)
+            return;
+        sonda.pendente = true;
+        sonda.postado = agoraSeg();
+        QCoreApplication::postEvent(janela.texto(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier));
+    });
+    double maxAtraso = 0;
+    double ultimoTique = 0;
+    QTimer relogio;
+    relogio.setTimerType(Qt::PreciseTimer);
+    relogio.setInterval(20);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        const double t = agoraSeg();
+        if (ultimoTique > 0)
+            maxAtraso = std::max(maxAtraso, (t - ultimoTique) * 1000.0 - 20.0);
+        ultimoTique = t;
+    });
+
+    QElapsedTimer pronto;
+    QEventLoop loop;
+    QTimer verifica;
+    verifica.setInterval(100);
+    qint64 mostrados = 0;
+    QObject::connect(&verifica, &QTimer::timeout, [&] {
+        mostrados = janela.texto()->document()->characterCount() - 1;
+        if (mostrados >= esperado.size() || pronto.elapsed() > qint64(limiteSeg * 1000))
+            loop.quit();
+    });
+
+    // Settle, then go.
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu0 = cpuSeg();
+    const double t0 = agoraSeg();
+    pronto.start();
+    if (sondas) {
+        sondaTimer.start();
+        relogio.start();
+    }
+    verifica.start();
+    if (::write(canal[1], "g", 1) != 1)
+        std::exit(1);
+    loop.exec();
+    Resultado r;
+    r.segundos = agoraSeg() - t0;
+    r.cpu = cpuSeg() - cpu0;
+    sondaTimer.stop();
+    relogio.stop();
+    verifica.stop();
+
+    const QString mostrado = janela.texto()->toPlainText();
+    r.mostrados = mostrado.size();
+    r.esperados = esperado.size();
+    r.completo = mostrado == esperado;
+    r.maxAtrasoTimerMs = maxAtraso;
+    r.amostras = int(sonda.respostas.size());
+    if (!sonda.respostas.empty()) {
+        r.maxRespostaMs = *std::max_element(sonda.respostas.begin(), sonda.respostas.end());
+        std::vector<double> ordenadas = sonda.respostas;
+        std::sort(ordenadas.begin(), ordenadas.end());
+        r.medRespostaMs = ordenadas[ordenadas.size() / 2];
+    }
+
+    ::close(canal[1]);
+    linha.close();
+    ::waitpid(filho, nullptr, 0);
+    ::close(pty.escravoFd);
+    ::close(pty.mestre);
+    return r;
+}
+
+Opcoes leOpcoes(const QStringList &args)
+{
+    Opcoes o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const int v = i + 1 < args.size() ? args[i + 1].toInt() : 0;
+        if (a == QLatin1String("--stream-seconds"))
+            o.segundos = v, ++i;
+        else if (a == QLatin1String("--baud"))
+            o.baud = v, ++i;
+        else if (a == QLatin1String("--chunk-ms"))
+            o.passoMs = std::max(1, v), ++i;
+        else if (a == QLatin1String("--burst-mb"))
+            o.megas = v, ++i;
+        else if (a == QLatin1String("--skip-stream"))
+            o.fluxo = false;
+        else if (a == QLatin1String("--stream-probes"))
+            o.sondasFluxo = true;
+        else if (a == QLatin1String("--skip-burst"))
+            o.rajada = false;
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication app(argc, argv);
+    const Opcoes o = leOpcoes(app.arguments());
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    int falhas = 0;
+
+    if (o.fluxo) {
+        const double bps = o.baud / 10.0;
+        const QByteArray bytes = dados(qint64(bps * o.segundos));
+        const Resultado r = corre(bytes, bps, o.passoMs, o.segundos + 10.0, o.sondasFluxo);
+        const double share = 100.0 * r.cpu / r.segundos;
+        std::printf("stream: %d baud, %d ms steps, %lld bytes in %.1f s; CPU %.2f s = %.2f%% of one core "
+                    "(target <= 2%%); terminal shows %lld of %lld characters: %s; input answered in median "
+                    "%.2f ms, max %.2f ms over %d probes; 20 ms timer at most %.2f ms late\n",
+                    o.baud, o.passoMs, static_cast<long long>(bytes.size()), r.segundos, r.cpu, share,
+                    static_cast<long long>(r.mostrados), static_cast<long long>(r.esperados),
+                    r.completo ? "complete" : "INCOMPLETE", r.medRespostaMs, r.maxRespostaMs, r.amostras,
+                    r.maxAtrasoTimerMs);
+        falhas += (share > 2.0) + !r.completo;
+    }
+    if (o.rajada) {
+        const QByteArray bytes = dados(qint64(o.megas) * 1024 * 1024);
+        const Resultado r = corre(bytes, 0, 0, 120.0, true);
+        std::printf("burst: %lld bytes shown in %.2f s (%.2f MB/s), CPU %.2f s; terminal shows %lld of %lld "
+                    "characters: %s; input answered in median %.2f ms, max %.2f ms over %d probes (target "
+                    "< 100 ms); 20 ms timer at most %.2f ms late\n",
+                    static_cast<long long>(bytes.size()), r.segundos, bytes.size() / r.segundos / 1048576.0, r.cpu,
+                    static_cast<long long>(r.mostrados), static_cast<long long>(r.esperados),
+                    r.completo ? "complete" : "INCOMPLETE", r.medRespostaMs, r.maxRespostaMs, r.amostras,
+                    r.maxAtrasoTimerMs);
+        falhas += (r.maxRespostaMs >= 100.0) + !r.completo;
+    }
+    return falhas == 0 ? 0 : 1;
+}

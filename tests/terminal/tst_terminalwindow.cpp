@@ -1,0 +1,234 @@
+// The terminal window driven offscreen: received text, typed keys, caption, close, limit.
+#include "protocol/terminaltext.h"
+#include "protocol/ui/frmterminal.h"
+#include "store/appstate.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+class TstTerminalWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void textBoxLooksLikeTheTerminal();
+    void receivedInsertedBehindSelection_data();
+    void receivedInsertedBehindSelection();
+    void typedKeysGoOutAtOnce_data();
+    void typedKeysGoOutAtOnce();
+    void arrivalsKeepTheirPlaceAroundKeysAndClicks();
+    void captionFollowsStationFileAtResize();
+    void closeClearsTerminalAberto();
+    void limpaTextoEmptiesAndFocuses();
+    void oldestLinesDropBeyondLimit();
+};
+
+void TstTerminalWindow::textBoxLooksLikeTheTerminal()
+{
+    AppState estado;
+    FrmTerminal janela(estado);
+    QCOMPARE(janela.objectName(), QStringLiteral("FrmTerminal"));
+    QCOMPARE(janela.windowTitle(), QStringLiteral("Terminal"));
+    auto *text1 = janela.findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    QVERIFY(text1);
+    QCOMPARE(text1->font().pointSizeF(), 8.25);
+    QVERIFY(QFontInfo(text1->font()).fixedPitch());
+    QCOMPARE(text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TstTerminalWindow::receivedInsertedBehindSelection_data()
+{
+    QTest::addColumn<QString>("inicial");
+    QTest::addColumn<int>("ancora");
+    QTest::addColumn<int>("posicao");
+    QTest::addColumn<QList<QByteArray>>("chegadas");
+    QTest::addColumn<QString>("final");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("empty box: arrivals follow one another")
+        << QString() << 0 << 0 << QList<QByteArray>{"AB", "C", "D\r\n"} << QStringLiteral("ABCD\n") << 5;
+    QTest::newRow("caret in the middle") << QStringLiteral("1234") << 2 << 2 << QList<QByteArray>{"x", "y"}
+                                         << QStringLiteral("12xy34") << 4;
+    QTest::newRow("selection stays, input behind it")
+        << QStringLiteral("abcdef") << 1 << 3 << QList<QByteArray>{"XY"} << QStringLiteral("abcXYdef") << 5;
+    QTest::newRow("backwards selection, input behind its end")
+        << QStringLiteral("abcdef") << 4 << 2 << QList<QByteArray>{"Z"} << QStringLiteral("abcdZef") << 5;
+}
+
+void TstTerminalWindow::receivedInsertedBehindSelection()
+{
+    QFETCH(QString, inicial);
+    QFETCH(int, ancora);
+    QFETCH(int, posicao);
+    QFETCH(QList<QByteArray>, chegadas);
+    QFETCH(QString, final);
+    QFETCH(int, caret);
+    AppState estado;
+    FrmTerminal janela(estado);
+    QPlainTextEdit *text1 = janela.texto();
+    text1->setPlainText(inicial);
+    QTextCursor cursor = text1->textCursor();
+    cursor.setPosition(ancora);
+    cursor.setPosition(posicao, QTextCursor::KeepAnchor);
+    text1->setTextCursor(cursor);
+    for (const QByteArray &bytes : chegadas)
+        janela.insereRecebido(bytes);
+    // The first arrival shows at once, those right behind it within the display interval.
+    QCOMPARE(text1->toPlainText().left(inicial.size() + chegadas.first().size()).size(),
+             inicial.size() + chegadas.first().size());
+    QTRY_COMPARE(text1->toPlainText(), final);
+    QCOMPARE(text1->textCursor().position(), caret);
+    QVERIFY(!text1->textCursor().hasSelection());
+}
+
+void TstTerminalWindow::typedKeysGoOutAtOnce_data()
+{
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QByteArray>("porta");
+    QTest::addColumn<QString>("caixa");
+    QTest::newRow("letter") << int(Qt::Key_A) << QStringLiteral("a") << QByteArray("a") << QStringLiteral("a");
+    QTest::newRow("Enter is CR alone") << int(Qt::Key_Return) << QStringLiteral("\r") << QByteArray("\r")
+                                       << QStringLiteral("\n");
+    QTest::newRow("keypad Enter is CR alone")
+        << int(Qt::Key_Enter) << QStringLiteral("\r") << QByteArray("\r") << QStringLiteral("\n");
+    QTest::newRow("accented letter in code page 1252")
+        << int(Qt::Key_Ccedilla) << QStringLiteral("ç") << QByteArray("\xE7") << QStringLiteral("ç");
+    QTest::newRow("key without a character") << int(Qt::Key_Left) << QString() << QByteArray() << QString();
+}
+
+void TstTerminalWindow::typedKeysGoOutAtOnce()
+{
+    QFETCH(int, tecla);
+    QFETCH(QString, texto);
+    QFETCH(QByteArray, porta);
+    QFETCH(QString, caixa);
+    AppState estado;
+    FrmTerminal janela(estado);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    QSignalSpy escrito(&janela, &FrmTerminal::teclaDigitada);
+    QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QApplication::sendEvent(janela.texto(), &evento);
+    // Written synchronously, before the box handled the next event.
+    QCOMPARE(escrito.size(), porta.isEmpty() ? 0 : 1);
+    if (!porta.isEmpty())
+        QCOMPARE(escrito.first().first().toByteArray(), porta);
+    QCOMPARE(janela.texto()->toPlainText(), caixa);
+}
+
+void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
+{
+    // Input gathered during a stream goes in before a key or a click moves the caret.
+    AppState estado;
+    FrmTerminal janela(estado);
+    janela.resize(400, 300);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    QPlainTextEdit *text1 = janela.texto();
+    text1->setFocus();
+    QSignalSpy escrito(&janela, &FrmTerminal::teclaDigitada);
+    janela.insereRecebido("ATZ\r\n");
+    janela.insereRecebido("OK\r\n");
+    QTest::keyClick(text1, Qt::Key_X);
+    QCOMPARE(text1->toPlainText(), QStringLiteral("ATZ\nOK\nx"));
+    QCOMPARE(escrito.size(), 1);
+
+    janela.insereRecebido("12");
+    const QPoint inicio = text1->cursorRect(QTextCursor(text1->document())).center();
+    QTest::mouseClick(text1->viewport(), Qt::LeftButton, {}, inicio);
+    QCOMPARE(text1->toPlainText(), QStringLiteral("ATZ\nOK\nx12"));
+    QCOMPARE(text1->textCursor().position(), 0);
+    janela.insereRecebido(">");
+    QTRY_COMPARE(text1->toPlainText(), QStringLiteral(">ATZ\nOK\nx12"));
+}
+
+void TstTerminalWindow::captionFollowsStationFileAtResize()
+{
+    AppState estado;
+    estado.ArquivoAtual = QStringLiteral("C:\\Estações\\Usina Norte.dat");
+    QMdiArea mdi;
+    auto *janela = new FrmTerminal(estado);
+    QMdiSubWindow *moldura = mdi.addSubWindow(janela);
+    mdi.resize(640, 480);
+    janela->insereRecebido("linha 1\r\nlinha 2");
+    mdi.show();
+    moldura->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    QTRY_COMPARE(janela->windowTitle(), QStringLiteral("Usina Norte"));
+    QCOMPARE(moldura->windowTitle(), QStringLiteral("Usina Norte"));
+
+    estado.ArquivoAtual = QStringLiteral("/home/tec/outra.dat");
+    moldura->showNormal();
+    moldura->resize(300, 200);
+    QTRY_COMPARE(janela->windowTitle(), QStringLiteral("outra"));
+    // Resizing never changes the text, and the box fills the window.
+    QCOMPARE(janela->texto()->toPlainText(), QStringLiteral("linha 1\nlinha 2"));
+    QCOMPARE(janela->texto()->geometry(), janela->rect());
+}
+
+void TstTerminalWindow::closeClearsTerminalAberto()
+{
+    AppState estado;
+    estado.TerminalAberto = true;
+    QMdiArea mdi;
+    auto *janela = new FrmTerminal(estado);
+    QPointer<QMdiSubWindow> moldura = mdi.addSubWindow(janela);
+    moldura->setAttribute(Qt::WA_DeleteOnClose);
+    mdi.show();
+    moldura->show();
+    QSignalSpy fechado(janela, &FrmTerminal::fechado);
+    moldura->close();
+    QCOMPARE(fechado.size(), 1);
+    QVERIFY(!estado.TerminalAberto);
+    QTRY_VERIFY(moldura.isNull());
+}
+
+void TstTerminalWindow::limpaTextoEmptiesAndFocuses()
+{
+    AppState estado;
+    QWidget outro;
+    auto *janela = new FrmTerminal(estado, &outro);
+    auto *foco = new QPlainTextEdit(&outro);
+    foco->move(0, 300);
+    outro.resize(400, 400);
+    outro.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outro));
+    outro.activateWindow();
+    foco->setFocus();
+    janela->insereRecebido("resposta antiga\r");
+    janela->limpaTexto();
+    QCOMPARE(janela->texto()->toPlainText(), QString());
+    QTRY_VERIFY(janela->texto()->hasFocus());
+    // What arrives afterwards starts a new text; the CR before the clear left nothing pending.
+    janela->insereRecebido("\nnova");
+    QTRY_COMPARE(janela->texto()->toPlainText(), QStringLiteral("\nnova"));
+}
+
+void TstTerminalWindow::oldestLinesDropBeyondLimit()
+{
+    AppState estado;
+    FrmTerminal janela(estado);
+    const int limite = TextoTerminal::kLinhasMaximas;
+    const int extra = 25;
+    QByteArray bloco;
+    int n = 0;
+    while (n < limite + extra) {
+        bloco.clear();
+        for (int i = 0; i < 2000 && n < limite + extra; ++i, ++n)
+            bloco += "linha " + QByteArray::number(n) + "\r\n";
+        janela.insereRecebido(bloco);
+    }
+    janela.descarrega();
+    const QTextDocument *doc = janela.texto()->document();
+    QCOMPARE(doc->blockCount(), limite);
+    // The newest lines stay: the last complete line is the last one sent, the first is `extra`
+    // lines on plus the empty line the last CR LF opened.
+    QCOMPARE(doc->lastBlock().previous().text(), QStringLiteral("linha %1").arg(limite + extra - 1));
+    QCOMPARE(doc->firstBlock().text(), QStringLiteral("linha %1").arg(extra + 1));
+}
+
+QTEST_MAIN(TstTerminalWindow)
+#include "tst_terminalwindow.moc"
