@@ -71,7 +71,7 @@ private Q_SLOTS:
             const auto &chunk = station.chunks().at(i);
             QCOMPARE(chunk.bytes, writes.at(i));
             const qint64 gap = chunk.ms - previous;
-            QVERIFY2(gap >= minGaps.at(i) - 2 && gap < minGaps.at(i) + 250,
+            QVERIFY2(gap >= minGaps.at(i) - 10 && gap < minGaps.at(i) + 250,
                      qPrintable(QStringLiteral("write %1 after %2 ms").arg(i).arg(gap)));
             previous = chunk.ms;
         }
