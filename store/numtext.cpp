@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -86,7 +87,10 @@ double numeroInicial(const QString &texto)
     const double valor = numero.toDouble(&ok);
     if (ok)
         return valor;
-    // Out of range of a double: QByteArray refuses it, strtod saturates.
+    // Out of range of a double: QByteArray refuses it, strtod gives infinity or 0. strtod reads
+    // the C library's current decimal point, so hand it that one.
+    const char *ponto = std::localeconv()->decimal_point;
+    numero.replace(".", ponto && *ponto ? ponto : ".");
     return std::strtod(numero.constData(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,6 +219,8 @@ void TstLineFile::errosDeEscrita()
 {
     QFETCH(QString, nome);
     QFETCH(qint16, erro);
+    if (nome.startsWith("/dev/") && !QFileInfo::exists(nome))
+        QSKIP("no such device here");
 
     escreveBytes(caminho("arquivo.dat"), "x\r\n");
     qint16 numErro = 0;

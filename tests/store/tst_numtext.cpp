@@ -63,6 +63,8 @@ void TstNumText::pontoEmQualquerIdioma()
     const char *c = std::setlocale(LC_NUMERIC, "pt_BR.UTF-8");
     QCOMPARE(::numeroInicial("2.5"), 2.5);
     QCOMPARE(::numeroInicial("2,5"), 2.0);
+    QCOMPARE(::inteiroInicial("-1.5e999"), qint16(-32768));
+    QCOMPARE(::numeroInicial("1.5e-999"), 0.0);
     if (c)
         std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(antes);
