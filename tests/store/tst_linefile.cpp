@@ -184,18 +184,21 @@ void TstLineFile::errosDeLeitura_data()
     QTest::newRow("a file taken for a folder") << "arquivo.dat/x.dat" << Erro::CaminhoNaoEncontrado;
     QTest::newRow("a folder") << "." << Erro::AcessoInvalido;
     QTest::newRow("empty name") << "" << Erro::NomeErrado;
+    QTest::newRow("read fails after the open") << "/proc/self/mem" << Erro::ErroES;
 }
 
 void TstLineFile::errosDeLeitura()
 {
     QFETCH(QString, nome);
     QFETCH(qint16, erro);
+    if (nome.startsWith("/proc/") && !QFileInfo::exists(nome))
+        QSKIP("no such file here");
 
     escreveBytes(caminho("arquivo.dat"), "x\r\n");
     qint16 numErro = 0;
     LineStore store(numErro);
     store.substitui(1, {"mantida"});
-    store.CarregaLista(nome.isEmpty() ? nome : caminho(nome), 1);
+    store.CarregaLista(nome.isEmpty() || nome.startsWith('/') ? nome : caminho(nome), 1);
     QCOMPARE(numErro, erro);
     QCOMPARE(store.linhas(1), QStringList{"mantida"});
 
