@@ -3,7 +3,7 @@
 // open terminal window, as in the terminal view.
 //
 //   bench_terminal [--stream-seconds S] [--baud B] [--chunk-ms M] [--burst-mb N] [--skip-stream]
-//                  [--skip-burst] [--stream-probes]
+//                  [--skip-burst] [--stream-probes] [--hidden] [--no-terminal]
 //
 // Stream: B baud, 10 bits per character, written every M ms for S seconds. Prints the CPU time
 // the program spent as a share of one core, and whether the terminal shows every byte (the
@@ -39,6 +39,10 @@
 #include <vector>
 
 namespace {
+
+// For comparison runs: the terminal view off (the receive path alone), or its window not shown.
+bool g_semTerminal = false;
+bool g_oculta = false;
 
 struct Opcoes
 {
@@ -186,7 +190,7 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     ::close(canal[0]);
 
     AppState estado;
-    estado.TerminalAberto = !qEnvironmentVariableIsSet("BENCH_NOTERM");
+    estado.TerminalAberto = !g_semTerminal;
     QSerialLine linha;
     linha.setMapaPortas({{1, pty.escravo}});
     linha.setPortNumber(1);
@@ -199,7 +203,7 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     FrmTerminal janela(estado);
     QObject::connect(&link, &SerialLink::textoTerminal, &janela, &FrmTerminal::insereRecebido);
     janela.resize(1000, 700);
-    if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
+    if (!g_oculta)
         janela.show();
     janela.texto()->setFocus();
 
@@ -299,6 +303,10 @@ Opcoes leOpcoes(const QStringList &args)
             o.megas = v, ++i;
         else if (a == QLatin1String("--skip-stream"))
             o.fluxo = false;
+        else if (a == QLatin1String("--no-terminal"))
+            g_semTerminal = true;
+        else if (a == QLatin1String("--hidden"))
+            g_oculta = true;
         else if (a == QLatin1String("--stream-probes"))
             o.sondasFluxo = true;
         else if (a == QLatin1String("--skip-burst"))
@@ -320,7 +328,7 @@ int main(int argc, char **argv)
     if (o.fluxo) {
         const double bps = o.baud / 10.0;
         const QByteArray bytes = dados(qint64(bps * o.segundos));
-        const Resultado r = corre(bytes, bps, o.passoMs, o.segundos + 10.0, o.sondasFluxo);
+        const Resultado r = corre(bytes, bps, o.passoMs, o.segundos + 3.0, o.sondasFluxo);
         const double share = 100.0 * r.cpu / r.segundos;
         std::printf("stream: %d baud, %d ms steps, %lld bytes in %.1f s; CPU %.2f s = %.2f%% of one core "
                     "(target <= 2%%); terminal shows %lld of %lld characters: %s; input answered in median "
