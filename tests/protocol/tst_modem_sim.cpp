@@ -1,0 +1,74 @@
+// The simulated modem (with its station behind the call), driven through the real modem
+// commands and exchange.
+
+#include "protocol/exchange.h"
+#include "ptylink.h"
+#include "serial/modem.h"
+#include "toolprocess.h"
+
+#include <QTest>
+
+class TstModemSim : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modemDialOutcomes_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("conectado");
+        QTest::newRow("connects") << "5550000"
+                                  << "CONNECT 9600 " << true;
+        QTest::newRow("busy") << "5550001"
+                              << "BUSY " << false;
+        QTest::newRow("no carrier") << "5550002"
+                                    << "NO CARRIER " << false;
+        QTest::newRow("no dial tone") << ""
+                                      << "NO DIALTONE " << false;
+    }
+    void modemDialOutcomes()
+    {
+        QFETCH(QString, numero);
+        QFETCH(QString, panel);
+        QFETCH(bool, conectado);
+        ToolProcess tool;
+        QVERIFY(tool.start(QStringLiteral("qlm-modem"),
+                           {"--atraso-discagem", "200", "--numero", "5550001=BUSY", "--numero", "5550002=NO CARRIER"}));
+        PtyLink port;
+        QVERIFY(port.open(tool.path()));
+        Modem modem(port.link);
+        QStringList shown;
+        connect(&modem, &Modem::infoModem, this, [&](const QString &texto, bool) { shown << texto; });
+        modem.Disca(QStringLiteral("ATDT"), numero);
+        QCOMPARE(shown.value(1), panel);
+        QCOMPARE(port.state.Conectado, conectado);
+        QCOMPARE(shown.size(), conectado ? 2 : 3); // a failed dial hides the panel after 2 s
+    }
+
+    void callCarriesAnExchangeAndHangsUp()
+    {
+        ToolProcess tool;
+        QVERIFY(tool.start(QStringLiteral("qlm-modem"),
+                           {"--atraso-discagem", "200", "--variaveis", "7,8,9", "--atraso", "0"}));
+        PtyLink port;
+        QVERIFY(port.open(tool.path()));
+        Modem modem(port.link);
+        QCOMPARE(modem.ComandoModem(QStringLiteral("ate0")), QStringLiteral("OK"));
+        modem.Disca(QStringLiteral("ATDT"), QStringLiteral("123"));
+        QVERIFY(port.state.Conectado);
+
+        QCOMPARE(ComunicaEstacao(port.link, 0, "B", "0001", "3,3,3,3").texto, QStringLiteral("V/7/8/9/\r\n"));
+
+        QStringList shown;
+        connect(&modem, &Modem::infoModem, this, [&](const QString &texto, bool) { shown << texto; });
+        modem.Desliga();
+        QVERIFY(!port.state.Conectado);
+        QCOMPARE(shown.value(0), QStringLiteral("OK "));
+        // Back in command mode: the station is out of reach.
+        QCOMPARE(ComunicaEstacao(port.link, 0, "B", "0001", "3,3,3,3").texto.contains(QLatin1String("V/")), false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstModemSim)
+#include "tst_modem_sim.moc"
