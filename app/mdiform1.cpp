@@ -5,6 +5,7 @@
 #include "app/icones.h"
 #include "app/paineldata.h"
 #include "app/registroestacao.h"
+#include "app/relatorio.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/exchange.h"
 #include "protocol/ui/consolebar.h"
@@ -392,7 +393,12 @@ void MDIForm1::toolbar1Click(int posicao)
     }
 }
 
-void MDIForm1::Relatorio() {}
+void MDIForm1::Relatorio()
+{
+    ::Relatorio(PedidoRelatorio{m_state, m_link, m_modem, letraEstacao(), identificador(), prefixoDiscagem(), fone(),
+                                m_mdi, janelaPagina(), this, [this](const QString &texto) { avisa(texto); },
+                                [this] { Discar(); }});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Serial link

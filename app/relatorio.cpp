@@ -53,7 +53,10 @@ ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
 
     // The request goes out whatever the dial's outcome.
     if (pedido.estado.ModoModem && !pedido.estado.Conectado) {
-        pedido.modem.Disca(pedido.prefixo, pedido.fone);
+        if (pedido.disca)
+            pedido.disca();
+        else
+            pedido.modem.Disca(pedido.prefixo, pedido.fone);
         if (pedido.modem.ultimaRecusada()) {
             recusa(pedido);
             return ResultadoRelatorio::Recusado;

@@ -28,6 +28,7 @@ struct PedidoRelatorio
     QPointer<QWidget> telaPersonalizada;        // FrmPersonalizada or its MDI frame; may be null
     QPointer<QWidget> dono;                     // parent of the wait box
     std::function<void(const QString &)> avisa; // short status-bar message
+    std::function<void()> disca;                // the main window's dial command; empty: Modem::Disca
 };
 
 enum class ResultadoRelatorio {
@@ -38,6 +39,6 @@ enum class ResultadoRelatorio {
 };
 
 inline const QString kComandoRelatorio = QStringLiteral("3,3,3,3");
-inline const QString kAvisoLinhaOcupada = QStringLiteral("Comunicação em andamento: aguarde o fim.");
+inline const QString kAvisoLinhaOcupada = QStringLiteral("Comunicação em andamento: comando recusado");
 
 ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido);
