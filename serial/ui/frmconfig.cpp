@@ -92,6 +92,10 @@ QButtonGroup *FrmConfig::grupo(int posicao) const
 void FrmConfig::MarcaOpcoes()
 {
     m_cfgAnterior = m_state.CfgSerial;
+    // A short string counts its missing positions as 0, which is what the options then show;
+    // completing it keeps every later click on its own position.
+    if (m_state.CfgSerial.size() < 8)
+        m_state.CfgSerial = m_state.CfgSerial.leftJustified(8, u'0');
     const auto &grupos = gruposOpcoes();
     for (int g = 0; g < int(grupos.size()); ++g) {
         const int indice = indiceOpcao(m_state.CfgSerial, grupos[g].posicao, int(grupos[g].opcoes.size()));

@@ -1,0 +1,208 @@
+// The serial settings dialog on a scripted line: option clicks edit the string at once, OK
+// configures the port and stores the string, "Cancelar" restores it, and a failing port keeps
+// the dialog open.
+
+#include "apoio.h"
+#include "fakeline.h"
+#include "toolprocess.h"
+
+#include "serial/seriallink.h"
+#include "serial/ui/frmconfig.h"
+#include "store/appstate.h"
+#include "store/linestore.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+// A click on the option's round indicator, where a user aims.
+static void clica(QAbstractButton *b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(7, b->height() / 2));
+}
+
+class TstFrmConfig : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void marcaOpcoesDaString_data();
+    void marcaOpcoesDaString();
+    void cliqueGravaODigito();
+    void modemHabilitaEchoEDiscagem();
+    void cancelarRestaura();
+    void okConfiguraEGrava();
+    void portaQueFalhaMantemDialogo();
+
+private:
+    FrmConfig *novo(const QString &cfg);
+    QAbstractButton *opcao(int posicao, int indice) { return m_dlg->grupo(posicao)->button(indice); }
+
+    std::unique_ptr<PastaPrograma> m_pasta;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<LineStore> m_store;
+    std::unique_ptr<FakeLine> m_line;
+    std::unique_ptr<SerialLink> m_link;
+    std::unique_ptr<RecordingErrorView> m_erros;
+    std::unique_ptr<FrmConfig> m_dlg;
+};
+
+void TstFrmConfig::init()
+{
+    m_pasta = std::make_unique<PastaPrograma>();
+    m_state = std::make_unique<AppState>();
+    m_store = std::make_unique<LineStore>(m_state->NumErro);
+    m_line = std::make_unique<FakeLine>();
+    m_link = std::make_unique<SerialLink>(*m_line, *m_state);
+    m_erros = std::make_unique<RecordingErrorView>();
+    m_state->ArquivoAtual = QStringLiteral("QL_STD.DAT");
+    m_store->GravaItem(1, chaveSecao(1), kFimSecao, QStringLiteral("00010000"), 1);
+    m_store->GravaItem(1, chaveSecao(1), kFimSecao, QStringLiteral(R"( 0,"0001","", 0,"ATDT")"), 2);
+}
+
+void TstFrmConfig::cleanup()
+{
+    m_dlg.reset();
+    m_link.reset();
+    m_line.reset();
+}
+
+FrmConfig *TstFrmConfig::novo(const QString &cfg)
+{
+    m_state->CfgSerial = cfg;
+    m_dlg = std::make_unique<FrmConfig>(*m_state, *m_store, *m_link, *m_erros, m_pasta->path());
+    m_dlg->show(); // laid out, so clicks land on the options
+    return m_dlg.get();
+}
+
+void TstFrmConfig::marcaOpcoesDaString_data()
+{
+    QTest::addColumn<QString>("cfg");
+    QTest::addColumn<QList<int>>("marcadas"); // checked index of each group, positions 1..8
+    QTest::addColumn<QString>("depois");      // CfgSerial once the dialog has loaded
+    QTest::newRow("every digit has its option")
+        << QStringLiteral("31210111") << QList<int>{3, 1, 2, 1, 0, 1, 1, 1} << QStringLiteral("31210111");
+    QTest::newRow("a port digit without option keeps the design COM2 and the 7")
+        << QStringLiteral("72010100") << QList<int>{1, 2, 0, 1, 0, 1, 0, 0} << QStringLiteral("72010100");
+    QTest::newRow("a speed digit past the list keeps 1200")
+        << QStringLiteral("09010100") << QList<int>{0, 0, 0, 1, 0, 1, 0, 0} << QStringLiteral("09010100");
+    QTest::newRow("a short string shows option 0 and is completed with zeros")
+        << QStringLiteral("021") << QList<int>{0, 2, 1, 0, 0, 0, 0, 0} << QStringLiteral("02100000");
+}
+
+void TstFrmConfig::marcaOpcoesDaString()
+{
+    QFETCH(QString, cfg);
+    QFETCH(QList<int>, marcadas);
+    novo(cfg);
+    for (int pos = 1; pos <= 8; ++pos)
+        QCOMPARE(m_dlg->grupo(pos)->checkedId(), marcadas.at(pos - 1));
+    QTEST(m_state->CfgSerial, "depois");
+    QCOMPARE(m_dlg->cfgAnterior(), cfg);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Configurações"));
+}
+
+void TstFrmConfig::cliqueGravaODigito()
+{
+    novo(QStringLiteral("00010000"));
+    clica(opcao(1, 2)); // COM3
+    clica(opcao(2, 4)); // 19200
+    clica(opcao(3, 2)); // Even
+    clica(opcao(4, 0)); // 7 bits
+    clica(opcao(5, 1)); // 2 stop bits
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("24201000"));
+    QVERIFY(m_line->calls.isEmpty()); // clicks never touch the port
+}
+
+void TstFrmConfig::modemHabilitaEchoEDiscagem()
+{
+    novo(QStringLiteral("00010000"));
+    auto *echo = m_dlg->findChild<QGroupBox *>(QStringLiteral("FrameEcho"));
+    auto *discagem = m_dlg->findChild<QGroupBox *>(QStringLiteral("FrameDiscagem"));
+    QVERIFY(echo && discagem);
+    QVERIFY(!echo->isEnabled());
+    QVERIFY(!discagem->isEnabled());
+    clica(opcao(7, 1));
+    QVERIFY(m_state->ModoModem);
+    QVERIFY(echo->isEnabled() && opcao(6, 0)->isEnabled());
+    QVERIFY(discagem->isEnabled() && opcao(8, 1)->isEnabled());
+    clica(opcao(8, 1));
+    clica(opcao(7, 0));
+    QVERIFY(!m_state->ModoModem);
+    QVERIFY(!echo->isEnabled());
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("00010001")); // the dialling digit stays
+}
+
+void TstFrmConfig::cancelarRestaura()
+{
+    novo(QStringLiteral("00010000"));
+    const QStringList antes = m_store->linhas(1);
+    clica(opcao(1, 3));
+    clica(opcao(7, 1));
+    clica(opcao(2, 2));
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("32010010"));
+    QTest::mouseClick(m_dlg->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
+    QVERIFY(!m_state->ModoModem);
+    QVERIFY(m_line->calls.isEmpty());
+    QCOMPARE(m_store->linhas(1), antes);
+    QVERIFY(!m_pasta->existe(QStringLiteral("QL_STD.DAT")));
+}
+
+void TstFrmConfig::okConfiguraEGrava()
+{
+    novo(QStringLiteral("00010010"));
+    QSignalSpy prefixo(m_dlg.get(), &FrmConfig::prefixoDefinido);
+    QSignalSpy modo(m_dlg.get(), &FrmConfig::aplicaModo);
+    clica(opcao(8, 1)); // pulse dialling
+    QTest::mouseClick(m_dlg->findChild<QPushButton *>(QStringLiteral("CmdOK")), Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QVERIFY(m_line->calls.contains(QStringLiteral("open")));
+    QVERIFY(m_line->calls.contains(QStringLiteral("setSettings 1200,N,8,1")));
+    QCOMPARE(prefixo.size(), 1);
+    QCOMPARE(prefixo.at(0).at(0).toString(), QStringLiteral("ATDP"));
+    QCOMPARE(modo.size(), 1);
+    QCOMPARE(m_line->writes.value(0), QByteArray("ate1\r")); // modem mode: echo on
+    QCOMPARE(m_store->LeItem(1, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010011"));
+    QCOMPARE(m_store->LeItem(2, chaveSecao(1), kFimSecao, 1), QStringLiteral("QL_STD.DAT"));
+    QCOMPARE(m_pasta->le(QStringLiteral("QL_STD.DAT")),
+             crlf({"\x04#1#", "00010011", R"( 0,"0001","", 0,"ATDT")", "\x05"}));
+    QVERIFY(m_erros->boxes.isEmpty());
+}
+
+void TstFrmConfig::portaQueFalhaMantemDialogo()
+{
+    novo(QStringLiteral("00010000"));
+    m_line->failOn(QStringLiteral("open"), 8005);
+    m_dlg->show();
+    auto *ok = m_dlg->findChild<QPushButton *>(QStringLiteral("CmdOK"));
+    auto *cancelar = m_dlg->findChild<QPushButton *>(QStringLiteral("Command1"));
+    clica(opcao(1, 1));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_erros->boxes.size(), 1);
+    QCOMPARE(m_erros->boxes.at(0).titulo, QStringLiteral("ERRO de comunicação"));
+    QCOMPARE(m_state->NumErro, qint16(8005));
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("10010000")); // the user's choice stays
+    QVERIFY(!m_pasta->existe(QStringLiteral("QL_STD.DAT")));
+
+    // "Cancelar" and Esc do nothing while the error stands.
+    QTest::mouseClick(cancelar, Qt::LeftButton);
+    QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("10010000"));
+
+    // The title bar's close is the way out: the earlier string comes back, nothing is stored.
+    QVERIFY(m_dlg->close());
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
+    QCOMPARE(m_store->LeItem(1, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010000"));
+}
+
+QTEST_MAIN(TstFrmConfig)
+#include "tst_frmconfig.moc"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds QLM and runs it against a simulated MTQ station on a pseudo-terminal. The program runs
+# from a folder of its own, build/demo/programa, with a "QLM.INI" whose COM1 is the simulator, so
+# nothing outside the build folder is read or written. Debian 12; as root it installs what is
+# missing. The simulator ends with the program.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+# shellcheck source=tools/deps.sh
+source tools/deps.sh
+qlm_install_deps
+
+build="$here/build/demo"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target qlm qlm-estacao -j "${QLM_JOBS:-$(nproc)}"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display (DISPLAY is empty): run it under Xvfb, e.g. apt-get install xvfb && xvfb-run -a -s '-screen 0 1280x800x24' bash tools/demo.sh" >&2
+    exit 1
+fi
+
+prog="$build/programa"
+mkdir -p "$prog"
+cp -f "$build/app/qlm" "$prog/qlm"
+cp -f "$here/data/QL_DAT.INI" "$prog/QL_DAT.INI"
+link="$prog/estacao.pty"
+crlf() { printf '%s\r\n' "$@"; }
+# First demo run: the station file of the simulated station (station B, 0001, terminal view) and
+# a settings file naming it, so the program talks at once. Later runs keep what the user saved.
+[ -e "$prog/QL_STD.DAT" ] || cp "$here/data/QL_DAT.INI" "$prog/QL_STD.DAT"
+if [ ! -e "$prog/QLM.INI" ]; then
+    crlf $'\x04#1#' "QL_STD.DAT" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
+fi
+
+rm -f "$link"
+"$build/tools/qlm-estacao" --link "$link" --baud 9600 --verbose >"$build/estacao.log" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    [ -e "$link" ] && break
+    kill -0 "$sim" 2>/dev/null || { cat "$build/estacao.log" >&2; exit 1; }
+    sleep 0.1
+done
+[ -e "$link" ] || { echo "The simulated station did not start; see $build/estacao.log" >&2; exit 1; }
+
+echo "Simulated station B, identifier 0001, on $link (log: $build/estacao.log)"
+"$prog/qlm"
