@@ -50,10 +50,25 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Answers not yet given: a test's cleanup cancels them, so none outlives the test's locals.
+inline QList<QPointer<QTimer>> &modaisPendentes()
+{
+    static QList<QPointer<QTimer>> pendentes;
+    return pendentes;
+}
+
+inline void cancelaModaisPendentes()
+{
+    for (const QPointer<QTimer> &t : std::as_const(modaisPendentes()))
+        delete t.data();
+    modaisPendentes().clear();
+}
+
 // Runs acao on the next modal window other than `exceto`, from a timer, as a user would answer it.
 inline void noProximoModal(std::function<void(QWidget *)> acao, QWidget *exceto = nullptr)
 {
     auto *timer = new QTimer;
+    modaisPendentes() << timer;
     timer->setInterval(10);
     QPointer<QWidget> excetoP(exceto);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, acao, excetoP, exceto] {
