@@ -23,9 +23,12 @@ SerialLink::SerialLink(SerialLine &line, AppState &state, QObject *parent)
 
 void SerialLink::aoNotificar()
 {
-    m_quiet.stop();
+    // Restarting the quiet timer at every notification would re-register a timer per received
+    // character; the running timer instead re-arms itself for what is left of the 500 ms after
+    // the last notification (aoSilenciar), which fires at the same moment.
     m_recebendo = true;
     m_ultimaNotificacao = m_relogio.nsecsElapsed();
+    const bool rearmar = !m_quiet.isActive();
     const QByteArray novos = m_line.readAll();
     if (!novos.isEmpty()) {
         m_buffer.append(novos);
@@ -38,13 +41,20 @@ void SerialLink::aoNotificar()
         if (m_state.TerminalAberto)
             Q_EMIT textoTerminal(novos);
     }
-    m_quiet.start();
+    if (rearmar)
+        m_quiet.start(kIntervaloSilencio);
 }
 
 void SerialLink::aoSilenciar()
 {
+    if (m_ultimaNotificacao >= 0) {
+        const qint64 restaNs = m_ultimaNotificacao + qint64(kIntervaloSilencio) * 1000000 - m_relogio.nsecsElapsed();
+        if (restaNs > 0) {
+            m_quiet.start(int((restaNs + 999999) / 1000000));
+            return;
+        }
+    }
     m_recebendo = false;
-    m_quiet.stop();
 }
 
 void SerialLink::aoPerderLinha(qint16 numErro)
