@@ -8,6 +8,7 @@
 #include "serial/qserialline.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <memory>
 
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
         // COM numbers open the devices that "QLM.INI" maps them to.
         QObject::connect(janela.get(), &MDIForm1::configuracaoCarregada, janela.get(),
                          [&] { linha.setMapaPortas(mapaPortas(janela->store())); });
+        // Without a window manager "maximized" is only a wish: fill the screen by hand too.
+        if (QScreen *tela = QGuiApplication::primaryScreen())
+            janela->setGeometry(tela->availableGeometry());
         janela->showMaximized();
         janela->carrega();
     });

@@ -43,17 +43,18 @@ FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorV
             auto *opcao = new QRadioButton(def.opcoes.at(i), moldura);
             opcao->setObjectName(def.nome + QString::number(i));
             grupo->addButton(opcao, i);
-            coluna->addWidget(opcao);
+            coluna->addWidget(opcao, 0, Qt::AlignLeft);
         }
         coluna->addStretch(1);
         grupo->button(def.desenho)->setChecked(true);
         connect(grupo, &QButtonGroup::idClicked, this,
                 [this, pos = def.posicao](int id) { opcaoSelecionada(pos, id); });
         m_grupos[g] = grupo;
+        // Line settings on the first row, modem settings under them, the buttons at the right.
         if (g < 5)
             grade->addWidget(moldura, 0, g);
         else
-            grade->addWidget(moldura, 1, g == 5 ? 0 : g == 6 ? 1 : 2, 1, g == 7 ? 3 : 1);
+            grade->addWidget(moldura, 1, g - 5);
         if (def.nome == QLatin1String("OptEcho"))
             m_frameEcho = moldura;
         else if (def.nome == QLatin1String("OptDiscagem"))
@@ -66,9 +67,10 @@ FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorV
     m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
     m_cmdOK->setObjectName(QStringLiteral("CmdOK"));
     m_cmdOK->setDefault(true);
-    auto *botoes = new QDialogButtonBox(this);
+    auto *botoes = new QDialogButtonBox(Qt::Vertical, this);
     botoes->addButton(m_cmdOK, QDialogButtonBox::AcceptRole);
     botoes->addButton(m_command1, QDialogButtonBox::RejectRole);
+    grade->addWidget(botoes, 1, 3, 1, 2, Qt::AlignRight | Qt::AlignBottom);
     // The box's own accepted/rejected would bypass the handlers' conditions.
     connect(m_cmdOK, &QPushButton::clicked, this, &FrmConfig::CmdOK_Click);
     connect(m_command1, &QPushButton::clicked, this, &FrmConfig::Command1_Click);
@@ -77,7 +79,6 @@ FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorV
     principal->setContentsMargins(12, 12, 12, 12);
     principal->setSpacing(12);
     principal->addLayout(grade);
-    principal->addWidget(botoes);
     principal->setSizeConstraint(QLayout::SetFixedSize);
 
     MarcaOpcoes();
