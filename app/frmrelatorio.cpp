@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FrmRelatorio::FrmRelatorio(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrmRelatorio"));
@@ -46,6 +48,12 @@ FrmRelatorio *FrmRelatorio::mostra(QMdiArea &mdi, const QString &texto)
         moldura = mdi.addSubWindow(janela);
         moldura->setAttribute(Qt::WA_DeleteOnClose);
         moldura->resize(moldura->sizeHint().expandedTo(tamanho + QSize(8, 30)));
+        // Cascaded over the windows already open, inside the visible area (the area would
+        // otherwise look for free room, which can lie beyond its right edge).
+        const QSize area = mdi.viewport()->size();
+        const int passo = 24;
+        moldura->move(std::max(0, std::min(passo, area.width() - moldura->width())),
+                      std::max(0, std::min(passo, area.height() - moldura->height())));
     }
     janela->setTexto(texto);
     moldura->showNormal();

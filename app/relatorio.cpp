@@ -36,9 +36,15 @@ void normalizaTela(const PedidoRelatorio &pedido)
     auto *moldura = qobject_cast<QMdiSubWindow *>(tela);
     if (!moldura)
         moldura = qobject_cast<QMdiSubWindow *>(tela->parentWidget());
-    if (moldura)
+    if (moldura) {
         moldura->showNormal();
-    else
+        // A page opened maximized has no normal size of its own yet: give it its designed size, and
+        // at least two thirds of the area so that it stays usable beside the report.
+        QSize tamanho = moldura->size().expandedTo(moldura->sizeHint());
+        if (pedido.mdi)
+            tamanho = tamanho.expandedTo(pedido.mdi->viewport()->size() * 2 / 3);
+        moldura->resize(tamanho);
+    } else
         tela->showNormal();
 }
 

@@ -86,6 +86,10 @@ void TstReportWindows::reportWindowCreatedOnceAndReplaced()
     QMdiArea mdi;
     mdi.resize(900, 700);
     mdi.show();
+    // A window already open where the area would look for room first.
+    QMdiSubWindow *outra = mdi.addSubWindow(new QWidget);
+    outra->setGeometry(0, 0, 680, 400);
+    outra->show();
     FrmRelatorio *janela = FrmRelatorio::mostra(mdi, QStringLiteral("linha 1\r\nlinha 2\r\n"));
     QCOMPARE(janela->objectName(), QStringLiteral("FrmRelatorio"));
     QCOMPARE(janela->windowTitle(), QStringLiteral("Relatório"));
@@ -98,18 +102,19 @@ void TstReportWindows::reportWindowCreatedOnceAndReplaced()
     auto *moldura = qobject_cast<QMdiSubWindow *>(janela->parentWidget());
     QVERIFY(moldura && moldura->isVisible() && !moldura->isMaximized());
     QCOMPARE(mdi.activeSubWindow(), moldura);
+    QVERIFY(mdi.viewport()->rect().contains(moldura->geometry()));
 
     QCOMPARE(FrmRelatorio::mostra(mdi, QStringLiteral("outro")), janela);
-    QCOMPARE(mdi.subWindowList().size(), 1);
+    QCOMPARE(mdi.subWindowList().size(), 2);
     QCOMPARE(text1->toPlainText(), QStringLiteral("outro"));
     moldura->resize(500, 300);
     QTRY_COMPARE(text1->geometry(), janela->rect());
 
     // Closed by the user, the next report opens a new one.
     moldura->close();
-    QTRY_COMPARE(mdi.subWindowList().size(), 0);
+    QTRY_COMPARE(mdi.subWindowList().size(), 1);
     QVERIFY(FrmRelatorio::mostra(mdi, QStringLiteral("de novo")));
-    QCOMPARE(mdi.subWindowList().size(), 1);
+    QCOMPARE(mdi.subWindowList().size(), 2);
 }
 
 void TstReportWindows::refusedWhileTheLineIsHeld()

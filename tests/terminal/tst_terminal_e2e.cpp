@@ -305,6 +305,9 @@ void TstTerminalE2e::relatorioLongoAbreJanela()
     auto *moldura = qobject_cast<QMdiSubWindow *>(janelas[0]->parentWidget());
     QVERIFY(moldura && moldura->isVisible() && !moldura->isMaximized());
     QVERIFY(!pagina->isMaximized());
+    // Both stay usable: the page keeps a real size, the report lies inside the area.
+    QVERIFY(pagina->width() >= m_w->areaMdi()->viewport()->width() / 2);
+    QVERIFY(m_w->areaMdi()->viewport()->rect().contains(moldura->geometry()));
 
     // A second report replaces the text of the same window.
     janelas[0]->texto()->setPlainText(QStringLiteral("antigo"));
