@@ -118,7 +118,7 @@ private Q_SLOTS:
         RespostaEstacao second;
         QString modemResult = QStringLiteral("untouched");
         Resultado configResult = Resultado::Feito;
-        QTimer::singleShot(700, this, [&] {
+        QTimer::singleShot(700, &station, [&] {
             second = ComunicaEstacao(port.link, 1, "C", "9999", "7,7,7,7");
             modemResult = modem.ComandoModem(QStringLiteral("ath"));
             configResult = ConfiguraPorta(port.link, QStringLiteral("00010000"), erros);

@@ -97,7 +97,9 @@ private Q_SLOTS:
         AppState state;
         SerialLink link(line, state);
         bool fired = false;
-        QTimer::singleShot(0, this, [&] { fired = true; });
+        QTimer due; // owned here, so it cannot fire after the test
+        connect(&due, &QTimer::timeout, this, [&] { fired = true; });
+        due.start(0);
         link.Espera(0);
         link.Espera(-5);
         QVERIFY(!fired); // no event was processed
@@ -111,7 +113,7 @@ private Q_SLOTS:
         qint64 firedAt = -1;
         QElapsedTimer t;
         t.start();
-        QTimer::singleShot(100, this, [&] { firedAt = t.elapsed(); });
+        QTimer::singleShot(100, &link, [&] { firedAt = t.elapsed(); });
         link.Espera(500);
         const qint64 took = t.elapsed();
         QVERIFY2(took >= 500 && took < 700, qPrintable(QString::number(took)));
