@@ -814,6 +814,16 @@ void TstMdiForm1::atividadeNoIndicador()
     m_line->deliver("x");
     QVERIFY(espera.animando());
     QVERIFY(!m_w->indicadorAtividade()->animando());
+
+    // The modem's progress goes to "InfoModem"; a vanished device is said in "Info".
+    QLabel *infoModem = m_w->painel(QStringLiteral("InfoModem"));
+    Q_EMIT m_w->modem().infoModem(QStringLiteral("Discando "), true);
+    QCOMPARE(infoModem->text(), QStringLiteral("Discando "));
+    QVERIFY(infoModem->isVisibleTo(m_w.get()));
+    Q_EMIT m_w->modem().infoModem(QString(), false);
+    QVERIFY(!infoModem->isVisibleTo(m_w.get()));
+    m_line->lose(8020);
+    QVERIFY(m_w->painel(QStringLiteral("Info"))->text().startsWith(QStringLiteral("Porta serial perdida: ")));
 }
 
 QTEST_MAIN(TstMdiForm1)
