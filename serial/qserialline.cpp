@@ -83,7 +83,7 @@ qint16 erroAbertura(QSerialPort::SerialPortError erro, bool semPermissao)
     case QSerialPort::PermissionError:
         // Qt reports a busy device, a lock file held by another program and a refused access
         // the same way; only the last is about this user's rights.
-        return semPermissao ? Erro::PermissaoNegada : Erro::PortaBloqueada;
+        return semPermissao ? Erro::PortaSemPermissao : Erro::PortaBloqueada;
     case QSerialPort::OpenError:
         return Erro::PortaEmUso;
     default:

@@ -79,6 +79,9 @@ QString mensagemComunicacao(qint16 n)
 QString descricaoPadrao(qint16 n)
 {
     switch (n) {
+    case Erro::PortaSemPermissao:
+        return QStringLiteral("Permissão negada para abrir a porta serial.\r\n"
+                              "O usuário precisa ter acesso ao dispositivo (no Linux, pertencer ao grupo dialout).");
     case 3:
         return QStringLiteral("Return sem GoSub");
     case 5:

@@ -32,6 +32,9 @@ constexpr qint16 PortaBloqueada = 8010;
 constexpr qint16 DispositivoNaoAberto = 8012;
 constexpr qint16 EstadoDaCom = 8015;
 constexpr qint16 LeituraDaCom = 8020;
+// Our own number: the user lacks the rights to the port's device (on Linux, not in the
+// dialout group). Outside 8000-8020, so its box carries the general title.
+constexpr qint16 PortaSemPermissao = 8100;
 } // namespace Erro
 
 enum class FamiliaErro { Nenhum, Comunicacao, Disco, Outro };

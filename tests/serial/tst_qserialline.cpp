@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("numero");
         QTest::newRow("device missing") << int(QSerialPort::DeviceNotFoundError) << false << 8006;
         QTest::newRow("held by another program") << int(QSerialPort::PermissionError) << false << 8010;
-        QTest::newRow("user lacks the rights") << int(QSerialPort::PermissionError) << true << 70;
+        QTest::newRow("user lacks the rights") << int(QSerialPort::PermissionError) << true << 8100;
         QTest::newRow("already open") << int(QSerialPort::OpenError) << false << 8005;
         QTest::newRow("settings refused") << int(QSerialPort::UnsupportedOperationError) << false << 8015;
     }
@@ -75,7 +75,8 @@ private Q_SLOTS:
     void permissionDeniedShowsTheTruth()
     {
         const CaixaErro caixa = caixaErro(erroAbertura(QSerialPort::PermissionError, true));
-        QCOMPARE(caixa.texto, QStringLiteral("Permisão negada"));
+        QVERIFY(caixa.texto.contains(QStringLiteral("dialout")));
+        QCOMPARE(caixa.titulo, QStringLiteral(" ERRO")); // not a disk error
     }
 
     void openFailuresOnRealDevices()
@@ -110,7 +111,7 @@ private Q_SLOTS:
             QSKIP("root opens any device");
         QSerialLine line;
         line.setMapaPortas({{1, QStringLiteral("/dev/mem")}}); // never writable by a user
-        QCOMPARE(line.open(), Erro::PermissaoNegada);
+        QCOMPARE(line.open(), Erro::PortaSemPermissao);
     }
 
     void everyByteValueCrossesUntouched()

@@ -66,6 +66,10 @@ void TstErrors::caixa_data()
     QTest::newRow("7999 is no port error") << 7999 << FamiliaErro::Outro << outro << descricaoPadrao(7999);
     QTest::newRow("8021 is no port error") << 8021 << FamiliaErro::Outro << outro << descricaoPadrao(8021);
     QTest::newRow("6, a table too long") << 6 << FamiliaErro::Outro << outro << "Estouro de capacidade";
+    QTest::newRow("port without the user's rights")
+        << int(Erro::PortaSemPermissao) << FamiliaErro::Outro << outro
+        << "Permissão negada para abrir a porta serial.\r\n"
+           "O usuário precisa ter acesso ao dispositivo (no Linux, pertencer ao grupo dialout).";
 }
 
 void TstErrors::caixa()
