@@ -9,9 +9,9 @@
 // the program spent as a share of one core, and whether the terminal shows every byte (the
 // input probes below run only with --stream-probes, as they cost CPU of their own).
 // Burst: N MB as fast as the pty takes them. Prints the time until the terminal shows all of it,
-// whether it is complete, and the event loop's answer time to input while it streams: a key
-// event is posted to the text box every 50 ms and timed until the box gets it, and a 20 ms timer
-// records how late it fires.
+// whether it is complete, and the event loop's answer time to input while it streams: another
+// thread posts a key event to the text box every 20 ms and times until the box gets it, and a
+// 20 ms timer records how late it fires.
 
 #include "protocol/terminaltext.h"
 #include "protocol/ui/frmterminal.h"
@@ -21,11 +21,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -154,25 +158,54 @@ struct Resultado
     int amostras = 0;
 };
 
-// Filters the posted probe keys out after timing them.
+// Input as a user gives it, at any moment: a thread posts a key event to the text box every
+// 20 ms (when the last one was handled) and the window times how long it waited. Filtered out
+// after timing, so the text stays as received.
 class Sonda : public QObject
 {
 public:
     std::vector<double> respostas;
-    double postado = 0;
-    bool pendente = false;
+    std::atomic<double> postado{0};
+    std::atomic<bool> pendente{false};
+    std::atomic<bool> ativa{false};
+    QObject *alvo = nullptr;
+    const QInputDevice *teclado = nullptr; // taken on the window thread: the lookup creates it
+
+    void inicia()
+    {
+        ativa = true;
+        m_fio = std::thread([this] {
+            while (ativa) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!ativa || pendente.exchange(true))
+                    continue;
+                postado = agoraSeg();
+                QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier, 0, 0, 0,
+                                                                QString(), false, 1, teclado));
+            }
+        });
+    }
+    void para()
+    {
+        ativa = false;
+        if (m_fio.joinable())
+            m_fio.join();
+    }
+    ~Sonda() override { para(); }
 
 protected:
-    bool eventFilter(QObject *alvo, QEvent *evento) override
+    bool eventFilter(QObject *objeto, QEvent *evento) override
     {
         if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F35) {
-            if (pendente)
-                respostas.push_back((agoraSeg() - postado) * 1000.0);
+            respostas.push_back((agoraSeg() - postado) * 1000.0);
             pendente = false;
             return true;
         }
-        return QObject::eventFilter(alvo, evento);
+        return QObject::eventFilter(objeto, evento);
     }
+
+private:
+    std::thread m_fio;
 };
 
 Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double limiteSeg, bool sondas)
@@ -212,16 +245,9 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     const QString esperado = conversor.converte(bytes, 0);
 
     Sonda sonda;
+    sonda.alvo = janela.texto();
+    sonda.teclado = QInputDevice::primaryKeyboard();
     janela.texto()->installEventFilter(&sonda);
-    QTimer sondaTimer;
-    sondaTimer.setInterval(50);
-    QObject::connect(&sondaTimer, &QTimer::timeout, [&] {
-        if (sonda.pendente)
-            return;
-        sonda.pendente = true;
-        sonda.postado = agoraSeg();
-        QCoreApplication::postEvent(janela.texto(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier));
-    });
     double maxAtraso = 0;
     double ultimoTique = 0;
     QTimer relogio;
@@ -252,7 +278,7 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     const double t0 = agoraSeg();
     pronto.start();
     if (sondas) {
-        sondaTimer.start();
+        sonda.inicia();
         relogio.start();
     }
     verifica.start();
@@ -262,7 +288,7 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     Resultado r;
     r.segundos = agoraSeg() - t0;
     r.cpu = cpuSeg() - cpu0;
-    sondaTimer.stop();
+    sonda.para();
     relogio.stop();
     verifica.stop();
 

@@ -28,7 +28,7 @@ FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_
     m_text1->installEventFilter(this);
     m_text1->viewport()->installEventFilter(this);
     m_tela.setSingleShot(true);
-    connect(&m_tela, &QTimer::timeout, this, &FrmTerminal::descarrega);
+    connect(&m_tela, &QTimer::timeout, this, &FrmTerminal::aoIntervalo);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text1);
@@ -44,7 +44,7 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
         return;
     const qint64 passado = m_ultima.isValid() ? m_ultima.elapsed() : kIntervaloTela;
     if (passado >= kIntervaloTela)
-        descarrega(); // the line was quiet: show at once, as a typed key's echo must
+        aoIntervalo(); // the line was quiet: show at once, as a typed key's echo must
     else
         m_tela.start(int(kIntervaloTela - passado));
 }
@@ -52,9 +52,26 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
 void FrmTerminal::descarrega()
 {
     m_tela.stop();
-    if (m_pendente.isEmpty())
-        return;
-    const QByteArray bytes = std::exchange(m_pendente, QByteArray());
+    while (!m_pendente.isEmpty())
+        insereLote();
+}
+
+void FrmTerminal::aoIntervalo()
+{
+    insereLote();
+    if (!m_pendente.isEmpty())
+        m_tela.start(0); // the rest of a burst, once pending input and paints had their turn
+}
+
+void FrmTerminal::insereLote()
+{
+    QByteArray bytes;
+    if (m_pendente.size() > kLoteMaximo) {
+        bytes = m_pendente.left(kLoteMaximo);
+        m_pendente.remove(0, kLoteMaximo);
+    } else {
+        bytes = std::exchange(m_pendente, QByteArray());
+    }
     m_ultima.start();
     QTextCursor cursor = m_text1->textCursor();
     cursor.setPosition(cursor.selectionEnd());

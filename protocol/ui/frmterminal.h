@@ -21,14 +21,17 @@ public:
     QPlainTextEdit *texto() const { return m_text1; }
     // Received input, inserted behind the current selection; the caret ends behind it. Input that
     // follows within kIntervaloTela ms of the last insertion is gathered and inserted in one go
-    // at the end of that interval, so a steady stream costs a few insertions and repaints a
-    // second instead of one per read.
+    // at the end of that interval, so a steady stream costs four insertions and repaints a
+    // second instead of one per read (each repaint redraws the whole view).
     void insereRecebido(const QByteArray &bytes);
     // Inserts what is still gathered now (before a key or a click changes the caret, and for
     // callers that need the text at once).
     void descarrega();
-    static constexpr int kIntervaloTela = 100; // ms
-    void limpaTexto();                         // "Limpa Texto": empty and focus
+    static constexpr int kIntervaloTela = 250; // ms
+    // Most characters inserted in one go; the rest follows at once after pending events, so a
+    // burst never holds the window for long.
+    static constexpr int kLoteMaximo = 64 * 1024;
+    void limpaTexto(); // "Limpa Texto": empty and focus
 
 Q_SIGNALS:
     void teclaDigitada(const QByteArray &bytes); // one typed character, Enter as CR alone
@@ -40,6 +43,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void aoIntervalo();
+    void insereLote();
+
     AppState &m_state;
     QPlainTextEdit *m_text1 = nullptr;
     TextoTerminal m_conversor;
