@@ -15,13 +15,13 @@ public:
     using QObject::QObject;
 
     virtual bool isOpen() const = 0;
-    virtual qint16 setPortNumber(int porta) = 0;            // 1..4 for the dialog's ports
-    virtual qint16 setSettings(const QString &texto) = 0;    // "9600,N,8,1"
-    virtual qint16 open() = 0;                               // DTR and RTS up, no flow control
+    virtual qint16 setPortNumber(int porta) = 0;          // 1..4 for the dialog's ports
+    virtual qint16 setSettings(const QString &texto) = 0; // "9600,N,8,1"
+    virtual qint16 open() = 0;                            // DTR and RTS up, no flow control
     virtual void close() = 0;
     virtual qint16 setThresholds(int recepcao, int envio) = 0;
-    virtual qint16 write(const QByteArray &bytes) = 0;       // 8012 when not open
-    virtual QByteArray readAll() = 0;                        // all pending input, maybe empty
+    virtual qint16 write(const QByteArray &bytes) = 0; // 8012 when not open
+    virtual QByteArray readAll() = 0;                  // all pending input, maybe empty
 
 Q_SIGNALS:
     // Data arrived, the transmit buffer emptied, a modem status line changed or a line error:
