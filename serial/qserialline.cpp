@@ -3,6 +3,7 @@
 #include "store/errors.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
@@ -96,6 +97,10 @@ QSerialLine::QSerialLine(QObject *parent) : SerialLine(parent)
     connect(&m_port, &QSerialPort::readyRead, this, &QSerialLine::aoLer);
     connect(&m_port, &QSerialPort::bytesWritten, this, &QSerialLine::aoEscrever);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QSerialLine::aoErro);
+    m_pausa.setSingleShot(true);
+    m_pausa.setTimerType(Qt::PreciseTimer);
+    m_pausa.setInterval(kPausaLeitura);
+    connect(&m_pausa, &QTimer::timeout, this, &QSerialLine::retomaLeitura);
 }
 
 QSerialLine::~QSerialLine()
@@ -196,6 +201,7 @@ qint16 QSerialLine::open()
 
 void QSerialLine::close()
 {
+    m_pausa.stop();
     ++m_geracao;
     m_perdida = false;
     m_port.close();
@@ -232,9 +238,37 @@ QByteArray QSerialLine::readAll()
 
 void QSerialLine::aoLer()
 {
-    if (m_perdida || m_limiarRecepcao <= 0 || m_port.bytesAvailable() < m_limiarRecepcao)
+    const qint64 disponiveis = m_port.bytesAvailable();
+    if (!m_perdida && m_limiarRecepcao > 0 && disponiveis >= m_limiarRecepcao)
+        Q_EMIT notified();
+    // After the receivers read: reading what QSerialPort holds turns its notifier back on. A
+    // large read means a fast line whose reads already come in large lots: no pause then.
+    if (disponiveis < kLeituraGrande)
+        pausaLeitura();
+}
+
+void QSerialLine::pausaLeitura()
+{
+    // QSerialPort reads the device whenever its read notifier fires and offers no pause of its
+    // own; the notifier is its child. Without one (another Qt), every arrival is read at once.
+    if (!m_avisoLeitura) {
+        const auto avisos = m_port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly);
+        for (QSocketNotifier *aviso : avisos) {
+            if (aviso->type() == QSocketNotifier::Read)
+                m_avisoLeitura = aviso;
+        }
+    }
+    if (!m_avisoLeitura || !m_port.isOpen() || m_perdida)
         return;
-    Q_EMIT notified();
+    m_avisoLeitura->setEnabled(false);
+    if (!m_pausa.isActive())
+        m_pausa.start();
+}
+
+void QSerialLine::retomaLeitura()
+{
+    if (m_avisoLeitura && m_port.isOpen())
+        m_avisoLeitura->setEnabled(true);
 }
 
 void QSerialLine::aoEscrever()
@@ -263,6 +297,7 @@ void QSerialLine::aoErro(QSerialPort::SerialPortError erro)
             if (geracao != m_geracao)
                 return;
             ++m_geracao;
+            m_pausa.stop();
             m_port.close();
             m_port.clearError();
             m_marcas.reset();

@@ -6,7 +6,11 @@
 #include "serial/portmap.h"
 #include "serial/serialline.h"
 
+#include <QPointer>
 #include <QSerialPort>
+#include <QTimer>
+
+class QSocketNotifier;
 
 // Serial settings as the port applies them.
 struct ParametrosPorta
@@ -43,6 +47,13 @@ public:
     int receiveThreshold() const { return m_limiarRecepcao; }
     int sendThreshold() const { return m_limiarEnvio; }
 
+    // After a read, the port is not watched for this long: what arrives meanwhile is read in one
+    // go when it ends. A pseudo-terminal, or a port without a receive FIFO, wakes the reader for
+    // every single character otherwise (1920 wake-ups a second at 19200 baud). Input after a
+    // quiet spell is read at once; only its followers wait, by at most this.
+    static constexpr int kPausaLeitura = 20;    // ms
+    static constexpr int kLeituraGrande = 1024; // bytes: reads this large never pause
+
     bool isOpen() const override;
     qint16 setPortNumber(int porta) override;
     qint16 setSettings(const QString &texto) override;
@@ -56,6 +67,8 @@ private:
     void aoLer();
     void aoEscrever();
     void aoErro(QSerialPort::SerialPortError erro);
+    void pausaLeitura();
+    void retomaLeitura();
     bool aplicaParametros();
     void aplicaMarcasParidade();
 
@@ -64,6 +77,8 @@ private:
     ParametrosPorta m_parametros;
     QString m_textoParametros = QStringLiteral("9600,N,8,1");
     ParityMarks m_marcas;
+    QPointer<QSocketNotifier> m_avisoLeitura; // the port's own read notifier, while open
+    QTimer m_pausa;                           // ends the pause after a read
     int m_porta = 1;
     int m_limiarRecepcao = 1;
     int m_limiarEnvio = 1;

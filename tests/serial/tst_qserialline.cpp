@@ -9,8 +9,11 @@
 #include "store/errors.h"
 #include "store/linestore.h"
 
+#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -133,6 +136,53 @@ private Q_SLOTS:
         QCOMPARE(line.write(all), qint16(0));
         QTRY_COMPARE(pty.received().size(), all.size());
         QCOMPARE(pty.received(), all);
+    }
+
+    void characterByCharacterStreamIsReadInLots()
+    {
+        // A pseudo-terminal wakes its reader for every character written alone; the line reads
+        // what follows a read in one lot after a short pause instead, losing and reordering
+        // nothing. A line closed during the pause reads again once reopened.
+        PtyPair pty;
+        QSerialLine line;
+        openOn(line, pty.slavePath());
+        QEventLoop loop; // not QTest::qWait, which sleeps between its passes
+        QByteArray got;
+        int notifications = 0;
+        connect(&line, &SerialLine::notified, this, [&] {
+            ++notifications;
+            got += line.readAll();
+            if (got.size() >= 100)
+                loop.quit();
+        });
+        QByteArray sent;
+        QTimer writer;
+        writer.setTimerType(Qt::PreciseTimer);
+        connect(&writer, &QTimer::timeout, this, [&] {
+            if (sent.size() == 100) {
+                writer.stop();
+                return;
+            }
+            const QByteArray c(1, char('a' + sent.size() % 26));
+            sent += c;
+            QVERIFY(pty.write(c));
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QElapsedTimer took;
+        took.start();
+        writer.start(1);
+        loop.exec();
+        QCOMPARE(got, sent);
+        // Read at most once per pause, plus the first read.
+        const qint64 limit = took.elapsed() / QSerialLine::kPausaLeitura + 2;
+        QVERIFY2(notifications <= limit, qPrintable(QStringLiteral("%1 > %2").arg(notifications).arg(limit)));
+
+        QVERIFY(pty.write("x"));
+        QTRY_COMPARE(got.size(), 101); // pausing now
+        line.close();
+        QCOMPARE(line.open(), qint16(0));
+        QVERIFY(pty.write("yz"));
+        QTRY_COMPARE(got, sent + "xyz");
     }
 
     void writeNotifiesWhenTheTransmitBufferEmpties()
