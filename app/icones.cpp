@@ -5,53 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QStandardPaths>
 
 namespace {
-
-const char *nomeTema(Icone qual)
-{
-    switch (qual) {
-    case Icone::Configuracoes:
-        return "preferences-system";
-    case Icone::Abrir:
-        return "document-open";
-    case Icone::Imprimir:
-        return "document-print";
-    case Icone::Gravar:
-        return "document-save";
-    case Icone::Relatorio:
-        return "x-office-document";
-    case Icone::Disca:
-        return "call-start";
-    case Icone::DesligaFone:
-        return "call-stop";
-    case Icone::Terminal:
-        return "utilities-terminal";
-    case Icone::TelaPersonalizada:
-        return "x-office-spreadsheet";
-    case Icone::Programa:
-        return "";
-    }
-    return "";
-}
-
-// A sheet of paper with a folded corner, the base of several pictures.
-void folha(QPainter &p, const QRectF &r, const QColor &fundo)
-{
-    QPainterPath path;
-    const qreal dobra = r.width() * 0.3;
-    path.moveTo(r.topLeft());
-    path.lineTo(r.right() - dobra, r.top());
-    path.lineTo(r.right(), r.top() + dobra);
-    path.lineTo(r.bottomRight());
-    path.lineTo(r.bottomLeft());
-    path.closeSubpath();
-    p.setBrush(fundo);
-    p.drawPath(path);
-    p.drawLine(QPointF(r.right() - dobra, r.top()), QPointF(r.right() - dobra, r.top() + dobra));
-    p.drawLine(QPointF(r.right() - dobra, r.top() + dobra), QPointF(r.right(), r.top() + dobra));
-}
 
 void monofone(QPainter &p, const QColor &cor, qreal angulo)
 {
@@ -131,10 +86,16 @@ void desenha(QPainter &p, Icone qual)
         break;
     }
     case Icone::Relatorio: {
-        folha(p, QRectF(9, 4, 30, 40), Qt::white);
-        p.setPen(QPen(QColor(80, 110, 170), 2.5));
-        for (int y = 17; y <= 37; y += 5)
-            p.drawLine(QPointF(14, y), QPointF(y == 37 ? 26 : 34, y));
+        // A report on a clipboard: a sheet of text lines, unlike the plain sheet of a file.
+        p.setBrush(QColor(176, 124, 62));
+        p.drawRoundedRect(QRectF(7, 6, 34, 39), 3, 3);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(11, 11, 26, 30));
+        p.setBrush(QColor(150, 150, 160));
+        p.drawRoundedRect(QRectF(16, 2, 16, 8), 2, 2);
+        p.setPen(QPen(QColor(50, 90, 160), 3, Qt::SolidLine, Qt::FlatCap));
+        for (int y = 18; y <= 36; y += 6)
+            p.drawLine(QPointF(15, y), QPointF(y == 36 ? 25 : 33, y));
         break;
     }
     case Icone::Disca:
@@ -180,7 +141,7 @@ void desenha(QPainter &p, Icone qual)
 
 } // namespace
 
-QIcon iconeDesenhado(Icone qual)
+QIcon iconeComando(Icone qual)
 {
     QIcon icone;
     for (int lado : {16, 24, 32, 48}) {
@@ -194,14 +155,6 @@ QIcon iconeDesenhado(Icone qual)
         icone.addPixmap(pm);
     }
     return icone;
-}
-
-QIcon iconeComando(Icone qual)
-{
-    const QString nome = QString::fromLatin1(nomeTema(qual));
-    if (nome.isEmpty())
-        return iconeDesenhado(qual);
-    return QIcon::fromTheme(nome, iconeDesenhado(qual));
 }
 
 void preparaTemaIcones()

@@ -1,6 +1,7 @@
 #pragma once
-// Toolbar icons: the desktop's icon theme when it has the icon, otherwise a small picture drawn
-// here, so the buttons read the same on a machine without any theme. Widget layer.
+// Toolbar and window icons, drawn here rather than taken from the desktop's theme: a theme's
+// generic pictures (a "document" for the report, a "spreadsheet" for the custom page) say little
+// about the commands, and they differ from one machine to the next. Widget layer.
 
 #include <QIcon>
 
@@ -17,10 +18,8 @@ enum class Icone {
     Programa,
 };
 
-// Theme name first, drawn fallback second.
+// The picture at 16, 24, 32 and 48 pixels.
 QIcon iconeComando(Icone qual);
-// Only the drawn picture (tests and the splash use it).
-QIcon iconeDesenhado(Icone qual);
-// Lets the theme lookup fall back to a theme that is installed (Adwaita, then hicolor) when the
-// platform names none; call once after QApplication exists.
+// Lets the toolkit's own theme lookups (the file dialog's folders...) fall back to a theme that
+// is installed (Adwaita) when the platform names none; call once after QApplication exists.
 void preparaTemaIcones();

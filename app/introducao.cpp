@@ -96,7 +96,7 @@ void Introducao::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawPath(traco);
 
-    const QIcon emblema = iconeDesenhado(Icone::Programa);
+    const QIcon emblema = iconeComando(Icone::Programa);
     emblema.paint(&p, QRect(28, 60, 72, 72));
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(54);

@@ -81,7 +81,7 @@ MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, QWidget *pare
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));
-    setWindowIcon(iconeDesenhado(Icone::Programa));
+    setWindowIcon(iconeComando(Icone::Programa));
 
     m_ajuda = new AjudaFlutuante([this](const QString &t) { MostraInfo(t); }, this);
 
