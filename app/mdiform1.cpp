@@ -298,10 +298,12 @@ void MDIForm1::criaPanelGeral()
     auto *l = new QHBoxLayout(m_panelGeral);
     l->setContentsMargins(2, 2, 6, 2);
     l->setSpacing(6);
+    // The boxes keep their own height, centred on the toolbars' row, instead of stretching to
+    // the bar's full height.
     l->addWidget(m_toolbar1);
-    l->addWidget(m_cmbEstacao);
-    l->addWidget(m_panelIdent);
-    l->addWidget(m_panelDisca);
+    l->addWidget(m_cmbEstacao, 0, Qt::AlignVCenter);
+    l->addWidget(m_panelIdent, 0, Qt::AlignVCenter);
+    l->addWidget(m_panelDisca, 0, Qt::AlignVCenter);
     l->addWidget(m_toolbar2);
     l->addWidget(m_txtCmdAT);
     l->addStretch(1);

@@ -137,10 +137,11 @@ ConsoleBar::ConsoleBar(QWidget *parent) : QFrame(parent)
     layout->addWidget(m_cmbT);
     layout->addWidget(m_txtW);
     layout->addSpacing(8);
-    layout->addWidget(m_panelY);
-    layout->addWidget(m_panelZ);
-    layout->addWidget(m_panelT);
-    layout->addWidget(m_panelW);
+    // The field panels are as high as the combo boxes beside them, not the whole bar.
+    for (QLabel *p : {m_panelY, m_panelZ, m_panelT, m_panelW}) {
+        p->setFixedHeight(m_cmbY->sizeHint().height());
+        layout->addWidget(p, 0, Qt::AlignVCenter);
+    }
     layout->addSpacing(8);
     layout->addWidget(m_toolbar3);
     layout->addStretch(1);
