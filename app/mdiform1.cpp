@@ -351,6 +351,11 @@ void MDIForm1::criaStatusBar()
     }
     m_paineis.value(QStringLiteral("Última Leitura"))
         ->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("UL: 00/00/0000 00:00:00")));
+    // Wide enough for the usual dial results, so that the panel keeps its width from "Discando"
+    // to "CONNECT 9600"; a fixed minimum also keeps a long garbled answer from setting the
+    // window's own minimum width.
+    m_paineis.value(QStringLiteral("InfoModem"))
+        ->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("NO DIALTONE 00")) + 8);
     m_paineis.value(QStringLiteral("Modem"))->hide();
     m_paineis.value(QStringLiteral("InfoModem"))->hide();
 }
