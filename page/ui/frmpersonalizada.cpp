@@ -22,6 +22,13 @@ FrmPersonalizada::FrmPersonalizada(QWidget *parent) : QWidget(parent)
     m_combo1->setObjectName(QStringLiteral("Combo1"));
     m_combo1->setMinimumContentsLength(6);
     m_label4->setBuddy(m_combo1);
+    // Hidden, the selector keeps its room: the strip stays as high as a row of its controls
+    // rather than collapsing to a bare frame.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_label4, m_combo1}) {
+        QSizePolicy politica = w->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(politica);
+    }
 
     auto *top = new QHBoxLayout(m_panelTop);
     top->setContentsMargins(6, 4, 6, 4);
