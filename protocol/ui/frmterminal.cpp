@@ -78,7 +78,30 @@ void FrmTerminal::insereLote()
     const QString texto = m_conversor.converte(bytes, cursor.positionInBlock());
     if (texto.isEmpty())
         return;
-    cursor.insertText(texto);
+    // The box repaints only what an insertion touched when the insertion adds at most one line
+    // and ends in the last line; anything else (several lines at once, a lone line end, text
+    // before the end, the oldest line dropped at the limit) repaints all it shows. At the end of
+    // a box that is not full, a lot therefore goes in a line at a time, each piece beginning
+    // with its line end; a lone line end is written with a placeholder that goes at once.
+    const int linhas = int(texto.count(QLatin1Char('\n')));
+    if (cursor.atEnd() && linhas <= kLinhasPorLinha &&
+        m_text1->document()->blockCount() + linhas <= TextoTerminal::kLinhasMaximas) {
+        qsizetype inicio = 0;
+        while (inicio < texto.size()) {
+            qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio + 1);
+            if (fim < 0)
+                fim = texto.size();
+            if (fim - inicio == 1 && texto.at(inicio) == QLatin1Char('\n')) {
+                cursor.insertText(QStringLiteral("\n "));
+                cursor.deletePreviousChar();
+            } else {
+                cursor.insertText(texto.sliced(inicio, fim - inicio));
+            }
+            inicio = fim;
+        }
+    } else {
+        cursor.insertText(texto);
+    }
     m_text1->setTextCursor(cursor);
 }
 

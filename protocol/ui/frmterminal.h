@@ -22,7 +22,9 @@ public:
     // Received input, inserted behind the current selection; the caret ends behind it. Input that
     // follows within kIntervaloTela ms of the last insertion is gathered and inserted in one go
     // at the end of that interval, so a steady stream costs four insertions and repaints a
-    // second instead of one per read (each repaint redraws the whole view).
+    // second instead of one per read. At the end of the text such a repaint scrolls what is
+    // drawn and paints the new lines only (see insereLote); a full box, or text inserted before
+    // the end, repaints the whole view.
     void insereRecebido(const QByteArray &bytes);
     // Inserts what is still gathered now (before a key or a click changes the caret, and for
     // callers that need the text at once).
@@ -31,6 +33,8 @@ public:
     // Most characters inserted in one go; the rest follows at once after pending events, so a
     // burst never holds the window for long.
     static constexpr int kLoteMaximo = 64 * 1024;
+    // Lots of up to this many lines are inserted a line at a time (see insereLote).
+    static constexpr int kLinhasPorLinha = 64;
     void limpaTexto(); // "Limpa Texto": empty and focus
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void typedKeysGoOutAtOnce_data();
     void typedKeysGoOutAtOnce();
     void arrivalsKeepTheirPlaceAroundKeysAndClicks();
+    void streamRepaintsOnlyTheNewLines();
     void captionFollowsStationFileAtResize();
     void closeClearsTerminalAberto();
     void limpaTextoEmptiesAndFocuses();
@@ -49,6 +51,17 @@ void TstTerminalWindow::receivedInsertedBehindSelection_data()
     QTest::addColumn<int>("caret");
     QTest::newRow("empty box: arrivals follow one another")
         << QString() << 0 << 0 << QList<QByteArray>{"AB", "C", "D\r\n"} << QStringLiteral("ABCD\n") << 5;
+    QTest::newRow("empty lines and a CR LF split across reads")
+        << QString() << 0 << 0 << QList<QByteArray>{"x", "\r\n\r\n", "\r", "\ny"} << QStringLiteral("x\n\n\ny") << 5;
+    QByteArray cemLinhas; // more lines than go in one at a time
+    QString cemLinhasTexto;
+    for (int i = 0; i < 100; ++i) {
+        cemLinhas += QByteArray::number(i) + "\r\n";
+        cemLinhasTexto += QString::number(i) + QLatin1Char('\n');
+    }
+    QTest::newRow("many lines in one read")
+        << QStringLiteral("ok") << 2 << 2 << QList<QByteArray>{"!", "\r\n" + cemLinhas}
+        << QStringLiteral("ok!\n") + cemLinhasTexto << int(cemLinhasTexto.size()) + 4;
     QTest::newRow("caret in the middle") << QStringLiteral("1234") << 2 << 2 << QList<QByteArray>{"x", "y"}
                                          << QStringLiteral("12xy34") << 4;
     QTest::newRow("selection stays, input behind it")
@@ -143,6 +156,48 @@ void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
     QCOMPARE(text1->textCursor().position(), 0);
     janela.insereRecebido(">");
     QTRY_COMPARE(text1->toPlainText(), QStringLiteral(">ATZ\nOK\nx12"));
+}
+
+void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
+{
+    // A steady stream at the end of a box that shows a screenful: each display scrolls what is
+    // drawn and paints the new lines only, not the whole view.
+    AppState estado;
+    FrmTerminal janela(estado);
+    janela.resize(600, 400);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    QPlainTextEdit *text1 = janela.texto();
+    struct Pinturas : QObject
+    {
+        QRegion pintado;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                pintado += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } pinturas;
+    text1->viewport()->installEventFilter(&pinturas);
+    QByteArray tela;
+    for (int i = 0; i < 100; ++i)
+        tela += "linha " + QByteArray::number(i) + "\r\n";
+    janela.insereRecebido(tela);
+    janela.descarrega();
+    QTRY_VERIFY(!pinturas.pintado.isEmpty());
+
+    const QRect vista = text1->viewport()->rect();
+    for (const QByteArray &lote : {QByteArray("linha 100\r\nlin"), QByteArray("ha 101\r\n"), QByteArray("\r\nfim")}) {
+        pinturas.pintado = QRegion();
+        janela.insereRecebido(lote);
+        janela.descarrega();
+        QTRY_VERIFY(!pinturas.pintado.isEmpty());
+        const QRect pintado = pinturas.pintado.boundingRect();
+        QVERIFY2(pintado.height() < vista.height() / 3,
+                 qPrintable(QStringLiteral("%1 of %2 rows").arg(pintado.height()).arg(vista.height())));
+    }
+    QVERIFY(text1->toPlainText().endsWith(QStringLiteral("linha 99\nlinha 100\nlinha 101\n\nfim")));
+    QCOMPARE(text1->textCursor().position(), text1->document()->characterCount() - 1);
 }
 
 void TstTerminalWindow::captionFollowsStationFileAtResize()
