@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
                      QWidget *parent)
     : QDialog(parent), m_state(state), m_store(store), m_link(link), m_erros(erros), m_pasta(pasta)
@@ -29,7 +31,8 @@ FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorV
     // Two rows: the line settings on top, the modem settings under them.
     auto *grade = new QGridLayout;
     grade->setHorizontalSpacing(10);
-    grade->setVerticalSpacing(10);
+    grade->setVerticalSpacing(12);
+    QList<QGroupBox *> molduras;
     const auto &grupos = gruposOpcoes();
     for (int g = 0; g < int(grupos.size()); ++g) {
         const GrupoOpcoes &def = grupos[g];
@@ -50,11 +53,15 @@ FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorV
         connect(grupo, &QButtonGroup::idClicked, this,
                 [this, pos = def.posicao](int id) { opcaoSelecionada(pos, id); });
         m_grupos[g] = grupo;
-        // Line settings on the first row, modem settings under them, the buttons at the right.
+        molduras << moldura;
+        // Line settings on the first row. Under them the connection mode, beside it the two
+        // groups that only the modem uses, and the buttons at the right.
         if (g < 5)
             grade->addWidget(moldura, 0, g);
+        else if (def.nome == QLatin1String("OptModo"))
+            grade->addWidget(moldura, 1, 0, 1, 2);
         else
-            grade->addWidget(moldura, 1, g - 5);
+            grade->addWidget(moldura, 1, def.nome == QLatin1String("OptEcho") ? 2 : 3);
         if (def.nome == QLatin1String("OptEcho"))
             m_frameEcho = moldura;
         else if (def.nome == QLatin1String("OptDiscagem"))
@@ -70,7 +77,26 @@ FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorV
     auto *botoes = new QDialogButtonBox(Qt::Vertical, this);
     botoes->addButton(m_cmdOK, QDialogButtonBox::AcceptRole);
     botoes->addButton(m_command1, QDialogButtonBox::RejectRole);
-    grade->addWidget(botoes, 1, 3, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+    grade->addWidget(botoes, 1, 4, Qt::AlignRight | Qt::AlignBottom);
+    // Columns of one width, the widest single-column group's, so that the two rows line up.
+    int largura = 0;
+    for (QGroupBox *m : std::as_const(molduras)) {
+        if (m->objectName() != QLatin1String("FrameModo"))
+            largura = std::max({largura, m->sizeHint().width(), m->minimumSizeHint().width()});
+    }
+    for (int c = 0; c < 5; ++c)
+        grade->setColumnMinimumWidth(c, largura);
+    // Tab goes through the groups as they are seen, row by row.
+    QWidget *anterior = nullptr;
+    for (int g : {0, 1, 2, 3, 4, 6, 5, 7}) {
+        for (QAbstractButton *b : m_grupos[g]->buttons()) {
+            if (anterior)
+                setTabOrder(anterior, b);
+            anterior = b;
+        }
+    }
+    setTabOrder(anterior, m_cmdOK);
+    setTabOrder(m_cmdOK, m_command1);
     // The box's own accepted/rejected would bypass the handlers' conditions.
     connect(m_cmdOK, &QPushButton::clicked, this, &FrmConfig::CmdOK_Click);
     connect(m_command1, &QPushButton::clicked, this, &FrmConfig::Command1_Click);
