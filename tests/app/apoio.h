@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,4 +91,16 @@ inline void movePonteiro(QWidget *w, QPoint pos = QPoint(3, 3))
     QWidget *janela = w->window();
     QTest::mouseMove(janela->windowHandle(), w->mapTo(janela, pos));
     QCoreApplication::processEvents();
+}
+
+// Chooses a file in the toolkit's own file dialog. selectFile leaves the name box alone while
+// that box has the focus, which depends on when the dialog's window got activated: type the name
+// into it as well, as a user would.
+inline void escolheArquivo(QFileDialog *d, const QString &caminho)
+{
+    QVERIFY(d);
+    d->selectFile(caminho);
+    auto *nome = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(nome);
+    nome->setText(QFileInfo(caminho).fileName());
 }

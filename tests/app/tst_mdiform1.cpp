@@ -316,7 +316,7 @@ void TstMdiForm1::abrirPeloDialogo()
         nome = d->objectName();
         filtro = d->nameFilters().join(u';');
         sufixo = d->defaultSuffix();
-        d->selectFile(m_pasta->caminho(QStringLiteral("B.dat")));
+        escolheArquivo(d, m_pasta->caminho(QStringLiteral("B.dat")));
         static_cast<QDialog *>(d)->accept();
     });
     m_w->menu(QStringLiteral("MnuCarregar"))->trigger();
@@ -347,7 +347,7 @@ void TstMdiForm1::abrirOMesmoArquivoNaoRecarrega()
     const int chamadas = int(m_line->calls.size());
     noProximoModal([&](QWidget *m) {
         auto *d = qobject_cast<QFileDialog *>(m);
-        d->selectFile(m_pasta->caminho(QStringLiteral("A.dat")));
+        escolheArquivo(d, m_pasta->caminho(QStringLiteral("A.dat")));
         static_cast<QDialog *>(d)->accept();
     });
     m_w->Abrir();
@@ -370,7 +370,7 @@ void TstMdiForm1::salvarESalvarComo()
     noProximoModal([&](QWidget *m) {
         auto *d = qobject_cast<QFileDialog *>(m);
         QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
-        d->selectFile(m_pasta->caminho(QStringLiteral("A.dat")));
+        escolheArquivo(d, m_pasta->caminho(QStringLiteral("A.dat")));
         // Replacing an existing file asks first.
         noProximoModal(
             [](QWidget *pergunta) { qobject_cast<QMessageBox *>(pergunta)->button(QMessageBox::Yes)->click(); }, d);
@@ -382,7 +382,7 @@ void TstMdiForm1::salvarESalvarComo()
     // A new name without extension gets ".dat"; the old file stays as it was.
     noProximoModal([&](QWidget *m) {
         auto *d = qobject_cast<QFileDialog *>(m);
-        d->selectFile(m_pasta->caminho(QStringLiteral("C")));
+        escolheArquivo(d, m_pasta->caminho(QStringLiteral("C")));
         static_cast<QDialog *>(d)->accept();
     });
     m_w->SalvarComo();
@@ -481,9 +481,13 @@ void TstMdiForm1::visualizaBloco()
     auto *combo1 = p->findChild<QComboBox *>(QStringLiteral("Combo1"));
     QCOMPARE(label4->text(), QStringLiteral("Posição no Bloco"));
     QVERIFY(!label4->isVisible() && !combo1->isVisible());
+    // The top strip keeps the selector's room while it is hidden: no bare frame under the bar.
+    const int alturaTopo = p->panelTop()->height();
+    QVERIFY2(alturaTopo >= combo1->sizeHint().height(), qPrintable(QString::number(alturaTopo)));
     QTest::keyClick(m_w.get(), Qt::Key_F6);
     QVERIFY(m_w->menu(QStringLiteral("MnuVisuBloco"))->isChecked());
     QVERIFY(label4->isVisible() && combo1->isVisible());
+    QCOMPARE(p->panelTop()->height(), alturaTopo);
     // A page loaded afresh applies the check mark.
     m_w->AbreTerminal();
     m_w->AbreTelaPersonalizada();
