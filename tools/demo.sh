@@ -4,6 +4,11 @@
 # nothing outside the build folder is read or written. Debian 12; as root it installs what is
 # missing. The simulator ends with the program.
 set -euo pipefail
+# Before anything is installed or built: without a display there is nothing to show.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display (DISPLAY is empty): run it under Xvfb, e.g. apt-get install xvfb && xvfb-run -a -s '-screen 0 1280x800x24' bash ${BASH_SOURCE[0]}" >&2
+    exit 1
+fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 # shellcheck source=tools/deps.sh
@@ -14,10 +19,6 @@ build="$here/build/demo"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target qlm qlm-estacao -j "${QLM_JOBS:-$(nproc)}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display (DISPLAY is empty): run it under Xvfb, e.g. apt-get install xvfb && xvfb-run -a -s '-screen 0 1280x800x24' bash tools/demo.sh" >&2
-    exit 1
-fi
 
 prog="$build/programa"
 mkdir -p "$prog"
@@ -33,9 +34,25 @@ if [ ! -e "$prog/QLM.INI" ]; then
 fi
 
 rm -f "$link"
+sim=""
+qlm=""
+# Whatever ends the script (the program closing, Ctrl+C, a kill), the simulator and the program
+# go with it. A background job of a script ignores Ctrl+C, so the simulator needs the kill.
+# shellcheck disable=SC2317 # called by the trap
+encerra()
+{
+    for pid in $qlm $sim; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in $qlm $sim; do
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap encerra EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 "$build/tools/qlm-estacao" --link "$link" --baud 9600 --verbose >"$build/estacao.log" 2>&1 &
 sim=$!
-trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
     [ -e "$link" ] && break
     kill -0 "$sim" 2>/dev/null || { cat "$build/estacao.log" >&2; exit 1; }
@@ -44,4 +61,10 @@ done
 [ -e "$link" ] || { echo "The simulated station did not start; see $build/estacao.log" >&2; exit 1; }
 
 echo "Simulated station B, identifier 0001, on $link (log: $build/estacao.log)"
-"$prog/qlm"
+# In the background so that a signal to the script is served at once, not when the program ends.
+"$prog/qlm" &
+qlm=$!
+status=0
+wait "$qlm" || status=$?
+qlm=""
+exit "$status"
