@@ -3,7 +3,8 @@
 // the CPU of the receiving thread is measured on its own.
 // The paced stream is written in bursts of 8 characters, as a 16550 UART with its receive FIFO
 // trigger at 8 hands them on; a second run paces character by character, the worst case (a pty
-// wakes the reader for every single character, which no real port does at this speed).
+// offers every single character on its own, which no real port does at this speed; the line's
+// pause after a small read keeps that from waking the program for each).
 //   bench_serial_stream [megabytes=10] [paced-seconds=60] [worst-case-seconds=20]
 
 #include "serial/qserialline.h"
@@ -181,8 +182,8 @@ int main(int argc, char *argv[])
                     "%.3f%% of one core%s\n",
                     burst, static_cast<long long>(b.count), static_cast<long long>(paced.size()),
                     b.hashOk ? "ok" : "MISMATCH", b.wallS, b.cpuS, b.cpuS / b.wallS * 100.0,
-                    burst == 8 ? " (limit 2%)" : " (worst case)");
-        ok = ok && b.hashOk;
+                    burst == 8 ? " (limit 2%)" : " (worst case, limit 2%)");
+        ok = ok && b.hashOk && b.cpuS / b.wallS <= 0.02;
     }
     return ok ? 0 : 1;
 }

@@ -2,12 +2,16 @@
 // the program's own serial line reads the slave, and the receive path hands the input to an
 // open terminal window, as in the terminal view.
 //
-//   bench_terminal [--stream-seconds S] [--baud B] [--chunk-ms M] [--burst-mb N] [--skip-stream]
-//                  [--skip-burst] [--stream-probes] [--hidden] [--no-terminal]
+//   bench_terminal [--stream-seconds S] [--full-seconds F] [--baud B] [--chunk-ms M] [--burst-mb N]
+//                  [--skip-stream] [--skip-full] [--skip-burst] [--stream-probes] [--hidden]
+//                  [--no-terminal]
 //
-// Stream: B baud, 10 bits per character, written every M ms for S seconds. Prints the CPU time
-// the program spent as a share of one core, and whether the terminal shows every byte (the
-// input probes below run only with --stream-probes, as they cost CPU of their own).
+// Stream: B baud, 10 bits per character, written every M ms for S seconds into an empty
+// terminal. Prints the CPU time the program spent as a share of one core, and whether the
+// terminal shows every byte (the input probes below run only with --stream-probes, as they cost
+// CPU of their own).
+// Full: the same stream for F seconds into a terminal that already holds its most lines, the
+// worst case: every insertion drops the oldest line and repaints the whole view.
 // Burst: N MB as fast as the pty takes them. Prints the time until the terminal shows all of it,
 // whether it is complete, and the event loop's answer time to input while it streams: another
 // thread posts a key event to the text box every 20 ms and times until the box gets it, and a
@@ -24,6 +28,8 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,7 +60,9 @@ struct Opcoes
     int baud = 19200;
     int passoMs = 10;
     int megas = 5;
+    int segundosCheio = 20;
     bool fluxo = true;
+    bool cheio = true;
     bool rajada = true;
     bool sondasFluxo = false; // the probes cost CPU of their own; off for the CPU figure
 };
@@ -208,7 +216,8 @@ private:
     std::thread m_fio;
 };
 
-Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double limiteSeg, bool sondas)
+Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double limiteSeg, bool sondas,
+                bool cheio = false)
 {
     Pty pty = abrePty();
     int canal[2];
@@ -240,9 +249,21 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
         janela.show();
     janela.texto()->setFocus();
 
-    // What the terminal must show when every byte has arrived.
+    // A terminal full of earlier lines, before the clock starts.
+    if (cheio) {
+        QByteArray linhas;
+        for (int n = 0; n < TextoTerminal::kLinhasMaximas; ++n)
+            linhas += "anterior " + QByteArray::number(n) + "\r\n";
+        janela.insereRecebido(linhas);
+        janela.descarrega();
+    }
+
+    // What the terminal must show when every byte has arrived: its last two lines tell, without
+    // reading the whole text while the clock runs.
     TextoTerminal conversor;
     const QString esperado = conversor.converte(bytes, 0);
+    const QString ultima = esperado.section(QLatin1Char('\n'), -1);
+    const QString penultima = esperado.section(QLatin1Char('\n'), -2, -2);
 
     Sonda sonda;
     sonda.alvo = janela.texto();
@@ -266,8 +287,11 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     verifica.setInterval(100);
     qint64 mostrados = 0;
     QObject::connect(&verifica, &QTimer::timeout, [&] {
-        mostrados = janela.texto()->document()->characterCount() - 1;
-        if (mostrados >= esperado.size() || pronto.elapsed() > qint64(limiteSeg * 1000))
+        const QTextDocument *doc = janela.texto()->document();
+        mostrados = doc->characterCount() - 1;
+        const bool fim = cheio ? doc->lastBlock().text() == ultima && doc->lastBlock().previous().text() == penultima
+                               : mostrados >= esperado.size();
+        if (fim || pronto.elapsed() > qint64(limiteSeg * 1000))
             loop.quit();
     });
 
@@ -293,9 +317,20 @@ Resultado corre(const QByteArray &bytes, double bytesPorSeg, int passoMs, double
     verifica.stop();
 
     const QString mostrado = janela.texto()->toPlainText();
-    r.mostrados = mostrado.size();
     r.esperados = esperado.size();
-    r.completo = mostrado == esperado;
+    if (cheio) {
+        // The stream's characters at the end, behind what is left of the earlier lines.
+        qsizetype iguais = 0;
+        while (iguais < esperado.size() && iguais < mostrado.size() &&
+               mostrado.at(mostrado.size() - 1 - iguais) == esperado.at(esperado.size() - 1 - iguais))
+            ++iguais;
+        r.mostrados = iguais;
+        r.completo =
+            iguais == esperado.size() && janela.texto()->document()->blockCount() == TextoTerminal::kLinhasMaximas;
+    } else {
+        r.mostrados = mostrado.size();
+        r.completo = mostrado == esperado;
+    }
     r.maxAtrasoTimerMs = maxAtraso;
     r.amostras = int(sonda.respostas.size());
     if (!sonda.respostas.empty()) {
@@ -321,6 +356,10 @@ Opcoes leOpcoes(const QStringList &args)
         const int v = i + 1 < args.size() ? args[i + 1].toInt() : 0;
         if (a == QLatin1String("--stream-seconds"))
             o.segundos = v, ++i;
+        else if (a == QLatin1String("--full-seconds"))
+            o.segundosCheio = v, ++i;
+        else if (a == QLatin1String("--skip-full"))
+            o.cheio = false;
         else if (a == QLatin1String("--baud"))
             o.baud = v, ++i;
         else if (a == QLatin1String("--chunk-ms"))
@@ -351,19 +390,25 @@ int main(int argc, char **argv)
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     int falhas = 0;
 
-    if (o.fluxo) {
-        const double bps = o.baud / 10.0;
-        const QByteArray bytes = dados(qint64(bps * o.segundos));
-        const Resultado r = corre(bytes, bps, o.passoMs, o.segundos + 3.0, o.sondasFluxo);
+    const double bps = o.baud / 10.0;
+    // The stream into an empty terminal is the case the target is for; a full terminal is the
+    // worst case, reported alongside.
+    for (const bool cheio : {false, true}) {
+        const int segundos = cheio ? o.segundosCheio : o.segundos;
+        if (!(cheio ? o.cheio : o.fluxo) || segundos <= 0)
+            continue;
+        const QByteArray bytes = dados(qint64(bps * segundos));
+        const Resultado r = corre(bytes, bps, o.passoMs, segundos + 3.0, o.sondasFluxo, cheio);
         const double share = 100.0 * r.cpu / r.segundos;
-        std::printf("stream: %d baud, %d ms steps, %lld bytes in %.1f s; CPU %.2f s = %.2f%% of one core "
-                    "(target <= 2%%); terminal shows %lld of %lld characters: %s; input answered in median "
+        std::printf("%s: %d baud, %d ms steps, %lld bytes in %.1f s; CPU %.2f s = %.2f%% of one core "
+                    "(%s); terminal shows %lld of %lld characters: %s; input answered in median "
                     "%.2f ms, max %.2f ms over %d probes; 20 ms timer at most %.2f ms late\n",
-                    o.baud, o.passoMs, static_cast<long long>(bytes.size()), r.segundos, r.cpu, share,
-                    static_cast<long long>(r.mostrados), static_cast<long long>(r.esperados),
-                    r.completo ? "complete" : "INCOMPLETE", r.medRespostaMs, r.maxRespostaMs, r.amostras,
-                    r.maxAtrasoTimerMs);
-        falhas += (share > 2.0) + !r.completo;
+                    cheio ? "stream into a full terminal" : "stream", o.baud, o.passoMs,
+                    static_cast<long long>(bytes.size()), r.segundos, r.cpu, share,
+                    cheio ? "worst case" : "target <= 2%", static_cast<long long>(r.mostrados),
+                    static_cast<long long>(r.esperados), r.completo ? "complete" : "INCOMPLETE", r.medRespostaMs,
+                    r.maxRespostaMs, r.amostras, r.maxAtrasoTimerMs);
+        falhas += (!cheio && share > 2.0) + !r.completo;
     }
     if (o.rajada) {
         const QByteArray bytes = dados(qint64(o.megas) * 1024 * 1024);
