@@ -7,6 +7,7 @@
 // pause after a small read keeps that from waking the program for each).
 //   bench_serial_stream [megabytes=10] [paced-seconds=60] [worst-case-seconds=20]
 
+#include "bench/benchpty.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
 #include "store/appstate.h"
@@ -57,30 +58,6 @@ QByteArray pattern(qsizetype size)
     return data;
 }
 
-struct Pty
-{
-    int master = -1;
-    int slave = -1;
-    QString path;
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        path = QString::fromLocal8Bit(ptsname(master));
-        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-        termios tio{};
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
-    }
-    ~Pty()
-    {
-        ::close(slave);
-        ::close(master);
-    }
-};
-
 struct Sink
 {
     qint64 count = 0;
@@ -98,7 +75,7 @@ struct Result
 // bytesPerSecond 0: as fast as it goes; otherwise bursts of `burst` bytes at that mean rate.
 Result run(const QByteArray &data, double bytesPerSecond, int burst = 1)
 {
-    Pty pty;
+    BenchPty pty;
     QSerialLine line;
     AppState state;
     state.TerminalAberto = true; // the terminal copy is the sink: exactly what each read brought

@@ -3,6 +3,7 @@
 // silent one. Runs on a real pseudo-terminal.
 //   bench_serial_wait [repeats]
 
+#include "bench/benchpty.h"
 #include "protocol/exchange.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
@@ -30,28 +31,17 @@ double processCpuSeconds()
 // The station end: silent, or answering as soon as the request is complete.
 struct Station
 {
-    int master = -1;
-    int slave = -1;
-    QString path;
+    BenchPty pty;
     bool answers = false;
     QByteArray seen;
     QSocketNotifier *notifier = nullptr;
 
     Station()
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        path = QString::fromLocal8Bit(ptsname(master));
-        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-        termios tio{};
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
-        notifier = new QSocketNotifier(master, QSocketNotifier::Read);
+        notifier = new QSocketNotifier(pty.master, QSocketNotifier::Read);
         QObject::connect(notifier, &QSocketNotifier::activated, [this] {
             char b[256];
-            const ssize_t n = ::read(master, b, sizeof b);
+            const ssize_t n = ::read(pty.master, b, sizeof b);
             if (n <= 0)
                 return;
             seen.append(b, n);
@@ -62,17 +52,12 @@ struct Station
             if (complete) {
                 const QByteArray reply = seen.startsWith('&') ? QByteArray("RELATORIO\r\nlinha 2\r\nlinha 3\r\n")
                                                               : QByteArray("V/10/20/30/\r\n");
-                (void)!::write(master, reply.constData(), size_t(reply.size()));
+                (void)!::write(pty.master, reply.constData(), size_t(reply.size()));
                 seen.clear();
             }
         });
     }
-    ~Station()
-    {
-        delete notifier;
-        ::close(slave);
-        ::close(master);
-    }
+    ~Station() { delete notifier; }
 };
 
 } // namespace
@@ -86,10 +71,10 @@ int main(int argc, char *argv[])
     QSerialLine line;
     AppState state;
     SerialLink link(line, state);
-    line.setMapaPortas({{1, station.path}});
+    line.setMapaPortas({{1, station.pty.path}});
     line.setSettings(QStringLiteral("9600,N,8,1"));
     if (line.open() != 0) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(station.path));
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(station.pty.path));
         return 1;
     }
 
