@@ -416,11 +416,10 @@ void MDIForm1::ligaLinha()
         if (m_terminal && m_state.TerminalAberto)
             m_terminal->insereRecebido(bytes);
     });
+    // Outside the terminal view the wait box follows the link itself (Form2::acompanha).
     connect(&m_link, &SerialLink::atividade, this, [this] {
         if (m_state.TerminalAberto)
             m_ani->pulso();
-        else if (m_indicadorEspera)
-            m_indicadorEspera->pulso();
     });
     connect(&m_link, &SerialLink::linhaPerdida, this, [this](qint16 n) {
         QString texto = caixaErro(n).texto;
@@ -428,11 +427,6 @@ void MDIForm1::ligaLinha()
         avisa(QStringLiteral("Porta serial perdida: ") + texto);
     });
     connect(&m_modem, &Modem::infoModem, this, &MDIForm1::mostraInfoModem);
-}
-
-void MDIForm1::setIndicadorEspera(ActivityIndicator *indicador)
-{
-    m_indicadorEspera = indicador;
 }
 
 void MDIForm1::mostraInfoModem(const QString &texto, bool visivel)

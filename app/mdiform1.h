@@ -67,8 +67,6 @@ public:
     FrmPersonalizada *paginaPersonalizada() const { return m_pagina; }
     QMdiSubWindow *janelaPagina() const; // the custom page's MDI frame, if open
     ActivityIndicator *indicadorAtividade() const { return m_ani; }
-    // The wait box's indicator, pulsed on line activity while the terminal view is not active.
-    void setIndicadorEspera(ActivityIndicator *indicador);
     ConsoleBar *console() const { return m_console; }
 
     QLabel *painel(const QString &chave) const; // status bar panel by key
@@ -147,7 +145,6 @@ private:
     QLineEdit *m_txtDisca = nullptr;
     QLineEdit *m_txtCmdAT = nullptr;
     ActivityIndicator *m_ani = nullptr;
-    QPointer<ActivityIndicator> m_indicadorEspera;
     ConsoleBar *m_console = nullptr;
     PainelData *m_painelData = nullptr;
     QHash<QString, QLabel *> m_paineis;

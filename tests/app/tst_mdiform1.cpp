@@ -7,6 +7,7 @@
 
 #include "app/activityindicator.h"
 #include "app/caixamensagem.h"
+#include "app/form2.h"
 #include "app/mdiform1.h"
 #include "app/paineldata.h"
 #include "page/ui/frmpersonalizada.h"
@@ -813,10 +814,10 @@ void TstMdiForm1::atividadeNoIndicador()
     // Custom page: the wait box's indicator, not the hidden one of the main window.
     m_w->AbreTelaPersonalizada();
     QTRY_VERIFY(!m_w->indicadorAtividade()->animando());
-    ActivityIndicator espera;
-    m_w->setIndicadorEspera(&espera);
+    Form2 espera;
+    espera.acompanha(m_w->link());
     m_line->deliver("x");
-    QVERIFY(espera.animando());
+    QVERIFY(espera.indicador()->animando());
     QVERIFY(!m_w->indicadorAtividade()->animando());
 
     // The modem's progress goes to "InfoModem"; a vanished device is said in "Info".
