@@ -1,32 +1,103 @@
 // QLM: the program starts the window system and its splash window; the splash's timer opens the
-// main window. The program's folder is the executable's own, like a portable program.
+// main window. The program's folder follows the rule of app/pastadados.h: `--pasta DIR`, the
+// program's own folder when it is portable, or the user's data folder when it is installed.
 
+#include "app/avisolinha.h"
 #include "app/icones.h"
 #include "app/introducao.h"
+#include "app/linhacomando.h"
 #include "app/mdiform1.h"
+#include "app/pastadados.h"
+#include "app/traducaoqt.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
+#include "serial/reabertura.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTranslator>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+QStringList argumentosBrutos(int argc, char *argv[])
+{
+    QStringList r;
+    for (int i = 0; i < argc; ++i)
+        r << QString::fromLocal8Bit(argv[i]);
+    return r;
+}
+
+// --help and --version answer on the terminal; true when the program should end.
+bool respondeSemJanela(const OpcoesLinha &opcoes, const QString &programa, int &status)
+{
+    if (!opcoes.erro.isEmpty()) {
+        std::fputs(qPrintable(QStringLiteral("%1: %2\nUse --help para ver as opções.\n").arg(programa, opcoes.erro)),
+                   stderr);
+        status = 2;
+        return true;
+    }
+    if (opcoes.ajuda || opcoes.versao) {
+        std::fputs(qPrintable(opcoes.ajuda ? textoAjuda(programa) : textoVersao(QStringLiteral(QLM_VERSAO))), stdout);
+        status = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const QString programa = QStringLiteral("qlm");
+    int status = 0;
+    // Help and version need no display. Toolkit options (-platform...) make this first reading
+    // fail; the reading after QApplication has taken them out then decides.
+    const OpcoesLinha antes = leOpcoes(argumentosBrutos(argc, argv));
+    if (antes.erro.isEmpty() && respondeSemJanela(antes, programa, status))
+        return status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QLM"));
     QApplication::setApplicationVersion(QStringLiteral(QLM_VERSAO));
     QApplication::setOrganizationName(QStringLiteral("Quelmar"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("br.com.quelmar.qlm"));
+    QTranslator traducao;
+    instalaTraducaoQt(app, traducao);
     preparaTemaIcones();
+
+    const OpcoesLinha opcoes = leOpcoes(QApplication::arguments());
+    if (respondeSemJanela(opcoes, programa, status))
+        return status;
+
+    LugaresPasta lugares;
+    lugares.pastaExecutavel = QApplication::applicationDirPath();
+    lugares.pastaOpcao = opcoes.pasta;
+    lugares.pastaUsuario = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    lugares.pastaPadroes = pastaPadroesInstalados(lugares.pastaExecutavel);
+    const EscolhaPasta escolha = escolhePasta(lugares);
+    if (!escolha.erro.isEmpty()) {
+        std::fputs(qPrintable(programa + QStringLiteral(": ") + escolha.erro + QLatin1Char('\n')), stderr);
+        QMessageBox::critical(nullptr, QStringLiteral("QLM"), escolha.erro);
+        return 1;
+    }
 
     QSerialLine linha;
     std::unique_ptr<MDIForm1> janela;
+    std::unique_ptr<ReaberturaPorta> reabertura;
     Introducao introducao([&] {
-        janela = std::make_unique<MDIForm1>(QApplication::applicationDirPath(), linha);
-        // COM numbers open the devices that "QLM.INI" maps them to.
-        QObject::connect(janela.get(), &MDIForm1::configuracaoCarregada, janela.get(),
-                         [&] { linha.setMapaPortas(mapaPortas(janela->store())); });
+        janela = std::make_unique<MDIForm1>(escolha.pasta, linha);
+        // A pulled adapter is waited for at the path its COM number opens, and reopened.
+        reabertura = std::make_unique<ReaberturaPorta>(janela->link(),
+                                                       [&linha] { return linha.dispositivo(linha.portNumber()); });
+        ligaAvisoLinha(*janela, *reabertura);
+        // COM numbers open the devices that "QLM.INI" maps them to, as its section #9# reads
+        // at the moment of opening (the serial settings dialog may have changed it).
+        linha.setFonteMapa([&janela] { return mapaPortas(janela->store()); });
         // Without a window manager "maximized" is only a wish: fill the screen by hand too.
         if (QScreen *tela = QGuiApplication::primaryScreen())
             janela->setGeometry(tela->availableGeometry());
@@ -35,6 +106,7 @@ int main(int argc, char *argv[])
     });
     introducao.show();
     const int r = QApplication::exec();
+    reabertura.reset();
     janela.reset(); // before the line it talks through
     return r;
 }

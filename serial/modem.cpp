@@ -86,7 +86,9 @@ void Modem::Disca(const QString &prefixo, const QString &fone)
     AppState &estado = m_link.state();
     Q_EMIT infoModem(QStringLiteral("Discando "), true);
     const QString resultado = comando(prefixo + fone);
-    const QString texto = resultado + QLatin1Char(' ');
+    // A dial that got no code within its bound says so rather than leaving the panel blank.
+    const QString texto =
+        (resultado.isEmpty() ? QStringLiteral("Sem resposta do modem") : resultado) + QLatin1Char(' ');
     Q_EMIT infoModem(texto, true);
     estado.Conectado = true;
     if (texto.contains(QLatin1String("CONNECT")))

@@ -44,3 +44,23 @@ MapaPortas mapaPortas(const LineStore &store)
     }
     return leMapaPortas(linhas);
 }
+
+void gravaMapaPortas(LineStore &store, const MapaPortas &mapa)
+{
+    const QString chave = chaveSecao(kSecaoPortas);
+    QStringList linhas = store.linhas(2);
+    const qsizetype inicio = linhas.indexOf(chave);
+    if (inicio >= 0) {
+        qsizetype fim = linhas.indexOf(kFimSecao, inicio + 1);
+        if (fim < 0)
+            fim = linhas.size() - 1;
+        linhas.remove(inicio, fim - inicio + 1);
+    }
+    if (!mapa.isEmpty()) {
+        linhas << chave;
+        for (auto i = mapa.cbegin(); i != mapa.cend(); ++i)
+            linhas << QStringLiteral("COM%1=%2").arg(i.key()).arg(i.value());
+        linhas << kFimSecao;
+    }
+    store.substitui(2, linhas);
+}

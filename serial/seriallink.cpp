@@ -79,6 +79,7 @@ qint16 SerialLink::write(const QByteArray &bytes)
         // device); only a first failure is recorded as such.
         if (m_state.NumErro == 0 || m_line.isOpen())
             m_state.NumErro = erro;
+        Q_EMIT escritaFalhou(erro);
     }
     return erro;
 }

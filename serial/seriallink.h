@@ -53,6 +53,7 @@ Q_SIGNALS:
     void textoTerminal(const QByteArray &bytes); // new input while TerminalAberto
     void atividade();                            // the buffer changed: pulse an indicator
     void linhaPerdida(qint16 numErro);
+    void escritaFalhou(qint16 numErro); // a write was refused (the line closed or lost)
 
 private:
     void aoNotificar();

@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(modemEnd.received(), QByteArray("ATDT5551234\r"));
         QCOMPARE(info.size(), 3);
         QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("Discando "));
-        QCOMPARE(info.at(1).at(0).toString(), QStringLiteral(" ")); // blank result for 2000 ms
+        QCOMPARE(info.at(1).at(0).toString(), QStringLiteral("Sem resposta do modem ")); // for 2000 ms
         QCOMPARE(info.at(2).at(1).toBool(), false);
         QVERIFY(!port.link.ocupado());
     }
