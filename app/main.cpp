@@ -3,6 +3,7 @@
 // program's own folder when it is portable, or the user's data folder when it is installed.
 
 #include "app/avisolinha.h"
+#include "app/geometria.h"
 #include "app/icones.h"
 #include "app/introducao.h"
 #include "app/linhacomando.h"
@@ -14,8 +15,8 @@
 #include "serial/reabertura.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -86,6 +87,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Window places are kept with the program's files, so a portable copy takes them along.
+    LembraGeometria geometria(QDir(escolha.pasta).filePath(QStringLiteral("QLM-preferencias.ini")));
+    app.installEventFilter(&geometria);
+
     QSerialLine linha;
     std::unique_ptr<MDIForm1> janela;
     std::unique_ptr<ReaberturaPorta> reabertura;
@@ -98,14 +103,14 @@ int main(int argc, char *argv[])
         // COM numbers open the devices that "QLM.INI" maps them to, as its section #9# reads
         // at the moment of opening (the serial settings dialog may have changed it).
         linha.setFonteMapa([&janela] { return mapaPortas(janela->store()); });
-        // Without a window manager "maximized" is only a wish: fill the screen by hand too.
-        if (QScreen *tela = QGuiApplication::primaryScreen())
-            janela->setGeometry(tela->availableGeometry());
-        janela->showMaximized();
+        geometria.mostraPrincipal(*janela);
         janela->carrega();
     });
     introducao.show();
     const int r = QApplication::exec();
+    if (janela)
+        geometria.guardaPrincipal(*janela);
+    app.removeEventFilter(&geometria);
     reabertura.reset();
     janela.reset(); // before the line it talks through
     return r;

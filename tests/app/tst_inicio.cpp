@@ -1,6 +1,7 @@
 // Start-up without windows: which folder holds the program's files (portable, installed,
 // --pasta) and what the command line asks for.
 
+#include "app/arquivosrecentes.h"
 #include "app/linhacomando.h"
 #include "app/pastadados.h"
 
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void opcoes_data();
     void opcoes();
     void textosEmPortugues();
+    void recentes_data();
+    void recentes();
+    void rotulosDosRecentes();
 };
 
 void TstInicio::escolhePasta_data()
@@ -235,6 +239,37 @@ void TstInicio::textosEmPortugues()
         QVERIFY2(ajuda.contains(QString::fromUtf8(t)), t);
     QVERIFY(!ajuda.contains(QStringLiteral("Usage")));
     QVERIFY(textoVersao(QStringLiteral("1.2.3")).startsWith(QStringLiteral("QLM 1.2.3 — Monitor")));
+}
+
+void TstInicio::recentes_data()
+{
+    QTest::addColumn<QStringList>("antes");
+    QTest::addColumn<QString>("aberto");
+    QTest::addColumn<QStringList>("depois");
+    const QStringList quatro{"/e/a.dat", "/e/b.dat", "/e/c.dat", "/e/d.dat"};
+    QTest::newRow("first") << QStringList{} << "/e/a.dat" << QStringList{"/e/a.dat"};
+    QTest::newRow("a fifth drops the oldest")
+        << quatro << "/e/x.dat" << QStringList{"/e/x.dat", "/e/a.dat", "/e/b.dat", "/e/c.dat"};
+    QTest::newRow("one already there moves to the front")
+        << quatro << "/e/c.dat" << QStringList{"/e/c.dat", "/e/a.dat", "/e/b.dat", "/e/d.dat"};
+    QTest::newRow("the same file spelt another way")
+        << quatro << "/e/sub/../d.dat" << QStringList{"/e/d.dat", "/e/a.dat", "/e/b.dat", "/e/c.dat"};
+    QTest::newRow("a name without folder is made absolute")
+        << QStringList{} << "QL_STD.DAT" << QStringList{QDir::current().filePath("QL_STD.DAT")};
+}
+
+void TstInicio::recentes()
+{
+    QFETCH(QStringList, antes);
+    QFETCH(QString, aberto);
+    QTEST(adicionaRecente(antes, aberto), "depois");
+}
+
+void TstInicio::rotulosDosRecentes()
+{
+    QCOMPARE(rotuloRecente(1, QStringLiteral("/e/Estação 1.dat")), QStringLiteral("&1 Estação 1.dat"));
+    QCOMPARE(rotuloRecente(4, QStringLiteral("/e/A&B.dat")), QStringLiteral("&4 A&&B.dat"));
+    QCOMPARE(removeRecente({"/e/a.dat", "/e/b.dat"}, QStringLiteral("/e/./a.dat")), QStringList{"/e/b.dat"});
 }
 
 QTEST_GUILESS_MAIN(TstInicio)
