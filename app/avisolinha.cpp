@@ -29,10 +29,10 @@ QLabel *ligaAvisoLinha(MDIForm1 &janela, ReaberturaPorta &reabertura)
             janela.avisa(QStringLiteral("Porta serial reaberta: %1").arg(QDir::toNativeSeparators(dispositivo)));
         });
     // A command that needs the port while it is lost: say why nothing happens.
+    // The "Linha" panel names the device.
     QObject::connect(&janela.link(), &SerialLink::escritaFalhou, &reabertura, [&reabertura, &janela] {
         if (reabertura.aguardando())
-            janela.avisa(QStringLiteral("Linha perdida: comando não enviado; aguardando %1")
-                             .arg(QDir::toNativeSeparators(reabertura.dispositivoAguardado())));
+            janela.avisa(QStringLiteral("Comando não enviado: linha perdida"));
     });
     return painel;
 }

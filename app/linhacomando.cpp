@@ -40,6 +40,36 @@ OpcoesLinha leOpcoes(const QStringList &argumentos)
     return r;
 }
 
+QStringList semOpcoesDoToolkit(const QStringList &argumentos)
+{
+    static const QStringList comValor{QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+                                      QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+                                      QStringLiteral("style"),         QStringLiteral("stylesheet"),
+                                      QStringLiteral("session"),       QStringLiteral("display"),
+                                      QStringLiteral("geometry"),      QStringLiteral("qwindowgeometry"),
+                                      QStringLiteral("qwindowtitle"),  QStringLiteral("qwindowicon"),
+                                      QStringLiteral("title"),         QStringLiteral("name")};
+    static const QStringList semValor{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList r;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString &a = argumentos.at(i);
+        QString nome = a;
+        while (nome.startsWith(QLatin1Char('-')))
+            nome.remove(0, 1);
+        const qsizetype igual = nome.indexOf(QLatin1Char('='));
+        if (i > 0 && a.startsWith(QLatin1Char('-')) && comValor.contains(nome.left(igual))) {
+            if (igual < 0)
+                ++i; // its value follows
+            continue;
+        }
+        if (i > 0 && a.startsWith(QLatin1Char('-')) && semValor.contains(nome))
+            continue;
+        r << a;
+    }
+    return r;
+}
+
 QString textoAjuda(const QString &programa)
 {
     return QStringLiteral("Uso: %1 [opções]\n"

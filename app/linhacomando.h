@@ -16,4 +16,7 @@ struct OpcoesLinha
 // argumentos[0] is the program's name, as in QCoreApplication::arguments().
 OpcoesLinha leOpcoes(const QStringList &argumentos);
 QString textoAjuda(const QString &programa);
+// The arguments without the toolkit's own options (-platform offscreen, -style X, -reverse...),
+// for a reading before the toolkit has started.
+QStringList semOpcoesDoToolkit(const QStringList &argumentos);
 QString textoVersao(const QString &versao);

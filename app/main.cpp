@@ -13,6 +13,7 @@
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 #include "serial/reabertura.h"
+#include "store/errors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,10 +57,9 @@ int main(int argc, char *argv[])
 {
     const QString programa = QStringLiteral("qlm");
     int status = 0;
-    // Help and version need no display. Toolkit options (-platform...) make this first reading
-    // fail; the reading after QApplication has taken them out then decides.
-    const OpcoesLinha antes = leOpcoes(argumentosBrutos(argc, argv));
-    if (antes.erro.isEmpty() && respondeSemJanela(antes, programa, status))
+    // Help, version and a mistyped option need no display: answered before the toolkit starts.
+    const OpcoesLinha antes = leOpcoes(semOpcoesDoToolkit(argumentosBrutos(argc, argv)));
+    if (respondeSemJanela(antes, programa, status))
         return status;
 
     QApplication app(argc, argv);
@@ -105,6 +105,9 @@ int main(int argc, char *argv[])
         linha.setFonteMapa([&janela] { return mapaPortas(janela->store()); });
         geometria.mostraPrincipal(*janela);
         janela->carrega();
+        // An adapter not plugged in at start is waited for like one pulled out later.
+        if (!linha.isOpen() && janela->estado().NumErro == Erro::DispositivoInvalido)
+            reabertura->aguarda();
     });
     introducao.show();
     const int r = QApplication::exec();

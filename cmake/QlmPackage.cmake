@@ -21,7 +21,7 @@ foreach(lado 16 32 48 256)
     install(FILES ${PROJECT_SOURCE_DIR}/data/icones/qlm-${lado}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${lado}x${lado}/apps RENAME ${QLM_APP_ID}.png)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm)
 
 set(CPACK_PACKAGE_NAME qlm)
 set(CPACK_PACKAGE_VENDOR "Quelmar Controles Eletrônicos Ltda")

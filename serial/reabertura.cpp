@@ -11,10 +11,10 @@ ReaberturaPorta::ReaberturaPorta(SerialLink &link, std::function<QString()> disp
 {
     m_timer.setInterval(kIntervalo);
     connect(&m_timer, &QTimer::timeout, this, &ReaberturaPorta::verifica);
-    connect(&m_link, &SerialLink::linhaPerdida, this, &ReaberturaPorta::aoPerder);
+    connect(&m_link, &SerialLink::linhaPerdida, this, &ReaberturaPorta::aguarda);
 }
 
-void ReaberturaPorta::aoPerder()
+void ReaberturaPorta::aguarda()
 {
     if (m_aguardando)
         return;

@@ -25,6 +25,8 @@ public:
     static constexpr int kIntervalo = 500; // ms between looks while the port is lost
 
     bool aguardando() const { return m_aguardando; }
+    // Waits for the device as after a loss: for a port whose device was missing at start.
+    void aguarda();
     QString dispositivoAguardado() const { return m_dispositivo; }
 
 Q_SIGNALS:
@@ -32,7 +34,6 @@ Q_SIGNALS:
     void portaReaberta(const QString &dispositivo);         // by itself, or by a port configuration
 
 private:
-    void aoPerder();
     void verifica();
     void termina();
 

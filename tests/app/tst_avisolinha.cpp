@@ -58,8 +58,7 @@ void TstAvisoLinha::linhaPerdidaEReaberta()
     QVERIFY(transmite);
     transmite->trigger();
     QTRY_VERIFY(!info.isEmpty());
-    QCOMPARE(info.last().at(0).toString(),
-             QStringLiteral("Linha perdida: comando não enviado; aguardando ") + dispositivo);
+    QCOMPARE(info.last().at(0).toString(), QStringLiteral("Comando não enviado: linha perdida"));
     QVERIFY(painel->isVisible());
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("qlm-linha-perdida.png"))));
 

@@ -290,9 +290,9 @@ void TstFrmConfig::escolhaDoDispositivo()
         QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
         return;
     }
-    // Written at once, the other sections as they were and the port map last.
+    // Written at once, the port map in its place and the other sections as they were.
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")),
-             crlf({"\x04#1#", "QL_STD.DAT", "\x05", "\x04#3#", "outra", "\x05"}) + secao9);
+             crlf({"\x04#1#", "QL_STD.DAT", "\x05"}) + secao9 + crlf({"\x04#3#", "outra", "\x05"}));
 }
 
 void TstFrmConfig::dispositivoDeOkQueFalhaVolta()

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void opcoes_data();
     void opcoes();
     void textosEmPortugues();
+    void opcoesDoToolkit();
     void recentes_data();
     void recentes();
     void rotulosDosRecentes();
@@ -239,6 +240,15 @@ void TstInicio::textosEmPortugues()
         QVERIFY2(ajuda.contains(QString::fromUtf8(t)), t);
     QVERIFY(!ajuda.contains(QStringLiteral("Usage")));
     QVERIFY(textoVersao(QStringLiteral("1.2.3")).startsWith(QStringLiteral("QLM 1.2.3 — Monitor")));
+}
+
+void TstInicio::opcoesDoToolkit()
+{
+    const QStringList args{"qlm", "-platform", "offscreen", "--pasta", "/p", "-reverse", "--style=fusion", "-h"};
+    QCOMPARE(semOpcoesDoToolkit(args), (QStringList{"qlm", "--pasta", "/p", "-h"}));
+    const OpcoesLinha o = leOpcoes(semOpcoesDoToolkit(args.mid(0, 6)));
+    QCOMPARE(o.erro, QString());
+    QCOMPARE(o.pasta, QStringLiteral("/p"));
 }
 
 void TstInicio::recentes_data()

@@ -131,7 +131,7 @@ private Q_SLOTS:
         modem.Disca(QStringLiteral("ATDT"), QStringLiteral("123"));
         QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed()))); // only the 2 s display
         QVERIFY(!state.Conectado);
-        QCOMPARE(info.at(1).at(0).toString(), QStringLiteral(" "));
+        QCOMPARE(info.at(1).at(0).toString(), QStringLiteral(" ")); // nothing was asked of a modem
         QCOMPARE(state.NumErro, qint16(8012));
         QCOMPARE(modem.DesligaLinha(), QString());
     }

@@ -128,6 +128,22 @@ private Q_SLOTS:
         QCOMPARE(leVariaveis(porta.link), QStringLiteral("V/10/20/30/\r\n"));
     }
 
+    void dispositivoAusenteNaPartida()
+    {
+        // The adapter was not plugged in when the program started: the port could not open.
+        PtyLink porta;
+        QVERIFY(!porta.open(m_link));
+        ReaberturaPorta reabertura(porta.link, [&] { return porta.line.dispositivo(porta.line.portNumber()); });
+        QSignalSpy reaberta(&reabertura, &ReaberturaPorta::portaReaberta);
+        reabertura.aguarda();
+        QVERIFY(reabertura.aguardando());
+        ToolProcess estacao;
+        QVERIFY2(estacao.start(QStringLiteral("qlm-estacao"), kEstacao + QStringList{"--link", m_link}),
+                 qPrintable(estacao.errorString()));
+        QVERIFY(reaberta.wait(2000));
+        QCOMPARE(leVariaveis(porta.link), QStringLiteral("V/10/20/30/\r\n"));
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_link;
