@@ -104,14 +104,18 @@ int main(int argc, char *argv[])
         // at the moment of opening (the serial settings dialog may have changed it).
         linha.setFonteMapa([&janela] { return mapaPortas(janela->store()); });
         geometria.mostraPrincipal(*janela);
-        janela->carrega();
+        // Another program on the same folder: it was said, and this one ends without writing.
+        if (!janela->carrega()) {
+            QCoreApplication::exit(1);
+            return;
+        }
         // An adapter not plugged in at start is waited for like one pulled out later.
         if (!linha.isOpen() && janela->estado().NumErro == Erro::DispositivoInvalido)
             reabertura->aguarda();
     });
     introducao.show();
     const int r = QApplication::exec();
-    if (janela)
+    if (janela && r == 0)
         geometria.guardaPrincipal(*janela);
     app.removeEventFilter(&geometria);
     reabertura.reset();
