@@ -12,6 +12,7 @@
 #include "protocol/ui/frmterminal.h"
 #include "serial/cfgserial.h"
 #include "serial/portconfig.h"
+#include "serial/serialline.h"
 #include "serial/ui/frmconfig.h"
 #include "store/fields.h"
 #include "store/numtext.h"
@@ -75,9 +76,9 @@ QLabel *painelStatus(const QString &chave, const QString &texto)
 }
 } // namespace
 
-MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, QWidget *parent)
-    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_store(m_state.NumErro), m_link(line, m_state),
-      m_modem(m_link), m_erros(this)
+MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
+    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_link(line, clock), m_modem(m_link),
+      m_erros(this)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));
@@ -330,7 +331,7 @@ void MDIForm1::criaStatusBar()
 {
     QStatusBar *barra = statusBar();
     barra->setObjectName(QStringLiteral("StatusBar1"));
-    m_painelData = new PainelData;
+    m_painelData = new PainelData(m_link.clock());
     m_painelData->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_painelData->setContentsMargins(4, 0, 4, 0);
     m_paineis.insert(QStringLiteral("Data"), m_painelData);
@@ -412,21 +413,27 @@ void MDIForm1::Relatorio()
 
 void MDIForm1::ligaLinha()
 {
-    connect(&m_link, &SerialLink::textoTerminal, this, [this](const QByteArray &bytes) {
-        if (m_terminal && m_state.TerminalAberto)
+    // The terminal shows what arrives, except the modem's answer to the port configuration's
+    // own echo command.
+    connect(&m_link, &SerialLink::recebido, this, [this](const QByteArray &bytes) {
+        if (m_terminal && m_state.TerminalAberto && m_link.detentor() != SerialLink::Detentor::Configuracao)
             m_terminal->insereRecebido(bytes);
     });
+    connect(&m_link, &SerialLink::falhaEscrita, this,
+            [this](qint16 n) { m_state.NumErro = numErroAposEscrita(m_state.NumErro, n, m_link.line().isOpen()); });
     // Outside the terminal view the wait box follows the link itself (Form2::acompanha).
     connect(&m_link, &SerialLink::atividade, this, [this] {
         if (m_state.TerminalAberto)
             m_ani->pulso();
     });
     connect(&m_link, &SerialLink::linhaPerdida, this, [this](qint16 n) {
+        m_state.NumErro = n;
         QString texto = caixaErro(n).texto;
         texto.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ');
         avisa(QStringLiteral("Porta serial perdida: ") + texto);
     });
     connect(&m_modem, &Modem::infoModem, this, &MDIForm1::mostraInfoModem);
+    connect(&m_modem, &Modem::conexao, this, [this](bool conectado) { m_state.Conectado = conectado; });
 }
 
 void MDIForm1::mostraInfoModem(const QString &texto, bool visivel)
@@ -448,13 +455,19 @@ void MDIForm1::avisaRecusa()
 
 void MDIForm1::configuraPorta()
 {
-    if (ConfiguraPorta(m_link, m_state.CfgSerial, m_erros) == Resultado::Recusado)
+    const ResultadoPorta r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
+    if (r.resultado == Resultado::Recusado) {
         avisaRecusa();
+        return;
+    }
+    m_state.NumErro = r.numErro;
+    if (!r.prefixoDiscagem.isEmpty())
+        m_state.PrefixoDiscagem = r.prefixoDiscagem;
 }
 
 void MDIForm1::transmite(const QString &comando)
 {
-    const RespostaEstacao r = ComunicaEstacao(m_link, 0, letraEstacao(), identificador(), comando);
+    const RespostaEstacao r = ComunicaEstacao(m_link, TipoTroca::Variaveis, letraEstacao(), identificador(), comando);
     if (r.recusada) {
         avisaRecusa();
         return;
@@ -487,14 +500,14 @@ QString MDIForm1::caminho(const QString &arquivo) const
 void MDIForm1::carrega()
 {
     QDir::setCurrent(m_pasta);
-    m_store.CarregaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    m_state.NumErro = m_store.CarregaLista(caminho(QStringLiteral("QLM.INI")), 2);
     Q_EMIT configuracaoCarregada();
     m_state.ArquivoAtual = m_store.LeItem(2, secao1(), kFimSecao, 1);
     // A settings file without a station line, or with an empty one, names no station file.
     const bool semNome = ehSentinela(m_state.ArquivoAtual) || m_state.ArquivoAtual.isEmpty();
     m_state.NumErro = 0;
     if (!semNome)
-        m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
+        m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
 
     if (!semNome && m_state.NumErro != Erro::ArquivoNaoEncontrado) {
         AplicaEstacao();
@@ -505,18 +518,18 @@ void MDIForm1::carrega()
     // First run: the defaults, a new station file, and the serial settings chosen by the user.
     m_store.esvazia(1);
     m_state.ArquivoAtual = QStringLiteral("QL_DAT.INI");
-    m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
     m_state.ArquivoAtual = QStringLiteral("QL_STD.DAT");
     AplicaEstacao();
     ConfiguraSerial();
-    m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    m_state.NumErro = m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
 }
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
     GuardaEstacao();
     if (!m_state.ArquivoAtual.isEmpty())
-        m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+        m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
     event->accept();
 }
 
@@ -586,8 +599,8 @@ void MDIForm1::GuardaEstacao()
     // A table without the serial settings line would take the record at offset 1, in the
     // settings' place: put the settings there first.
     if (ehSentinela(m_store.LeItem(1, secao1(), kFimSecao, 1)))
-        m_store.GravaItem(1, secao1(), kFimSecao, m_state.CfgSerial, 1);
-    m_store.GravaItem(1, secao1(), kFimSecao, montaRegistro(r), 2);
+        m_state.registraFalha(m_store.GravaItem(1, secao1(), kFimSecao, m_state.CfgSerial, 1));
+    m_state.registraFalha(m_store.GravaItem(1, secao1(), kFimSecao, montaRegistro(r), 2));
 }
 
 void MDIForm1::AplicaEstacao()
@@ -609,7 +622,7 @@ void MDIForm1::AplicaEstacao()
     m_txtDisca->setText(r.fone);
     m_state.TelaInicial = r.tela;
     m_txtCmdAT->setText(r.cmdAT);
-    m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1);
+    m_state.registraFalha(m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1));
 
     const QString titulo = NomeBase(m_state.ArquivoAtual);
     if (m_state.TelaInicial == 1) {
@@ -654,9 +667,9 @@ void MDIForm1::Abrir()
         return;
     m_state.ArquivoAtual = escolhido;
     m_store.esvazia(1);
-    m_store.CarregaLista(escolhido, 1);
-    m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1);
-    m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    m_state.NumErro = m_store.CarregaLista(escolhido, 1);
+    m_state.registraFalha(m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1));
+    m_state.NumErro = m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
     AplicaEstacao();
     configuraPorta();
 }
@@ -664,7 +677,7 @@ void MDIForm1::Abrir()
 void MDIForm1::Salvar()
 {
     GuardaEstacao();
-    m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
 }
 
 void MDIForm1::SalvarComo()
@@ -674,8 +687,8 @@ void MDIForm1::SalvarComo()
         return;
     m_state.ArquivoAtual = escolhido;
     Salvar();
-    m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1);
-    m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    m_state.registraFalha(m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1));
+    m_state.NumErro = m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -685,7 +698,7 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_state);
+    auto *t = new FrmTerminal(m_state.ArquivoAtual);
     connect(t, &FrmTerminal::teclaDigitada, this, [this](const QByteArray &bytes) {
         // A port that is not open refuses the key; the terminal keeps working.
         m_link.write(bytes);
@@ -806,7 +819,9 @@ void MDIForm1::MostraModo(int modo)
 
 void MDIForm1::ConfiguraSerial()
 {
-    FrmConfig dialogo(m_state, m_store, m_link, m_erros, m_pasta, this);
+    const EstadoConfig estado{m_state.CfgSerial, m_state.ModoModem, m_state.NumErro, m_state.PrefixoDiscagem,
+                              m_state.ArquivoAtual};
+    FrmConfig dialogo(estado, m_store, m_link, m_erros, m_pasta, this);
     connect(&dialogo, &FrmConfig::prefixoDefinido, m_txtCmdAT, &QLineEdit::setText);
     connect(&dialogo, &FrmConfig::aplicaModo, this, &MDIForm1::AplicaModo);
     connect(&dialogo, &FrmConfig::recusado, this, &MDIForm1::avisaRecusa);

@@ -5,12 +5,12 @@
 // tables, the serial link and the modem for the whole run. Widget layer: the record format and
 // the other rules live in plain functions (registroestacao.h, the store, the serial core).
 
+#include "app/appstate.h"
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/frmterminal.h"
 #include "serial/modem.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 #include "store/linestore.h"
 
 #include <QHash>
@@ -22,6 +22,7 @@
 
 class ActivityIndicator;
 class AjudaFlutuante;
+class Clock;
 class ConsoleBar;
 class PainelData;
 class QAction;
@@ -40,8 +41,9 @@ class MDIForm1 : public QMainWindow
     Q_OBJECT
 public:
     // pastaPrograma: the folder of "QLM.INI", "QL_DAT.INI" and "QL_STD.DAT" (the executable's
-    // folder; tests pass a temporary one). line: the port the serial link talks through.
-    MDIForm1(const QString &pastaPrograma, SerialLine &line, QWidget *parent = nullptr);
+    // folder; tests pass a temporary one). line: the port the serial link talks through. clock:
+    // the time of the link's waits and of the date panel.
+    MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent = nullptr);
     ~MDIForm1() override;
 
     // The window's load: settings file, last station file (or the first-run branch), port.
