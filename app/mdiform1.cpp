@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -39,6 +40,10 @@ namespace {
 const QString kAvisoRecusa = QStringLiteral("Comunicação em andamento: comando recusado");
 const QString kInfoIdent = QStringLiteral("Digite o identificador da estação");
 const QString kInfoDisca = QStringLiteral("Digite o número do telefone conectado ao MTQ");
+const QString kQlmIni = QStringLiteral("QLM.INI");
+const QString kTrava = QStringLiteral("QLM.lock");
+const QString kPastaEmUso = QStringLiteral("A pasta do programa está em uso por outro QLM.\r\n"
+                                           "Este programa será encerrado sem gravar nada.");
 
 QString secao1()
 {
@@ -497,22 +502,72 @@ QString MDIForm1::caminho(const QString &arquivo) const
     return QDir(m_pasta).absoluteFilePath(arquivo);
 }
 
-void MDIForm1::carrega()
+bool MDIForm1::travaPasta()
+{
+    if (m_trava)
+        return true;
+    auto trava = std::make_unique<QLockFile>(caminho(kTrava));
+    // Only a lock whose program is gone is stale, however long the other program has run.
+    trava->setStaleLockTime(0);
+    if (trava->tryLock(0)) {
+        m_trava = std::move(trava);
+        return true;
+    }
+    // A folder we cannot write in gives no lock to share: go on as before.
+    if (trava->error() != QLockFile::LockFailedError)
+        return true;
+    // The general box, as for any error without a number of its own.
+    m_erros.mostraCaixa(CaixaErro{FamiliaErro::Outro, caixaErro(-1).titulo, kPastaEmUso});
+    return false;
+}
+
+bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
+{
+    const qint16 n = m_store.CarregaLista(arquivo, tabela);
+    m_state.NumErro = n;
+    // A missing file is the first run's business; one that is there but could not be read whole
+    // (too many lines, too large, no rights, a folder, a read error) is the user's data.
+    if (n == 0 || !QFileInfo::exists(arquivo))
+        return true;
+    MostraErro(n, m_erros);
+    m_state.NumErro = n;
+    return false;
+}
+
+bool MDIForm1::arquivoGravavel() const
+{
+    return m_naoGravar.isEmpty() || QDir::cleanPath(caminho(m_state.ArquivoAtual)) != m_naoGravar;
+}
+
+void MDIForm1::gravaIni()
+{
+    if (!m_iniNaoGravar)
+        m_state.NumErro = m_store.SalvaLista(caminho(kQlmIni), Tabela::Configuracao);
+}
+
+bool MDIForm1::carrega()
 {
     QDir::setCurrent(m_pasta);
-    m_state.NumErro = m_store.CarregaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    if (!travaPasta())
+        return false;
+    if (!carregaArquivo(caminho(kQlmIni), 2)) {
+        m_iniNaoGravar = true;
+        avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
+    }
     Q_EMIT configuracaoCarregada();
     m_state.ArquivoAtual = m_store.LeItem(2, secao1(), kFimSecao, 1);
     // A settings file without a station line, or with an empty one, names no station file.
     const bool semNome = ehSentinela(m_state.ArquivoAtual) || m_state.ArquivoAtual.isEmpty();
     m_state.NumErro = 0;
-    if (!semNome)
-        m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
+    if (!semNome && !carregaArquivo(caminho(m_state.ArquivoAtual), 1)) {
+        m_naoGravar = QDir::cleanPath(caminho(m_state.ArquivoAtual));
+        avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(m_state.ArquivoAtual)));
+    }
 
     if (!semNome && m_state.NumErro != Erro::ArquivoNaoEncontrado) {
         AplicaEstacao();
         configuraPorta();
-        return;
+        return true;
     }
 
     // First run: the defaults, a new station file, and the serial settings chosen by the user.
@@ -522,13 +577,14 @@ void MDIForm1::carrega()
     m_state.ArquivoAtual = QStringLiteral("QL_STD.DAT");
     AplicaEstacao();
     ConfiguraSerial();
-    m_state.NumErro = m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    gravaIni();
+    return true;
 }
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
     GuardaEstacao();
-    if (!m_state.ArquivoAtual.isEmpty())
+    if (!m_state.ArquivoAtual.isEmpty() && arquivoGravavel())
         m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
     event->accept();
 }
@@ -667,15 +723,22 @@ void MDIForm1::Abrir()
         return;
     m_state.ArquivoAtual = escolhido;
     m_store.esvazia(1);
-    m_state.NumErro = m_store.CarregaLista(escolhido, 1);
+    if (!carregaArquivo(escolhido, 1)) {
+        m_naoGravar = QDir::cleanPath(escolhido);
+        avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
+    }
     m_state.registraFalha(m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1));
-    m_state.NumErro = m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    gravaIni();
     AplicaEstacao();
     configuraPorta();
 }
 
 void MDIForm1::Salvar()
 {
+    if (!arquivoGravavel()) {
+        SalvarComo(); // never over the file that could not be loaded
+        return;
+    }
     GuardaEstacao();
     m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
 }
@@ -685,10 +748,13 @@ void MDIForm1::SalvarComo()
     const QString escolhido = DialogoArquivo(m_state.ArquivoAtual, 1);
     if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
         return;
+    // Named in the save dialog, which asked before replacing it, a file is the user's to write.
+    if (QDir::cleanPath(escolhido) == m_naoGravar)
+        m_naoGravar.clear();
     m_state.ArquivoAtual = escolhido;
     Salvar();
     m_state.registraFalha(m_store.GravaItem(2, secao1(), kFimSecao, m_state.ArquivoAtual, 1));
-    m_state.NumErro = m_store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+    gravaIni();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -825,6 +891,7 @@ void MDIForm1::ConfiguraSerial()
     connect(&dialogo, &FrmConfig::prefixoDefinido, m_txtCmdAT, &QLineEdit::setText);
     connect(&dialogo, &FrmConfig::aplicaModo, this, &MDIForm1::AplicaModo);
     connect(&dialogo, &FrmConfig::recusado, this, &MDIForm1::avisaRecusa);
+    dialogo.setGravaArquivo(arquivoGravavel());
     dialogo.adjustSize();
     if (isMaximized()) {
         const QRect fora = frameGeometry();

@@ -30,6 +30,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -47,7 +48,9 @@ public:
     ~MDIForm1() override;
 
     // The window's load: settings file, last station file (or the first-run branch), port.
-    void carrega();
+    // false when another program holds the program's folder: nothing was loaded, the user was
+    // told, and this program ends without writing anything.
+    bool carrega();
 
     AppState &estado() { return m_state; }
     LineStore &store() { return m_store; }
@@ -124,6 +127,10 @@ private:
     void transmite(const QString &comando);
     void mostraInfoModem(const QString &texto, bool visivel);
     void avisaRecusa();
+    bool travaPasta();
+    bool carregaArquivo(const QString &arquivo, qint16 tabela);
+    bool arquivoGravavel() const;
+    void gravaIni();
 
     QString m_pasta;
     AppState m_state;
@@ -132,6 +139,11 @@ private:
     Modem m_modem;
     CaixaMensagem m_erros;
     bool m_carregando = false; // AplicaEstacao fills the boxes
+    // A file that exists but could not be loaded whole is not ours to write: the station file's
+    // clean path (until the user names it in the save dialog), and "QLM.INI" for the session.
+    QString m_naoGravar;
+    bool m_iniNaoGravar = false;
+    std::unique_ptr<QLockFile> m_trava; // the program's folder, held for the whole run
 
     QMdiArea *m_mdi = nullptr;
     QFrame *m_panelGeral = nullptr;

@@ -166,7 +166,8 @@ void FrmConfig::CmdOK_Click()
 
     Q_EMIT prefixoDefinido(m_state.PrefixoDiscagem);
     m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
-    m_state.NumErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), Tabela::Estacao);
+    if (m_gravaArquivo)
+        m_state.NumErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), Tabela::Estacao);
     m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
     Q_EMIT aplicaModo();
     done(QDialog::Accepted);
