@@ -4,6 +4,12 @@
 // station file, the views and the serial settings. It owns the program's state, the line
 // tables, the serial link and the modem for the whole run. Widget layer: the record format and
 // the other rules live in plain functions (registroestacao.h, the store, the serial core).
+//
+// One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
+// mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,
+// Abrir, Salvar, Salvar Como, Saída), mdiform1_estacao.cpp (station boxes and record),
+// mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (serial
+// settings, console, dial, hang-up, report).
 
 #include "app/appstate.h"
 #include "app/caixamensagem.h"
@@ -112,25 +118,31 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // mdiform1_barras.cpp
     void criaMenus();
     void criaPanelGeral();
     void criaStatusBar();
     void toolbar1Click(int posicao);
-    void ligaLinha();
-    FrmTerminal *criaTerminal();
-    FrmPersonalizada *criaPagina();
-    void fechaTerminal();
-    void fechaPagina();
-    void setIndiceEstacao(int indice);
-    void cmbEstacaoSaiu();
-    void configuraPorta();
-    void transmite(const QString &comando);
-    void mostraInfoModem(const QString &texto, bool visivel);
-    void avisaRecusa();
+    // mdiform1_arquivos.cpp
     bool travaPasta();
     bool carregaArquivo(const QString &arquivo, qint16 tabela);
     bool arquivoGravavel() const;
     void gravaIni();
+    // mdiform1_estacao.cpp
+    void setIndiceEstacao(int indice);
+    void cmbEstacaoSaiu();
+    // mdiform1_vistas.cpp
+    FrmTerminal *criaTerminal();
+    FrmPersonalizada *criaPagina();
+    void fechaTerminal();
+    void fechaPagina();
+    // mdiform1_serial.cpp
+    void ligaLinha();
+    void configuraPorta();
+    void transmite(const QString &comando);
+    void avisaRecusa();
+    // mdiform1.cpp
+    void mostraInfoModem(const QString &texto, bool visivel);
 
     QString m_pasta;
     AppState m_state;
