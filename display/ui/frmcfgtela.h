@@ -2,10 +2,10 @@
 // The display configuration dialog FrmCfgTela ("Configura Relatório Personalizado"): the page
 // title, the list of display items and the controls that build one item's display line. It
 // keeps its lists only while it is open; "&OK" hands the built list to whoever opened it, which
-// stores it (GravaConfiguracaoTela). Widget layer: the line format lives in display/itemtela.h.
+// stores it (GravaConfiguracaoTela). Widget layer: the line format lives in display/linhaitem.h.
 
 #include "display/gravacaotela.h"
-#include "display/itemtela.h"
+#include "display/linhaitem.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "display/itemtela.h"
+#include "display/linhaitem.h"
 
 #include "store/fields.h"
 #include "store/numtext.h"

@@ -1,6 +1,6 @@
 // The display item record: the line builders, the reader, and what stays out of a stored line.
 
-#include "display/itemtela.h"
+#include "display/linhaitem.h"
 #include "store/fields.h"
 
 #include <QTest>
@@ -32,7 +32,7 @@ PartesItem partes(qint16 forma, const QString &posicao, qint16 formato = 0, cons
 const QString kTodasLimpas = QStringLiteral(R"(2,1, 0,"","", 0,"","", 0,"","", 0,"","", 0,"","",)");
 } // namespace
 
-class TstItemTela : public QObject
+class TstLinhaItem : public QObject
 {
     Q_OBJECT
 
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void linhaEnorme();
 };
 
-void TstItemTela::monta_data()
+void TstLinhaItem::monta_data()
 {
     QTest::addColumn<PartesItem>("partes");
     QTest::addColumn<QString>("linha");
@@ -82,7 +82,7 @@ void TstItemTela::monta_data()
     QTest::newRow("unknown kind builds nothing") << partes(7, "1") << QString();
 }
 
-void TstItemTela::monta()
+void TstLinhaItem::monta()
 {
     QFETCH(PartesItem, partes);
     QFETCH(QString, linha);
@@ -91,7 +91,7 @@ void TstItemTela::monta()
         QCOMPARE(MontaLinhaCondicional(partes.posicao, partes.condicoes), linha);
 }
 
-void TstItemTela::le_data()
+void TstLinhaItem::le_data()
 {
     QTest::addColumn<QString>("linha");
     QTest::addColumn<PartesItem>("partes");
@@ -118,7 +118,7 @@ void TstItemTela::le_data()
     QTest::newRow("kind that is no number reads 0") << R"(x,3,"u")" << partes(0, "3", 0, "u");
 }
 
-void TstItemTela::le()
+void TstLinhaItem::le()
 {
     QFETCH(QString, linha);
     QFETCH(PartesItem, partes);
@@ -134,7 +134,7 @@ void TstItemTela::le()
     }
 }
 
-void TstItemTela::montaLeMonta_data()
+void TstLinhaItem::montaLeMonta_data()
 {
     QTest::addColumn<QString>("linha");
     // Lines as a file may hold them: reading and building again gives a clean line, and reading
@@ -147,7 +147,7 @@ void TstItemTela::montaLeMonta_data()
     QTest::newRow("formatted with a strange format") << R"(1,2,-3,"u)";
 }
 
-void TstItemTela::montaLeMonta()
+void TstLinhaItem::montaLeMonta()
 {
     QFETCH(QString, linha);
     const QString uma = MontaLinhaItem(LeLinhaItem(linha));
@@ -155,7 +155,7 @@ void TstItemTela::montaLeMonta()
     QCOMPARE(MontaLinhaItem(LeLinhaItem(uma)), uma);
 }
 
-void TstItemTela::linhaArmazenada()
+void TstLinhaItem::linhaArmazenada()
 {
     const QString linha = R"(2,1, 3,"1,5","a,b", 0,"","", 0,"","", 0,"","", 0,"","",)";
     const QString armazenada = MontaLinhaArmazenada(QStringLiteral("Tensão, fase A"), linha);
@@ -169,7 +169,7 @@ void TstItemTela::linhaArmazenada()
              QStringLiteral(R"("ab",0,1,"")"));
 }
 
-void TstItemTela::linhaEnorme()
+void TstLinhaItem::linhaEnorme()
 {
     // A 100,000-character damaged line reads without trouble, and what can be read is kept.
     const QString texto(100000, u'x');
@@ -182,5 +182,5 @@ void TstItemTela::linhaEnorme()
     QCOMPARE(LeLinhaItem(QString(100000, u',')).posicao, QString());
 }
 
-QTEST_GUILESS_MAIN(TstItemTela)
-#include "tst_itemtela.moc"
+QTEST_GUILESS_MAIN(TstLinhaItem)
+#include "tst_linhaitem.moc"

@@ -1,7 +1,7 @@
 // The display item reader on arbitrary lines, and the builder on arbitrary parts: no crash, and
 // build -> read -> build gives the same line.
 
-#include "display/itemtela.h"
+#include "display/linhaitem.h"
 #include "store/cp1252.h"
 
 #include <QByteArray>
