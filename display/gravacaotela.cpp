@@ -4,15 +4,14 @@
 #include "store/linestore.h"
 
 ResultadoGravacaoTela GravaConfiguracaoTela(LineStore &store, QString &arquivoAtual, const GravacaoTela &gravacao,
-                                            const std::function<QString(const QString &)> &pedeArquivo,
-                                            const std::function<QString(const QString &)> &caminho)
+                                            const ArquivosTela &arquivos)
 {
     ResultadoGravacaoTela r;
     // The name is asked before anything changes, so that a cancelled dialog leaves the table,
     // the files and the page exactly as they were and the dialog can stay open with its list.
     QString novoArquivo;
     if (gravacao.titulo != NomeBase(arquivoAtual)) {
-        novoArquivo = pedeArquivo(gravacao.titulo);
+        novoArquivo = arquivos.pedeArquivo(gravacao.titulo);
         if (novoArquivo.isEmpty()) {
             r.cancelado = true;
             return r;
@@ -28,13 +27,11 @@ ResultadoGravacaoTela GravaConfiguracaoTela(LineStore &store, QString &arquivoAt
         arquivoAtual = novoArquivo;
         r.arquivoMudou = true;
         store.GravaItem(2, chaveSecao(1), kFimSecao, arquivoAtual, 1);
-        store.SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
-        r.erroIni = store.NumErro();
+        r.erroIni = arquivos.gravaIni();
     }
 
     r.legenda = NomeBase(arquivoAtual);
     store.GravaItem(1, chaveSecao(1), kFimSecao, r.legenda, 3);
-    store.SalvaLista(caminho(arquivoAtual), 1);
-    r.erroEstacao = store.NumErro();
+    r.erroEstacao = arquivos.gravaEstacao();
     return r;
 }

@@ -27,9 +27,17 @@ struct ResultadoGravacaoTela
     qint16 erroEstacao = 0; // writing the station file
 };
 
-// pedeArquivo(proposto) shows the save dialog and answers the chosen path, or an empty text when
-// the user cancelled. caminho(nome) gives the path a name stands for (a bare name lies in the
-// program's folder). arquivoAtual is changed when a new name was chosen.
+// The files around the store, as the program reaches them.
+struct ArquivosTela
+{
+    // The save dialog with a proposed name: the chosen path, or an empty text when cancelled.
+    std::function<QString(const QString &proposto)> pedeArquivo;
+    // Write the settings table to "QLM.INI" / the station table to ArquivoAtual (already
+    // changed); each answers the error number, 0 when written.
+    std::function<qint16()> gravaIni;
+    std::function<qint16()> gravaEstacao;
+};
+
+// arquivoAtual is changed when a new name was chosen.
 ResultadoGravacaoTela GravaConfiguracaoTela(LineStore &store, QString &arquivoAtual, const GravacaoTela &gravacao,
-                                            const std::function<QString(const QString &)> &pedeArquivo,
-                                            const std::function<QString(const QString &)> &caminho);
+                                            const ArquivosTela &arquivos);

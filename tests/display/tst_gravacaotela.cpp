@@ -77,13 +77,20 @@ void TstGravacaoTela::carrega(const QByteArray &bytes)
 
 ResultadoGravacaoTela TstGravacaoTela::grava(const QStringList &linhas, const QString &titulo, const QString &resposta)
 {
-    return GravaConfiguracaoTela(
-        *m_store, m_arquivo, GravacaoTela{linhas, titulo},
-        [&](const QString &proposto) {
-            m_propostos << proposto;
-            return resposta.isEmpty() ? QString() : caminho(resposta);
-        },
-        [this](const QString &nome) { return caminho(nome); });
+    ArquivosTela arquivos;
+    arquivos.pedeArquivo = [&](const QString &proposto) {
+        m_propostos << proposto;
+        return resposta.isEmpty() ? QString() : caminho(resposta);
+    };
+    arquivos.gravaIni = [this] {
+        m_store->SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
+        return m_numErro;
+    };
+    arquivos.gravaEstacao = [this] {
+        m_store->SalvaLista(m_arquivo, 1);
+        return m_numErro;
+    };
+    return GravaConfiguracaoTela(*m_store, m_arquivo, GravacaoTela{linhas, titulo}, arquivos);
 }
 
 void TstGravacaoTela::tituloIgual_data()
