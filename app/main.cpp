@@ -10,6 +10,7 @@
 #include "app/mdiform1.h"
 #include "app/pastadados.h"
 #include "app/traducaoqt.h"
+#include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 #include "serial/reabertura.h"
@@ -92,10 +93,11 @@ int main(int argc, char *argv[])
     app.installEventFilter(&geometria);
 
     QSerialLine linha;
+    SystemClock relogio;
     std::unique_ptr<MDIForm1> janela;
     std::unique_ptr<ReaberturaPorta> reabertura;
     Introducao introducao([&] {
-        janela = std::make_unique<MDIForm1>(escolha.pasta, linha);
+        janela = std::make_unique<MDIForm1>(escolha.pasta, linha, relogio);
         // A pulled adapter is waited for at the path its COM number opens, and reopened.
         reabertura = std::make_unique<ReaberturaPorta>(janela->link(),
                                                        [&linha] { return linha.dispositivo(linha.portNumber()); });

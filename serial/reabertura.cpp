@@ -1,16 +1,15 @@
 #include "serial/reabertura.h"
 
+#include "serial/clock.h"
 #include "serial/serialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 
 #include <QFileInfo>
 
 ReaberturaPorta::ReaberturaPorta(SerialLink &link, std::function<QString()> dispositivo, QObject *parent)
-    : QObject(parent), m_link(link), m_caminho(std::move(dispositivo))
+    : QObject(parent), m_link(link), m_caminho(std::move(dispositivo)), m_timer(link.clock().createTimer(this))
 {
-    m_timer.setInterval(kIntervalo);
-    connect(&m_timer, &QTimer::timeout, this, &ReaberturaPorta::verifica);
+    connect(m_timer, &ClockTimer::timeout, this, &ReaberturaPorta::verifica);
     connect(&m_link, &SerialLink::linhaPerdida, this, &ReaberturaPorta::aguarda);
 }
 
@@ -20,12 +19,16 @@ void ReaberturaPorta::aguarda()
         return;
     m_aguardando = true;
     m_dispositivo = m_caminho();
-    m_timer.start();
+    m_timer->start(kIntervalo);
     Q_EMIT aguardandoDispositivo(m_dispositivo);
 }
 
 void ReaberturaPorta::verifica()
 {
+    if (!m_aguardando)
+        return;
+    // Looks again later unless this look ends the wait (termina stops it).
+    m_timer->start(kIntervalo);
     // The port's number may have been given another device meanwhile: wait for that one.
     m_dispositivo = m_caminho();
     if (m_link.line().isOpen()) { // a port configuration opened it meanwhile
@@ -37,20 +40,19 @@ void ReaberturaPorta::verifica()
         return;
     if (m_dispositivo.isEmpty() || !QFileInfo::exists(m_dispositivo))
         return;
-    ReservaLinha reserva(m_link);
+    ReservaLinha reserva(m_link, SerialLink::Detentor::Configuracao);
     if (!reserva.obtida())
         return;
     // A device that has just appeared may refuse for a moment (its rights are set after it
     // appears): the next look tries again.
     if (m_link.line().open() != 0)
         return;
-    m_link.state().NumErro = 0;
     termina();
 }
 
 void ReaberturaPorta::termina()
 {
-    m_timer.stop();
+    m_timer->stop();
     m_aguardando = false;
     Q_EMIT portaReaberta(m_dispositivo);
 }

@@ -5,14 +5,14 @@
 //
 // A stat() every 500 ms while the port is lost, nothing while it is open: no cost worth a
 // file-system watch, and it also sees a /dev/serial/by-id link or a pseudo-terminal's link,
-// whose folder may come and go with the device.
+// whose folder may come and go with the device. The looks are timed by the link's clock.
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
+class ClockTimer;
 class SerialLink;
 
 class ReaberturaPorta : public QObject
@@ -39,7 +39,7 @@ private:
 
     SerialLink &m_link;
     std::function<QString()> m_caminho;
-    QTimer m_timer;
+    ClockTimer *m_timer;
     QString m_dispositivo;
     bool m_aguardando = false;
 };

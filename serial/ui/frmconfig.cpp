@@ -2,7 +2,6 @@
 
 #include "serial/portconfig.h"
 #include "serial/ui/opcoescfg.h"
-#include "store/appstate.h"
 #include "store/fields.h"
 #include "store/linestore.h"
 
@@ -21,8 +20,8 @@
 
 #include <algorithm>
 
-FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
-                     QWidget *parent)
+FrmConfig::FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &link, ErrorView &erros,
+                     const QString &pasta, QWidget *parent)
     : QDialog(parent), m_state(state), m_store(store), m_link(link), m_erros(erros), m_pasta(pasta)
 {
     setObjectName(QStringLiteral("FrmConfig"));
@@ -238,25 +237,28 @@ void FrmConfig::CmdOK_Click()
     const bool mapaMudou = m_mapa != mapaPortas(m_store);
     if (mapaMudou)
         gravaMapaPortas(m_store, m_mapa);
-    const Resultado r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
+    const ResultadoPorta r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
     m_configurando = false;
-    if (r == Resultado::Recusado) {
+    if (r.resultado == Resultado::Recusado) {
         if (mapaMudou)
             gravaMapaPortas(m_store, m_mapaAnterior);
         Q_EMIT recusado();
         return;
     }
+    m_state.NumErro = r.numErro;
+    if (!r.prefixoDiscagem.isEmpty())
+        m_state.PrefixoDiscagem = r.prefixoDiscagem;
     if (m_state.NumErro != 0)
         return; // the message is shown; the user picks other settings
 
     Q_EMIT prefixoDefinido(m_state.PrefixoDiscagem);
-    m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
+    m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
     if (m_gravaArquivo)
-        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), 1);
-    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+        m_state.NumErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), Tabela::Estacao);
+    m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
     // A new device is kept at once: the program does not write "QLM.INI" when it closes.
     if (m_mapa != m_mapaAnterior)
-        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(QStringLiteral("QLM.INI")), 2);
+        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(QStringLiteral("QLM.INI")), Tabela::Configuracao);
     Q_EMIT aplicaModo();
     done(QDialog::Accepted);
 }

@@ -21,14 +21,23 @@ class QLabel;
 class QGroupBox;
 class QPushButton;
 class SerialLink;
-struct AppState;
+
+// The part of the program's state the dialog reads and writes; the application owns it.
+struct EstadoConfig
+{
+    QString &CfgSerial;
+    bool &ModoModem;
+    qint16 &NumErro; // the dialog's "Cancelar" does nothing while the last operation failed
+    QString &PrefixoDiscagem;
+    const QString &ArquivoAtual;
+};
 
 class FrmConfig : public QDialog
 {
     Q_OBJECT
 public:
     // pasta resolves a station file name without a folder ("QL_STD.DAT").
-    FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
+    FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
               QWidget *parent = nullptr);
 
     QString cfgAnterior() const { return m_cfgAnterior; }
@@ -64,7 +73,7 @@ private:
     void listaDispositivos();
     void dispositivoEscolhido(int indice);
 
-    AppState &m_state;
+    EstadoConfig m_state;
     LineStore &m_store;
     SerialLink &m_link;
     ErrorView &m_erros;

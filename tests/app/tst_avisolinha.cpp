@@ -4,6 +4,7 @@
 
 #include "apoio.h"
 #include "fakeline.h"
+#include "virtualclock.h"
 
 #include "app/avisolinha.h"
 #include "app/mdiform1.h"
@@ -35,8 +36,9 @@ void TstAvisoLinha::linhaPerdidaEReaberta()
     const QString dispositivo = pasta.caminho(QStringLiteral("ttyUSB0"));
     pasta.escreve(QStringLiteral("ttyUSB0"), {});
 
-    FakeLine linha;
-    MDIForm1 w(pasta.path(), linha);
+    VirtualClock relogio;
+    FakeLine linha(relogio);
+    MDIForm1 w(pasta.path(), linha, relogio);
     w.carrega();
     ReaberturaPorta reabertura(w.link(), [&] { return dispositivo; });
     QLabel *painel = ligaAvisoLinha(w, reabertura);
@@ -62,9 +64,15 @@ void TstAvisoLinha::linhaPerdidaEReaberta()
     QVERIFY(painel->isVisible());
     QVERIFY(w.grab().save(QDir::temp().filePath(QStringLiteral("qlm-linha-perdida.png"))));
 
-    // Plugged back in.
+    // Still away half a second later.
+    relogio.advance(ReaberturaPorta::kIntervalo);
+    QVERIFY(painel->isVisible());
+    QVERIFY(!linha.isOpen());
+
+    // Plugged back in: the next look reopens it.
     pasta.escreve(QStringLiteral("ttyUSB0"), {});
-    QTRY_VERIFY_WITH_TIMEOUT(!painel->isVisible(), 2000);
+    relogio.advance(ReaberturaPorta::kIntervalo);
+    QVERIFY(!painel->isVisible());
     QVERIFY(linha.isOpen());
     QCOMPARE(w.painel(QStringLiteral("Info"))->text(), QStringLiteral("Porta serial reaberta: ") + dispositivo);
     QCOMPARE(w.estado().NumErro, qint16(0));

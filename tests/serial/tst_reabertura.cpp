@@ -21,7 +21,9 @@ const QStringList kEstacao{
 
 QString leVariaveis(SerialLink &link)
 {
-    return ComunicaEstacao(link, 0, QStringLiteral("D"), QStringLiteral("0042"), QStringLiteral("3,3,3,3")).texto;
+    return ComunicaEstacao(link, TipoTroca::Variaveis, QStringLiteral("D"), QStringLiteral("0042"),
+                           QStringLiteral("3,3,3,3"))
+        .texto;
 }
 
 } // namespace
@@ -67,7 +69,6 @@ private Q_SLOTS:
         QCOMPARE(reaberta.takeFirst().at(0).toString(), m_link);
         QVERIFY(porta.line.isOpen());
         QVERIFY(!reabertura.aguardando());
-        QCOMPARE(porta.state.NumErro, qint16(0));
         QCOMPARE(porta.line.settings(), QStringLiteral("9600,N,8,1"));
         QCOMPARE(leVariaveis(porta.link), QStringLiteral("V/10/20/30/\r\n"));
 
