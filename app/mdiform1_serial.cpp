@@ -16,10 +16,6 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 
-namespace {
-const QString kAvisoRecusa = QStringLiteral("Comunicação em andamento: comando recusado");
-} // namespace
-
 void MDIForm1::ligaLinha()
 {
     connect(&m_link, &SerialLink::textoTerminal, this, [this](const QByteArray &bytes) {
@@ -41,7 +37,7 @@ void MDIForm1::ligaLinha()
 
 void MDIForm1::avisaRecusa()
 {
-    avisa(kAvisoRecusa);
+    avisa(kAvisoLinhaOcupada);
 }
 
 void MDIForm1::configuraPorta()

@@ -27,7 +27,7 @@ qint16 configura(SerialLink &link, const QString &cfg)
         return e;
     estado.PrefixoDiscagem = CfgSerial::prefixoDiscagem(cfg);
 
-    if (cfg.mid(6, 1) == QLatin1String("1")) {
+    if (CfgSerial::modo(cfg) == CfgSerial::kModoModem) {
         // The modem's answer to the echo command must not reach the terminal window.
         const bool restaura = estado.TerminalAberto;
         estado.TerminalAberto = false;
