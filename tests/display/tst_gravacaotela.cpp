@@ -50,7 +50,6 @@ private:
     QString caminho(const QString &nome) const { return QDir(m_pasta->path()).filePath(nome); }
 
     std::unique_ptr<QTemporaryDir> m_pasta;
-    qint16 m_numErro = 0;
     std::unique_ptr<LineStore> m_store;
     QString m_arquivo;
     QStringList m_propostos;
@@ -59,7 +58,7 @@ private:
 void TstGravacaoTela::init()
 {
     m_pasta = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<LineStore>(m_numErro);
+    m_store = std::make_unique<LineStore>();
     m_arquivo = caminho(QStringLiteral("Estacao.dat"));
     m_propostos.clear();
     m_store->substitui(2, {chaveSecao(1), m_arquivo, kFimSecao});
@@ -71,8 +70,7 @@ void TstGravacaoTela::carrega(const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    m_store->CarregaLista(m_arquivo, 1);
-    QCOMPARE(m_numErro, 0);
+    QCOMPARE(m_store->CarregaLista(m_arquivo, 1), qint16(0));
 }
 
 ResultadoGravacaoTela TstGravacaoTela::grava(const QStringList &linhas, const QString &titulo, const QString &resposta)
@@ -82,14 +80,8 @@ ResultadoGravacaoTela TstGravacaoTela::grava(const QStringList &linhas, const QS
         m_propostos << proposto;
         return resposta.isEmpty() ? QString() : caminho(resposta);
     };
-    arquivos.gravaIni = [this] {
-        m_store->SalvaLista(caminho(QStringLiteral("QLM.INI")), 2);
-        return m_numErro;
-    };
-    arquivos.gravaEstacao = [this] {
-        m_store->SalvaLista(m_arquivo, 1);
-        return m_numErro;
-    };
+    arquivos.gravaIni = [this] { return m_store->SalvaLista(caminho(QStringLiteral("QLM.INI")), 2); };
+    arquivos.gravaEstacao = [this] { return m_store->SalvaLista(m_arquivo, 1); };
     return GravaConfiguracaoTela(*m_store, m_arquivo, GravacaoTela{linhas, titulo}, arquivos);
 }
 
