@@ -347,17 +347,17 @@ void FrmPersonalizada::toolbarClick(const QString &chave)
 {
     if (ocupada())
         return;
-    if (chave == QLatin1String("Configura")) {
+    if (chave == QStringLiteral("Configura")) {
         Q_EMIT configuraPedida();
-    } else if (chave == QLatin1String("Parâmetros")) {
+    } else if (chave == QStringLiteral("Parâmetros")) {
         LeParametros();
-    } else if (chave == QLatin1String("Leitura")) {
+    } else if (chave == QStringLiteral("Leitura")) {
         LeVariaveis();
-    } else if (chave == QLatin1String("Geral")) {
+    } else if (chave == QStringLiteral("Geral")) {
         Geral();
-    } else if (chave == QLatin1String("Edita")) {
+    } else if (chave == QStringLiteral("Edita")) {
         EditaTitulo();
-    } else if (chave == QLatin1String("Envia")) {
+    } else if (chave == QStringLiteral("Envia")) {
         botao(QStringLiteral("Envia"))->setEnabled(true);
         botao(QStringLiteral("Edita"))->setEnabled(true);
         teclaCombo2(13);

@@ -4,6 +4,7 @@
 
 #include "contextoteste.h"
 
+#include "page/parametros.h"
 #include "page/ui/frmpersonalizada.h"
 
 #include <QAction>
@@ -81,11 +82,11 @@ void responde(Modal *visto, const char *classe, const std::function<void(QWidget
 void digita(Modal *visto, const QString &valor)
 {
     responde(visto, "QInputDialog", [valor](QWidget *m) {
-        auto *d = qobject_cast<QInputDialog *>(m);
-        if (!d)
-            return m->close();
-        if (valor.isEmpty())
-            return d->reject();
+        auto *d = static_cast<QInputDialog *>(m);
+        if (valor.isEmpty()) {
+            d->reject();
+            return;
+        }
         d->setTextValue(valor);
         d->accept();
     });
@@ -482,8 +483,10 @@ void TstFrmPersonalizada::umaTrocaPorVez()
     auto p = pagina(ctx);
     bool toolbarLivre = true;
     bool comboLivre = true;
+    bool primeira = true;
     ctx.duranteComunica = [&] {
-        ctx.duranteComunica = nullptr;
+        if (!std::exchange(primeira, false))
+            return;
         toolbarLivre = p->toolbar()->isEnabled();
         comboLivre = p->combo2()->isEnabled();
         p->botao(QStringLiteral("Geral"))->trigger();
@@ -491,6 +494,8 @@ void TstFrmPersonalizada::umaTrocaPorVez()
         p->combo2()->setCurrentIndex(0);
         QTest::keyClick(p->combo2(), Qt::Key_Return);
     };
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.get()));
     p->combo2()->setFocus();
     p->LeVariaveis();
     QVERIFY(!toolbarLivre);
