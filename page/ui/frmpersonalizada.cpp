@@ -53,13 +53,9 @@ QLabel *rotuloLinha(QWidget *pai, const QString &nome, Qt::Alignment alinhamento
     auto *l = new QLabel(pai);
     l->setObjectName(nome);
     l->setTextFormat(Qt::PlainText); // a title is never markup
-    l->setFrameStyle(QFrame::Box | QFrame::Plain);
     l->setAlignment(alinhamento | Qt::AlignVCenter);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, QColor(0xF4, 0xF4, 0xF4));
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
+    // One thin border per row, on a light cell that stands out of the grey box.
+    l->setStyleSheet(QStringLiteral("QLabel { background: #fbfbfb; color: black; border: 1px solid #7a7a7a; }"));
     l->setContentsMargins(4, 0, 4, 0);
     return l;
 }
@@ -167,6 +163,9 @@ void FrmPersonalizada::criaTopo()
     m_toolbar->addSeparator();
     novoBotao(IconePagina::Edita, QStringLiteral("Edita"), QStringLiteral("Edita Parâmetro"));
     novoBotao(IconePagina::Envia, QStringLiteral("Envia"), QStringLiteral("Envia novo parâmetro"))->setEnabled(false);
+    // All six buttons always show: the strip gives the toolbar its whole width, never an overflow menu.
+    m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_toolbar->setMinimumWidth(m_toolbar->sizeHint().width());
 
     m_label4 = new QLabel(QStringLiteral("Posição no Bloco"), m_panelTop);
     m_label4->setObjectName(QStringLiteral("Label4"));
@@ -194,6 +193,7 @@ void FrmPersonalizada::criaTopo()
     m_combo2->setAccessibleName(QStringLiteral("Parâmetros"));
     m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo2->setMinimumContentsLength(28);
+    m_combo2->setPlaceholderText(QStringLiteral("Selecione um parâmetro"));
     m_combo2->setMaxVisibleItems(20);
     m_label7->setBuddy(m_combo2);
     m_combo2->installEventFilter(this);
@@ -226,8 +226,8 @@ QFrame *FrmPersonalizada::criaTabela()
     const int alturaRotulo = fm.height() + 6;
     const int passo = alturaRotulo + 4;
     const int topo = passo / 2;
-    const int larguraTitulo = fm.averageCharWidth() * 46;
-    const int larguraValor = fm.averageCharWidth() * 24;
+    const int larguraTitulo = fm.averageCharWidth() * 50;
+    const int larguraValor = fm.averageCharWidth() * 28;
     const int alturaQuadro = topo + passo * (ItensPagina::kLinhasVisiveis - 1) + alturaRotulo + topo;
 
     auto quadro = [this](const QString &nome, int largura, int altura) {
