@@ -5,6 +5,7 @@
 #include "app/relatorio.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/exchange.h"
+#include "serial/clock.h"
 #include "serial/modem.h"
 #include "serial/seriallink.h"
 
@@ -26,7 +27,7 @@ QString ContextoPaginaJanela::arquivoAtual() const
     return m_janela.estado().ArquivoAtual;
 }
 
-RespostaEstacao ContextoPaginaJanela::comunica(int tipo, const QString &comando)
+RespostaEstacao ContextoPaginaJanela::comunica(TipoTroca tipo, const QString &comando)
 {
     return ComunicaEstacao(m_janela.link(), tipo, m_janela.letraEstacao(), m_janela.identificador(), comando);
 }
@@ -76,6 +77,11 @@ void ContextoPaginaJanela::setUltimaLeitura(const QString &texto)
 void ContextoPaginaJanela::avisaRecusa()
 {
     m_janela.avisa(kAvisoLinhaOcupada);
+}
+
+QDateTime ContextoPaginaJanela::agora() const
+{
+    return m_janela.link().clock().currentDateTime();
 }
 
 FrmPersonalizada *criaFrmPersonalizada(MDIForm1 &janela)

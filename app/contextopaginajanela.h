@@ -20,7 +20,7 @@ public:
 
     LineStore &store() override;
     QString arquivoAtual() const override;
-    RespostaEstacao comunica(int tipo, const QString &comando) override;
+    RespostaEstacao comunica(TipoTroca tipo, const QString &comando) override;
     bool precisaDiscar() const override;
     bool disca() override;
     void espera(int ms) override;
@@ -29,6 +29,7 @@ public:
     QString ultimaLeitura() const override;
     void setUltimaLeitura(const QString &texto) override;
     void avisaRecusa() override;
+    QDateTime agora() const override;
 
 private:
     MDIForm1 &m_janela;

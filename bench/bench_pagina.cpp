@@ -10,9 +10,9 @@
 #include "page/contextopagina.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/exchange.h"
+#include "serial/clock.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 #include "store/linestore.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ class Contexto : public ContextoPagina
 public:
     LineStore &store() override { return m_store; }
     QString arquivoAtual() const override { return QStringLiteral("bench.dat"); }
-    RespostaEstacao comunica(int tipo, const QString &comando) override
+    RespostaEstacao comunica(TipoTroca tipo, const QString &comando) override
     {
         QElapsedTimer t;
         t.start();
@@ -92,15 +92,15 @@ public:
     QString ultimaLeitura() const override { return m_painel; }
     void setUltimaLeitura(const QString &texto) override { m_painel = texto; }
     void avisaRecusa() override {}
+    QDateTime agora() const override { return QDateTime::currentDateTime(); }
 
-    qint16 numErro = 0;
     SerialLink *link = nullptr;
     QString resposta;
     double duracaoTroca = 0;
     QElapsedTimer fimTroca;
 
 private:
-    LineStore m_store{numErro};
+    LineStore m_store;
     QString m_painel;
 };
 
@@ -185,8 +185,8 @@ int main(int argc, char *argv[])
         }
     });
     QSerialLine linha;
-    AppState estado;
-    SerialLink link(linha, estado);
+    SystemClock relogio;
+    SerialLink link(linha, relogio);
     linha.setMapaPortas({{1, pty.path}});
     linha.setSettings(QStringLiteral("19200,N,8,1"));
     if (linha.open() != 0) {

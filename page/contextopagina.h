@@ -19,7 +19,7 @@ public:
     virtual QString arquivoAtual() const = 0;
 
     // One exchange with the station of the main window's boxes (letter and identifier).
-    virtual RespostaEstacao comunica(int tipo, const QString &comando) = 0;
+    virtual RespostaEstacao comunica(TipoTroca tipo, const QString &comando) = 0;
     // True when the modem is selected and no call is up: "Geral" dials first.
     virtual bool precisaDiscar() const = 0;
     // The main window's dial; false when the line was held by another command (nothing sent).
@@ -36,5 +36,6 @@ public:
     // A command refused because the line is busy: say so as the main window does.
     virtual void avisaRecusa() = 0;
 
-    virtual QDateTime agora() const { return QDateTime::currentDateTime(); }
+    // The wall-clock time of the last-reading stamp.
+    virtual QDateTime agora() const = 0;
 };

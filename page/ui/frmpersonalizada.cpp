@@ -421,7 +421,7 @@ bool FrmPersonalizada::leituraVariaveis()
     QPointer<FrmPersonalizada> vivo(this);
     ContextoPagina &ctx = m_ctx;
     ctx.abreEspera(QStringLiteral("Lendo Variáveis."));
-    const RespostaEstacao resposta = ctx.comunica(0, kComandoBloco);
+    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Variaveis, kComandoBloco);
     ctx.fechaEspera();
     if (!vivo)
         return false;
@@ -442,7 +442,7 @@ bool FrmPersonalizada::leituraParametros()
     QPointer<FrmPersonalizada> vivo(this);
     ContextoPagina &ctx = m_ctx;
     ctx.abreEspera(QStringLiteral("Lendo Parâmetros."));
-    const RespostaEstacao resposta = ctx.comunica(1, kComandoParametros);
+    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Parametros, kComandoParametros);
     ctx.fechaEspera();
     if (!vivo)
         return false;
@@ -545,7 +545,7 @@ FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
     RespostaEstacao resposta;
     {
         const Ocupacao ocupacao(this);
-        resposta = ctx.comunica(0, comandoEscrita(i + 1, valor));
+        resposta = ctx.comunica(TipoTroca::Variaveis, comandoEscrita(i + 1, valor));
     }
     if (!vivo)
         return Envio::Enviado;

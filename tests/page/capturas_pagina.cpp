@@ -10,6 +10,7 @@
 
 #include "app/mdiform1.h"
 #include "page/ui/frmpersonalizada.h"
+#include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 
@@ -54,7 +55,8 @@ int main(int argc, char **argv)
     pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "Demo.dat", "\x05", "\x04#9#"}) +
                                                  "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
     QSerialLine linha;
-    MDIForm1 w(pasta.path(), linha);
+    SystemClock relogio;
+    MDIForm1 w(pasta.path(), linha, relogio);
     QObject::connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
     // No window manager under Xvfb: the frame takes the screen itself.
     w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

@@ -16,8 +16,9 @@ public:
     LineStore &store() override { return m_store; }
     QString arquivoAtual() const override { return arquivo; }
 
-    RespostaEstacao comunica(int tipo, const QString &comando) override
+    RespostaEstacao comunica(TipoTroca troca, const QString &comando) override
     {
+        const int tipo = int(troca);
         eventos << QStringLiteral("comunica %1 %2").arg(tipo).arg(comando);
         esperasAbertas << espera_;
         if (duranteComunica)
@@ -55,7 +56,6 @@ public:
         m_store.substitui(1, t);
     }
 
-    qint16 numErro = 0;
     QString arquivo = QStringLiteral("/tmp/estacoes/Represa Norte.dat");
     QHash<int, QString> respostas; // by request kind: 0 block or write, 1 parameters
     bool modem = false;
@@ -69,5 +69,5 @@ public:
     int avisos = 0;
 
 private:
-    LineStore m_store{numErro};
+    LineStore m_store;
 };

@@ -8,6 +8,7 @@
 
 #include "app/mdiform1.h"
 #include "page/ui/frmpersonalizada.h"
+#include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 
@@ -84,7 +85,8 @@ void TstPaginaPty::geralEEnvia()
     pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
                                                  "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
     QSerialLine linha;
-    MDIForm1 w(pasta.path(), linha);
+    SystemClock relogio;
+    MDIForm1 w(pasta.path(), linha, relogio);
     connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
     w.carrega();
     QVERIFY(linha.isOpen());
@@ -144,7 +146,8 @@ void TstPaginaPty::modemDiscaSoNoGeral()
     pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
                                                  "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
     QSerialLine linha;
-    MDIForm1 w(pasta.path(), linha);
+    SystemClock relogio;
+    MDIForm1 w(pasta.path(), linha, relogio);
     connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
     w.carrega();
     QVERIFY(linha.isOpen());

@@ -77,8 +77,7 @@ void TstParametrosPagina::leParametros()
     QFETCH(bool, temSecao);
     QFETCH(QStringList, titulos);
     QFETCH(QString, resposta);
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, tabela(temSecao ? &titulos : nullptr));
     QTEST(LeParametros(store, PreparaResposta(resposta)), "entradas");
     QTEST(secao3(store), "depois");
@@ -105,8 +104,7 @@ void TstParametrosPagina::titulosNaCarga_data()
 void TstParametrosPagina::titulosNaCarga()
 {
     QFETCH(QStringList, tabela);
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, tabela);
     QTEST(titulosParametros(store), "titulos");
 }
@@ -115,8 +113,7 @@ void TstParametrosPagina::titulosNaCarga()
 // end, and a parameter past them gets its default title like any other.
 void TstParametrosPagina::secaoSemFim()
 {
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, {chaveSecao(1), QStringLiteral("02010100"), kFimSecao, chaveSecao(3), QStringLiteral("A")});
     QCOMPARE(LeParametros(store, PreparaResposta(QStringLiteral("P/1/2/"))), (QStringList{"A = 1", "Parâmetro 2 = 2"}));
     QCOMPARE(titulosParametros(store), (QStringList{"A", "Parâmetro 2"}));
@@ -125,8 +122,7 @@ void TstParametrosPagina::secaoSemFim()
 // Edita replaces or appends a title; Ctrl+Y removes one and the later titles move down.
 void TstParametrosPagina::edicaoDeTitulos()
 {
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     const QStringList abc{"A", "B", "C"};
     store.substitui(1, tabela(&abc));
     gravaTitulo(store, 2, QStringLiteral("Novo"));
