@@ -38,16 +38,20 @@ cp -f "$build/app/qlm" "$prog/qlm"
 cp -f "$here/data/QL_DAT.INI" "$prog/QL_DAT.INI"
 link="$prog/estacao.pty"
 crlf() { printf '%s\r\n' "$@"; }
-# First demo run: the station file of the simulated station (station B, 0001, terminal view) and
-# a settings file naming it, so the program talks at once. Later runs keep what the user saved.
-# In modem mode (position 7 of the settings) with the number 5551000, which the modem connects.
-if ((modem)) && [ ! -e "$prog/QL_STD.DAT" ]; then
-    crlf $'\x04#1#' "02010110" ' 0,"0001","5551000", 0,"ATDT"' $'\x05' $'\x04#2#' $'\x05' $'\x04#3#' $'\x05' \
-        >"$prog/QL_STD.DAT"
-fi
-[ -e "$prog/QL_STD.DAT" ] || cp "$here/data/QL_DAT.INI" "$prog/QL_STD.DAT"
-if [ ! -e "$prog/QLM.INI" ]; then
-    crlf $'\x04#1#' "QL_STD.DAT" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
+# First demo run: the station file of the simulated station ("Demo.dat": station B, 0001, the
+# custom page with its display items and parameter titles) and a settings file naming it, so the
+# program talks at once. Later runs keep what the user saved. The modem variant's station file,
+# "Modem.dat", is in modem mode (position 7 of the settings) with the number 5551000, which the
+# simulated modem connects.
+if ((modem)); then
+    if [ ! -e "$prog/Modem.dat" ]; then
+        crlf $'\x04#1#' "02010110" ' 0,"0001","5551000", 0,"ATDT"' $'\x05' $'\x04#2#' $'\x05' $'\x04#3#' $'\x05' \
+            >"$prog/Modem.dat"
+        crlf $'\x04#1#' "Modem.dat" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
+    fi
+elif [ ! -e "$prog/Demo.dat" ]; then
+    cp "$here/data/Demo.dat" "$prog/Demo.dat"
+    crlf $'\x04#1#' "Demo.dat" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
 fi
 
 rm -f "$link"
@@ -98,9 +102,10 @@ EOT
 else
     cat <<EOT
 Simulated station B, identifier 0001, on $link (COM1). Log of the line: $log
-In the program, after the splash: press "Transmite" (the green arrow in the console) to read
-parameter 1, or choose "Ajuda" in the first list first; the station's answer appears in the
-terminal. Close the program's window to end the demo.
+In the program, after the splash, the custom page of "Demo.dat" opens: press "Geral" (the fourth
+button of the page's toolbar) and the table fills with the station's values. "Terminal" at the
+top (or F3) shows the terminal: press "Transmite" (the green arrow) in its console to read
+parameter 1. Close the program's window to end the demo.
 EOT
 fi
 # In the background so that a signal to the script is served at once, not when the program ends.
