@@ -31,7 +31,9 @@ int main(int argc, char *argv[])
         if (QScreen *tela = QGuiApplication::primaryScreen())
             janela->setGeometry(tela->availableGeometry());
         janela->showMaximized();
-        janela->carrega();
+        // Another program on the same folder: it was said, and this one ends without writing.
+        if (!janela->carrega())
+            QCoreApplication::exit(1);
     });
     introducao.show();
     const int r = QApplication::exec();

@@ -4,6 +4,12 @@
 // station file, the views and the serial settings. It owns the program's state, the line
 // tables, the serial link and the modem for the whole run. Widget layer: the record format and
 // the other rules live in plain functions (registroestacao.h, the store, the serial core).
+//
+// One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
+// mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,
+// Abrir, Salvar, Salvar Como, Saída), mdiform1_estacao.cpp (station boxes and record),
+// mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (serial
+// settings, console, dial, hang-up, report).
 
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"
@@ -29,6 +35,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -45,7 +52,9 @@ public:
     ~MDIForm1() override;
 
     // The window's load: settings file, last station file (or the first-run branch), port.
-    void carrega();
+    // false when another program holds the program's folder: nothing was loaded, the user was
+    // told, and this program ends without writing anything.
+    bool carrega();
 
     AppState &estado() { return m_state; }
     LineStore &store() { return m_store; }
@@ -107,21 +116,31 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // mdiform1_barras.cpp
     void criaMenus();
     void criaPanelGeral();
     void criaStatusBar();
     void toolbar1Click(int posicao);
-    void ligaLinha();
+    // mdiform1_arquivos.cpp
+    bool travaPasta();
+    bool carregaArquivo(const QString &arquivo, qint16 tabela);
+    bool arquivoGravavel() const;
+    void gravaIni();
+    // mdiform1_estacao.cpp
+    void setIndiceEstacao(int indice);
+    void cmbEstacaoSaiu();
+    // mdiform1_vistas.cpp
     FrmTerminal *criaTerminal();
     FrmPersonalizada *criaPagina();
     void fechaTerminal();
     void fechaPagina();
-    void setIndiceEstacao(int indice);
-    void cmbEstacaoSaiu();
+    // mdiform1_serial.cpp
+    void ligaLinha();
     void configuraPorta();
     void transmite(const QString &comando);
-    void mostraInfoModem(const QString &texto, bool visivel);
     void avisaRecusa();
+    // mdiform1.cpp
+    void mostraInfoModem(const QString &texto, bool visivel);
 
     QString m_pasta;
     AppState m_state;
@@ -130,6 +149,11 @@ private:
     Modem m_modem;
     CaixaMensagem m_erros;
     bool m_carregando = false; // AplicaEstacao fills the boxes
+    // A file that exists but could not be loaded whole is not ours to write: the station file's
+    // clean path (until the user names it in the save dialog), and "QLM.INI" for the session.
+    QString m_naoGravar;
+    bool m_iniNaoGravar = false;
+    std::unique_ptr<QLockFile> m_trava; // the program's folder, held for the whole run
 
     QMdiArea *m_mdi = nullptr;
     QFrame *m_panelGeral = nullptr;

@@ -164,7 +164,8 @@ void FrmConfig::CmdOK_Click()
 
     Q_EMIT prefixoDefinido(m_state.PrefixoDiscagem);
     m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
-    m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), 1);
+    if (m_gravaArquivo)
+        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), 1);
     m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
     Q_EMIT aplicaModo();
     done(QDialog::Accepted);

@@ -30,6 +30,10 @@ public:
     void CmdOK_Click();
     void Command1_Click(); // "Cancelar"
 
+    // false: "OK" keeps the settings in the station table only, for a station file that could
+    // not be loaded and so must not be written over.
+    void setGravaArquivo(bool grava) { m_gravaArquivo = grava; }
+
 Q_SIGNALS:
     void prefixoDefinido(const QString &prefixo); // into the main window's TxtCmdAT
     void aplicaModo();                            // the main window applies the connection mode
@@ -59,4 +63,5 @@ private:
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_command1 = nullptr;
     bool m_configurando = false;
+    bool m_gravaArquivo = true;
 };

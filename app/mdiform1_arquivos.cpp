@@ -1,0 +1,172 @@
+// Station files and the program's folder: the load at start (with its first run), the save at
+// shut-down, "Abrir", "Salvar", "Salvar Como" and "Saída". A file that is there but could not be
+// loaded whole is never written over; another program on the same folder ends this one.
+
+#include "app/mdiform1.h"
+
+#include "app/registroestacao.h"
+#include "store/fields.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+const QString kQlmIni = QStringLiteral("QLM.INI");
+const QString kTrava = QStringLiteral("QLM.lock");
+const QString kPastaEmUso = QStringLiteral("A pasta do programa está em uso por outro QLM.\r\n"
+                                           "Este programa será encerrado sem gravar nada.");
+} // namespace
+
+bool MDIForm1::travaPasta()
+{
+    if (m_trava)
+        return true;
+    auto trava = std::make_unique<QLockFile>(caminho(kTrava));
+    // Only a lock whose program is gone is stale, however long the other program has run.
+    trava->setStaleLockTime(0);
+    if (trava->tryLock(0)) {
+        m_trava = std::move(trava);
+        return true;
+    }
+    // A folder we cannot write in gives no lock to share: go on as before.
+    if (trava->error() != QLockFile::LockFailedError)
+        return true;
+    // The general box, as for any error without a number of its own.
+    m_erros.mostraCaixa(CaixaErro{FamiliaErro::Outro, caixaErro(-1).titulo, kPastaEmUso});
+    return false;
+}
+
+bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
+{
+    m_store.CarregaLista(arquivo, tabela);
+    const qint16 n = m_state.NumErro;
+    // A missing file is the first run's business; one that is there but could not be read whole
+    // (too many lines, too large, no rights, a folder, a read error) is the user's data.
+    if (n == 0 || !QFileInfo::exists(arquivo))
+        return true;
+    MostraErro(n, m_erros);
+    m_state.NumErro = n;
+    return false;
+}
+
+bool MDIForm1::arquivoGravavel() const
+{
+    return m_naoGravar.isEmpty() || QDir::cleanPath(caminho(m_state.ArquivoAtual)) != m_naoGravar;
+}
+
+void MDIForm1::gravaIni()
+{
+    if (!m_iniNaoGravar)
+        m_store.SalvaLista(caminho(kQlmIni), 2);
+}
+
+bool MDIForm1::carrega()
+{
+    QDir::setCurrent(m_pasta);
+    if (!travaPasta())
+        return false;
+    if (!carregaArquivo(caminho(kQlmIni), 2)) {
+        m_iniNaoGravar = true;
+        avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
+    }
+    Q_EMIT configuracaoCarregada();
+    m_state.ArquivoAtual = m_store.LeItem(2, chaveSecao(1), kFimSecao, 1);
+    // A settings file without a station line, or with an empty one, names no station file.
+    const bool semNome = ehSentinela(m_state.ArquivoAtual) || m_state.ArquivoAtual.isEmpty();
+    m_state.NumErro = 0;
+    if (!semNome && !carregaArquivo(caminho(m_state.ArquivoAtual), 1)) {
+        m_naoGravar = QDir::cleanPath(caminho(m_state.ArquivoAtual));
+        avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(m_state.ArquivoAtual)));
+    }
+
+    if (!semNome && m_state.NumErro != Erro::ArquivoNaoEncontrado) {
+        AplicaEstacao();
+        configuraPorta();
+        return true;
+    }
+
+    // First run: the defaults, a new station file, and the serial settings chosen by the user.
+    m_store.esvazia(1);
+    m_state.ArquivoAtual = QStringLiteral("QL_DAT.INI");
+    m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.ArquivoAtual = QStringLiteral("QL_STD.DAT");
+    AplicaEstacao();
+    ConfiguraSerial();
+    gravaIni();
+    return true;
+}
+
+void MDIForm1::closeEvent(QCloseEvent *event)
+{
+    GuardaEstacao();
+    if (!m_state.ArquivoAtual.isEmpty() && arquivoGravavel())
+        m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+    event->accept();
+}
+
+void MDIForm1::Saida()
+{
+    close();
+}
+
+QString MDIForm1::DialogoArquivo(const QString &proposto, int modo)
+{
+    QFileDialog dialogo(this);
+    dialogo.setObjectName(QStringLiteral("CommonDialog1"));
+    dialogo.setAcceptMode(modo == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo.setFileMode(modo == 1 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialogo.setDefaultSuffix(QStringLiteral("dat"));
+    dialogo.setNameFilter(QStringLiteral("*.dat"));
+    const QFileInfo info(caminho(proposto));
+    dialogo.setDirectory(info.absolutePath());
+    dialogo.selectFile(info.fileName());
+    if (dialogo.exec() != QDialog::Accepted)
+        return QString();
+    return dialogo.selectedFiles().value(0);
+}
+
+void MDIForm1::Abrir()
+{
+    QDir::setCurrent(m_pasta);
+    const QString escolhido = DialogoArquivo(m_state.ArquivoAtual, 0);
+    // The same file again, by whatever path the dialog spells it, changes nothing.
+    if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
+        return;
+    m_state.ArquivoAtual = escolhido;
+    m_store.esvazia(1);
+    if (!carregaArquivo(escolhido, 1)) {
+        m_naoGravar = QDir::cleanPath(escolhido);
+        avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
+    }
+    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    gravaIni();
+    AplicaEstacao();
+    configuraPorta();
+}
+
+void MDIForm1::Salvar()
+{
+    if (!arquivoGravavel()) {
+        SalvarComo(); // never over the file that could not be loaded
+        return;
+    }
+    GuardaEstacao();
+    m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+}
+
+void MDIForm1::SalvarComo()
+{
+    const QString escolhido = DialogoArquivo(m_state.ArquivoAtual, 1);
+    if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
+        return;
+    // Named in the save dialog, which asked before replacing it, a file is the user's to write.
+    if (QDir::cleanPath(escolhido) == m_naoGravar)
+        m_naoGravar.clear();
+    m_state.ArquivoAtual = escolhido;
+    Salvar();
+    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    gravaIni();
+}

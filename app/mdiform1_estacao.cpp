@@ -1,0 +1,113 @@
+// The station boxes (CmbEstacao, TxtIdent, TxtDisca, TxtCmdAT) and the station record in the
+// station table: every change of a box stores the record, a load applies it to the boxes.
+
+#include "app/mdiform1.h"
+
+#include "app/registroestacao.h"
+#include "serial/cfgserial.h"
+#include "store/fields.h"
+#include "store/numtext.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+QString MDIForm1::letraEstacao() const
+{
+    return letraDaEstacao(m_cmbEstacao->currentText());
+}
+
+QString MDIForm1::identificador() const
+{
+    return m_txtIdent->text();
+}
+
+QString MDIForm1::fone() const
+{
+    return m_txtDisca->text();
+}
+
+QString MDIForm1::prefixoDiscagem() const
+{
+    return m_txtCmdAT->text();
+}
+
+int MDIForm1::indiceEstacao() const
+{
+    const int atual = m_cmbEstacao->currentIndex();
+    const QString texto = m_cmbEstacao->currentText();
+    if (atual >= 0 && m_cmbEstacao->itemText(atual) == texto)
+        return atual;
+    return m_cmbEstacao->findText(texto, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void MDIForm1::setIndiceEstacao(int indice)
+{
+    // An index the list cannot select shows no station, and is stored back as "-1".
+    {
+        const QSignalBlocker bloqueio(m_cmbEstacao);
+        if (indice >= 0 && indice < m_cmbEstacao->count()) {
+            m_cmbEstacao->setCurrentIndex(indice);
+            m_cmbEstacao->setEditText(m_cmbEstacao->itemText(indice));
+        } else {
+            m_cmbEstacao->setCurrentIndex(-1);
+            m_cmbEstacao->setEditText(QString());
+        }
+    }
+    GuardaEstacao();
+}
+
+void MDIForm1::GuardaEstacao()
+{
+    if (m_state.ArquivoAtual.isEmpty())
+        return; // before the load: the station table is not filled yet
+    RegistroEstacao r;
+    r.indice = indiceEstacao();
+    r.ident = m_txtIdent->text();
+    r.fone = m_txtDisca->text();
+    r.tela = m_state.TelaInicial;
+    r.cmdAT = m_txtCmdAT->text();
+    // A table without the serial settings line would take the record at offset 1, in the
+    // settings' place: put the settings there first.
+    if (ehSentinela(m_store.LeItem(1, chaveSecao(1), kFimSecao, 1)))
+        m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
+    m_store.GravaItem(1, chaveSecao(1), kFimSecao, montaRegistro(r), 2);
+}
+
+void MDIForm1::AplicaEstacao()
+{
+    // Read once, before any box changes: each box's change stores the record again.
+    const QString linha = m_store.LeItem(1, chaveSecao(1), kFimSecao, 2);
+    const QString cfg = m_store.LeItem(1, chaveSecao(1), kFimSecao, 1);
+    m_state.CfgSerial = ehSentinela(cfg) ? kCfgSerialPadrao : cfg;
+    RegistroEstacao r;
+    if (ehSentinela(linha)) {
+        r = registroPadrao();
+        r.cmdAT = CfgSerial::prefixoDiscagem(m_state.CfgSerial);
+    } else {
+        r = leRegistro(linha);
+    }
+
+    setIndiceEstacao(r.indice);
+    m_txtIdent->setText(r.ident);
+    m_txtDisca->setText(r.fone);
+    m_state.TelaInicial = r.tela;
+    m_txtCmdAT->setText(r.cmdAT);
+    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+
+    const QString titulo = NomeBase(m_state.ArquivoAtual);
+    if (m_state.TelaInicial == 1) {
+        criaPagina()->setWindowTitle(titulo);
+        AbreTelaPersonalizada();
+    } else if (m_state.TelaInicial == 0) {
+        criaTerminal()->setWindowTitle(titulo);
+        AbreTerminal();
+    }
+}
+
+void MDIForm1::cmbEstacaoSaiu()
+{
+    if (m_cmbEstacao->currentText().startsWith(QStringLiteral("Estação")))
+        return;
+    const QString linha = m_store.LeItem(1, chaveSecao(1), kFimSecao, 2);
+    setIndiceEstacao(inteiroInicial(LeCampo(linha, 1)));
+}
