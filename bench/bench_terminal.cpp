@@ -48,6 +48,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +203,8 @@ struct Resultado
     qint64 esperados = 0;
     double maxRespostaMs = 0;
     double medRespostaMs = 0;
+    double p99RespostaMs = 0;
+    double maxCpuRespostaMs = 0; // the window thread's CPU time while a probe waited, at most
     double maxAtrasoTimerMs = 0;
     int amostras = 0;
     double memoriaAntes = 0;
@@ -216,7 +219,10 @@ class Sonda : public QObject
 {
 public:
     std::vector<double> respostas;
+    std::vector<double> cpuRespostas;
     std::atomic<double> postado{0};
+    std::atomic<double> cpuPostado{0};
+    clockid_t relogioJanela = CLOCK_THREAD_CPUTIME_ID; // the window thread's CPU clock
     std::atomic<bool> pendente{false};
     std::atomic<bool> ativa{false};
     QObject *alvo = nullptr;
@@ -230,6 +236,9 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 if (!ativa || pendente.exchange(true))
                     continue;
+                timespec ts{};
+                clock_gettime(relogioJanela, &ts);
+                cpuPostado = double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
                 postado = agoraSeg();
                 QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier, 0, 0, 0,
                                                                 QString(), false, 1, teclado));
@@ -249,6 +258,9 @@ protected:
     {
         if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_F35) {
             respostas.push_back((agoraSeg() - postado) * 1000.0);
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            cpuRespostas.push_back((double(ts.tv_sec) + double(ts.tv_nsec) / 1e9 - cpuPostado) * 1000.0);
             pendente = false;
             return true;
         }
@@ -327,6 +339,7 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
     Sonda sonda;
     sonda.alvo = janela.texto();
     sonda.teclado = QInputDevice::primaryKeyboard();
+    pthread_getcpuclockid(pthread_self(), &sonda.relogioJanela);
     janela.texto()->installEventFilter(&sonda);
     double maxAtraso = 0;
     double ultimoTique = 0;
@@ -410,6 +423,8 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
         std::vector<double> ordenadas = sonda.respostas;
         std::sort(ordenadas.begin(), ordenadas.end());
         r.medRespostaMs = ordenadas[ordenadas.size() / 2];
+        r.p99RespostaMs = ordenadas[std::min(ordenadas.size() - 1, ordenadas.size() * 99 / 100)];
+        r.maxCpuRespostaMs = *std::max_element(sonda.cpuRespostas.begin(), sonda.cpuRespostas.end());
     }
 
     ::close(canal[1]);
@@ -473,6 +488,10 @@ int main(int argc, char **argv)
     const double bps = o.baud / 10.0;
     const auto memoria = [](const Resultado &r) {
         std::printf("  memory %.1f MB before, peak %.1f MB; %d lines held\n", r.memoriaAntes, r.memoriaPico, r.linhas);
+        if (r.amostras > 0)
+            std::printf("  input: 99%% answered within %.2f ms; the window thread ran at most %.2f ms while a key "
+                        "waited (the rest of a longer wait is the machine's other load)\n",
+                        r.p99RespostaMs, r.maxCpuRespostaMs);
     };
     // Into an empty terminal, and into one that already holds its most lines: a terminal left
     // open for a shift must cost the same then.
