@@ -2,7 +2,7 @@
 
 #include "app/activityindicator.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
+#include "app/appstate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,21 +69,21 @@ QString Form2::info() const
     return m_labInfo->text();
 }
 
-void Form2::acompanha(SerialLink &link)
+void Form2::acompanha(SerialLink &link, const AppState &estado)
 {
-    SerialLink *origem = &link;
-    connect(origem, &SerialLink::atividade, this, [this, origem] {
-        if (!origem->state().TerminalAberto)
+    const AppState *e = &estado;
+    connect(&link, &SerialLink::atividade, this, [this, e] {
+        if (!e->TerminalAberto)
             m_indicador->pulso();
     });
 }
 
-Form2 *Form2::mostra(QWidget *parent, const QString &info, SerialLink *link)
+Form2 *Form2::mostra(QWidget *parent, const QString &info, SerialLink *link, const AppState *estado)
 {
     auto *caixa = new Form2(parent);
     caixa->setInfo(info);
-    if (link)
-        caixa->acompanha(*link);
+    if (link && estado)
+        caixa->acompanha(*link, *estado);
     if (parent) {
         const QRect area = parent->window()->geometry();
         caixa->move(area.center() - QPoint(caixa->width() / 2, caixa->height() / 2));

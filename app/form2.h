@@ -8,6 +8,7 @@
 class ActivityIndicator;
 class QLabel;
 class SerialLink;
+struct AppState;
 
 class Form2 : public QWidget
 {
@@ -21,10 +22,12 @@ public:
 
     // Pulses the indicator on each change of the receive buffer while the terminal view is not
     // active (in the terminal view the main window's indicator shows the activity).
-    void acompanha(SerialLink &link);
+    void acompanha(SerialLink &link, const AppState &estado);
 
-    // Shows a new wait box over `parent` with LabInfo set; the caller closes it.
-    static Form2 *mostra(QWidget *parent, const QString &info, SerialLink *link = nullptr);
+    // Shows a new wait box over `parent` with LabInfo set; the caller closes it. With a link and
+    // the state, it follows the link's activity.
+    static Form2 *mostra(QWidget *parent, const QString &info, SerialLink *link = nullptr,
+                         const AppState *estado = nullptr);
 
 private:
     ActivityIndicator *m_indicador = nullptr;

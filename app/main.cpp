@@ -4,6 +4,7 @@
 #include "app/icones.h"
 #include "app/introducao.h"
 #include "app/mdiform1.h"
+#include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 
@@ -21,9 +22,10 @@ int main(int argc, char *argv[])
     preparaTemaIcones();
 
     QSerialLine linha;
+    SystemClock relogio;
     std::unique_ptr<MDIForm1> janela;
     Introducao introducao([&] {
-        janela = std::make_unique<MDIForm1>(QApplication::applicationDirPath(), linha);
+        janela = std::make_unique<MDIForm1>(QApplication::applicationDirPath(), linha, relogio);
         // COM numbers open the devices that "QLM.INI" maps them to.
         QObject::connect(janela.get(), &MDIForm1::configuracaoCarregada, janela.get(),
                          [&] { linha.setMapaPortas(mapaPortas(janela->store())); });

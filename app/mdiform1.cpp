@@ -24,9 +24,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, QWidget *parent)
-    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_store(m_state.NumErro), m_link(line, m_state),
-      m_modem(m_link), m_erros(this)
+MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
+    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_link(line, clock), m_modem(m_link),
+      m_erros(this)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));

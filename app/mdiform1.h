@@ -11,12 +11,12 @@
 // mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (serial
 // settings, console, dial, hang-up, report).
 
+#include "app/appstate.h"
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/frmterminal.h"
 #include "serial/modem.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 #include "store/linestore.h"
 
 #include <QHash>
@@ -28,6 +28,7 @@
 
 class ActivityIndicator;
 class AjudaFlutuante;
+class Clock;
 class ConsoleBar;
 class PainelData;
 class QAction;
@@ -47,8 +48,9 @@ class MDIForm1 : public QMainWindow
     Q_OBJECT
 public:
     // pastaPrograma: the folder of "QLM.INI", "QL_DAT.INI" and "QL_STD.DAT" (the executable's
-    // folder; tests pass a temporary one). line: the port the serial link talks through.
-    MDIForm1(const QString &pastaPrograma, SerialLine &line, QWidget *parent = nullptr);
+    // folder; tests pass a temporary one). line: the port the serial link talks through. clock:
+    // the time of the link's waits and of the date panel.
+    MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent = nullptr);
     ~MDIForm1() override;
 
     // The window's load: settings file, last station file (or the first-run branch), port.

@@ -41,8 +41,8 @@ bool MDIForm1::travaPasta()
 
 bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
 {
-    m_store.CarregaLista(arquivo, tabela);
-    const qint16 n = m_state.NumErro;
+    const qint16 n = m_store.CarregaLista(arquivo, tabela);
+    m_state.NumErro = n;
     // A missing file is the first run's business; one that is there but could not be read whole
     // (too many lines, too large, no rights, a folder, a read error) is the user's data.
     if (n == 0 || !QFileInfo::exists(arquivo))
@@ -60,7 +60,7 @@ bool MDIForm1::arquivoGravavel() const
 void MDIForm1::gravaIni()
 {
     if (!m_iniNaoGravar)
-        m_store.SalvaLista(caminho(kQlmIni), 2);
+        m_state.NumErro = m_store.SalvaLista(caminho(kQlmIni), 2);
 }
 
 bool MDIForm1::carrega()
@@ -91,7 +91,7 @@ bool MDIForm1::carrega()
     // First run: the defaults, a new station file, and the serial settings chosen by the user.
     m_store.esvazia(1);
     m_state.ArquivoAtual = QStringLiteral("QL_DAT.INI");
-    m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
     m_state.ArquivoAtual = QStringLiteral("QL_STD.DAT");
     AplicaEstacao();
     ConfiguraSerial();
@@ -103,7 +103,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
 {
     GuardaEstacao();
     if (!m_state.ArquivoAtual.isEmpty() && arquivoGravavel())
-        m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+        m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
     event->accept();
 }
 
@@ -141,7 +141,7 @@ void MDIForm1::Abrir()
         m_naoGravar = QDir::cleanPath(escolhido);
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
     }
-    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    m_state.registraFalha(m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
     gravaIni();
     AplicaEstacao();
     configuraPorta();
@@ -154,7 +154,7 @@ void MDIForm1::Salvar()
         return;
     }
     GuardaEstacao();
-    m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
 }
 
 void MDIForm1::SalvarComo()
@@ -167,6 +167,6 @@ void MDIForm1::SalvarComo()
         m_naoGravar.clear();
     m_state.ArquivoAtual = escolhido;
     Salvar();
-    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    m_state.registraFalha(m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
     gravaIni();
 }

@@ -69,8 +69,8 @@ void MDIForm1::GuardaEstacao()
     // A table without the serial settings line would take the record at offset 1, in the
     // settings' place: put the settings there first.
     if (ehSentinela(m_store.LeItem(1, chaveSecao(1), kFimSecao, 1)))
-        m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
-    m_store.GravaItem(1, chaveSecao(1), kFimSecao, montaRegistro(r), 2);
+        m_state.registraFalha(m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1));
+    m_state.registraFalha(m_store.GravaItem(1, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
 }
 
 void MDIForm1::AplicaEstacao()
@@ -92,7 +92,7 @@ void MDIForm1::AplicaEstacao()
     m_txtDisca->setText(r.fone);
     m_state.TelaInicial = r.tela;
     m_txtCmdAT->setText(r.cmdAT);
-    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    m_state.registraFalha(m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
 
     const QString titulo = NomeBase(m_state.ArquivoAtual);
     if (m_state.TelaInicial == 1) {

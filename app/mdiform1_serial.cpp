@@ -9,6 +9,7 @@
 #include "protocol/exchange.h"
 #include "protocol/ui/frmterminal.h"
 #include "serial/portconfig.h"
+#include "serial/serialline.h"
 #include "serial/ui/frmconfig.h"
 
 #include <QLabel>
@@ -22,21 +23,27 @@ const QString kAvisoRecusa = QStringLiteral("Comunicação em andamento: comando
 
 void MDIForm1::ligaLinha()
 {
-    connect(&m_link, &SerialLink::textoTerminal, this, [this](const QByteArray &bytes) {
-        if (m_terminal && m_state.TerminalAberto)
+    // The terminal shows what arrives, except the modem's answer to the port configuration's
+    // own echo command.
+    connect(&m_link, &SerialLink::recebido, this, [this](const QByteArray &bytes) {
+        if (m_terminal && m_state.TerminalAberto && m_link.detentor() != SerialLink::Detentor::Configuracao)
             m_terminal->insereRecebido(bytes);
     });
+    connect(&m_link, &SerialLink::falhaEscrita, this,
+            [this](qint16 n) { m_state.NumErro = numErroAposEscrita(m_state.NumErro, n, m_link.line().isOpen()); });
     // Outside the terminal view the wait box follows the link itself (Form2::acompanha).
     connect(&m_link, &SerialLink::atividade, this, [this] {
         if (m_state.TerminalAberto)
             m_ani->pulso();
     });
     connect(&m_link, &SerialLink::linhaPerdida, this, [this](qint16 n) {
+        m_state.NumErro = n;
         QString texto = caixaErro(n).texto;
         texto.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ');
         avisa(QStringLiteral("Porta serial perdida: ") + texto);
     });
     connect(&m_modem, &Modem::infoModem, this, &MDIForm1::mostraInfoModem);
+    connect(&m_modem, &Modem::conexao, this, [this](bool conectado) { m_state.Conectado = conectado; });
 }
 
 void MDIForm1::avisaRecusa()
@@ -46,13 +53,21 @@ void MDIForm1::avisaRecusa()
 
 void MDIForm1::configuraPorta()
 {
-    if (ConfiguraPorta(m_link, m_state.CfgSerial, m_erros) == Resultado::Recusado)
+    const ResultadoPorta r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
+    if (r.resultado == Resultado::Recusado) {
         avisaRecusa();
+        return;
+    }
+    m_state.NumErro = r.numErro;
+    if (!r.prefixoDiscagem.isEmpty())
+        m_state.PrefixoDiscagem = r.prefixoDiscagem;
 }
 
 void MDIForm1::ConfiguraSerial()
 {
-    FrmConfig dialogo(m_state, m_store, m_link, m_erros, m_pasta, this);
+    const EstadoConfig estado{m_state.CfgSerial, m_state.ModoModem, m_state.NumErro, m_state.PrefixoDiscagem,
+                              m_state.ArquivoAtual};
+    FrmConfig dialogo(estado, m_store, m_link, m_erros, m_pasta, this);
     connect(&dialogo, &FrmConfig::prefixoDefinido, m_txtCmdAT, &QLineEdit::setText);
     connect(&dialogo, &FrmConfig::aplicaModo, this, &MDIForm1::AplicaModo);
     connect(&dialogo, &FrmConfig::recusado, this, &MDIForm1::avisaRecusa);
@@ -68,7 +83,7 @@ void MDIForm1::ConfiguraSerial()
 
 void MDIForm1::transmite(const QString &comando)
 {
-    const RespostaEstacao r = ComunicaEstacao(m_link, 0, letraEstacao(), identificador(), comando);
+    const RespostaEstacao r = ComunicaEstacao(m_link, TipoTroca::Variaveis, letraEstacao(), identificador(), comando);
     if (r.recusada) {
         avisaRecusa();
         return;

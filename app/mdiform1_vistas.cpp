@@ -22,7 +22,7 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_state);
+    auto *t = new FrmTerminal(m_state.ArquivoAtual);
     connect(t, &FrmTerminal::teclaDigitada, this, [this](const QByteArray &bytes) {
         // A port that is not open refuses the key; the terminal keeps working.
         m_link.write(bytes);

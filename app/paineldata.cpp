@@ -1,28 +1,29 @@
 #include "app/paineldata.h"
 
+#include "serial/clock.h"
+
 #include <QLocale>
 
 #include <algorithm>
 
-PainelData::PainelData(QWidget *parent) : QLabel(parent), m_relogio([] { return QDateTime::currentDateTime(); })
+PainelData::PainelData(Clock &clock, QWidget *parent)
+    : QLabel(parent), m_relogio(clock), m_timer(clock.createTimer(this))
 {
     setObjectName(QStringLiteral("Data"));
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &PainelData::atualiza);
+    connect(m_timer, &ClockTimer::timeout, this, &PainelData::atualiza);
     atualiza();
 }
 
-void PainelData::setRelogio(std::function<QDateTime()> relogio)
+int PainelData::proximaLeitura() const
 {
-    m_relogio = std::move(relogio);
-    atualiza();
+    return m_timer->interval();
 }
 
 void PainelData::atualiza()
 {
-    const QDateTime agora = m_relogio();
+    const QDateTime agora = m_relogio.currentDateTime();
     setText(QLocale().toString(agora.date(), QLocale::ShortFormat));
     // 50 ms past midnight so that the next reading is surely on the new day.
     const qint64 ateMeiaNoite = agora.msecsTo(QDateTime(agora.date().addDays(1), QTime(0, 0))) + 50;
-    m_timer.start(int(std::clamp<qint64>(ateMeiaNoite, 50, 60000)));
+    m_timer->start(int(std::clamp<qint64>(ateMeiaNoite, 50, 60000)));
 }

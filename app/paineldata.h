@@ -3,24 +3,22 @@
 // again at the clock at least once a minute and just after each midnight, so it stays right
 // across midnight and after the machine wakes from sleep. Widget layer.
 
-#include <QDateTime>
 #include <QLabel>
-#include <QTimer>
 
-#include <functional>
+class Clock;
+class ClockTimer;
 
 class PainelData : public QLabel
 {
     Q_OBJECT
 public:
-    explicit PainelData(QWidget *parent = nullptr);
+    // clock: where the panel reads the local date and gets its timer.
+    explicit PainelData(Clock &clock, QWidget *parent = nullptr);
 
-    // Seam for tests: the clock the panel reads (local time).
-    void setRelogio(std::function<QDateTime()> relogio);
     void atualiza();
-    int proximaLeitura() const { return m_timer.interval(); } // ms
+    int proximaLeitura() const; // ms
 
 private:
-    std::function<QDateTime()> m_relogio;
-    QTimer m_timer;
+    Clock &m_relogio;
+    ClockTimer *m_timer;
 };

@@ -5,7 +5,7 @@
 #include "protocol/exchange.h"
 #include "serial/modem.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
+#include "app/appstate.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,8 +61,8 @@ ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
     if (pedido.estado.ModoModem && !pedido.estado.Conectado) {
         if (pedido.disca)
             pedido.disca();
-        else
-            pedido.modem.Disca(pedido.prefixo, pedido.fone);
+        else if (const bool conectou = pedido.modem.Disca(pedido.prefixo, pedido.fone); !pedido.modem.ultimaRecusada())
+            pedido.estado.Conectado = conectou;
         if (pedido.modem.ultimaRecusada()) {
             recusa(pedido);
             return ResultadoRelatorio::Recusado;
@@ -70,7 +70,8 @@ ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
     }
 
     if (pedido.estado.TerminalAberto) {
-        const RespostaEstacao resposta = ComunicaEstacao(pedido.link, 2, pedido.letra, pedido.ident, kComandoRelatorio);
+        const RespostaEstacao resposta =
+            ComunicaEstacao(pedido.link, TipoTroca::Relatorio, pedido.letra, pedido.ident, kComandoRelatorio);
         if (resposta.recusada) {
             recusa(pedido);
             return ResultadoRelatorio::Recusado;
@@ -79,8 +80,10 @@ ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
     }
 
     // The wait box may be closed by the user or with its owner while the exchange waits.
-    QPointer<Form2> espera = Form2::mostra(pedido.dono, QStringLiteral("Lendo Relatório"), &pedido.link);
-    const RespostaEstacao resposta = ComunicaEstacao(pedido.link, 2, pedido.letra, pedido.ident, kComandoRelatorio);
+    QPointer<Form2> espera =
+        Form2::mostra(pedido.dono, QStringLiteral("Lendo Relatório"), &pedido.link, &pedido.estado);
+    const RespostaEstacao resposta =
+        ComunicaEstacao(pedido.link, TipoTroca::Relatorio, pedido.letra, pedido.ident, kComandoRelatorio);
     ResultadoRelatorio resultado = ResultadoRelatorio::Curto;
     if (resposta.recusada) {
         recusa(pedido);

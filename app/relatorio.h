@@ -1,6 +1,6 @@
 #pragma once
 // The report command ("Relatório"): dials first when the modem is selected and no call is up,
-// sends "3,3,3,3" as a kind 2 exchange and shows an answer of more than 9 characters in the
+// sends "3,3,3,3" as a report exchange and shows an answer of more than 9 characters in the
 // report window; in the terminal view the terminal alone shows what arrives. Refused, with a
 // short status message and nothing sent, while another exchange or modem command holds the line.
 

@@ -8,9 +8,9 @@
 //   bench_serial_stream [megabytes=10] [paced-seconds=60] [worst-case-seconds=20]
 
 #include "bench/benchpty.h"
+#include "serial/clock.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,9 +77,8 @@ Result run(const QByteArray &data, double bytesPerSecond, int burst = 1)
 {
     BenchPty pty;
     QSerialLine line;
-    AppState state;
-    state.TerminalAberto = true; // the terminal copy is the sink: exactly what each read brought
-    SerialLink link(line, state);
+    SystemClock clock;
+    SerialLink link(line, clock);
     line.setMapaPortas({{1, pty.path}});
     line.setSettings(QStringLiteral("19200,N,8,1"));
     if (line.open() != 0)
@@ -87,7 +86,8 @@ Result run(const QByteArray &data, double bytesPerSecond, int burst = 1)
 
     Sink sink;
     QEventLoop loop;
-    QObject::connect(&link, &SerialLink::textoTerminal, [&](const QByteArray &bytes) {
+    // The report of each read is the sink: exactly what each read brought.
+    QObject::connect(&link, &SerialLink::recebido, [&](const QByteArray &bytes) {
         sink.count += bytes.size();
         sink.hash = fnv(sink.hash, bytes.constData(), bytes.size());
         if (sink.count >= data.size())

@@ -5,9 +5,9 @@
 
 #include "bench/benchpty.h"
 #include "protocol/exchange.h"
+#include "serial/clock.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
 
     Station station;
     QSerialLine line;
-    AppState state;
-    SerialLink link(line, state);
+    SystemClock clock;
+    SerialLink link(line, clock);
     line.setMapaPortas({{1, station.pty.path}});
     line.setSettings(QStringLiteral("9600,N,8,1"));
     if (line.open() != 0) {
@@ -80,11 +80,13 @@ int main(int argc, char *argv[])
 
     struct Kind
     {
-        int tipo;
+        TipoTroca tipo;
         const char *comando;
         int impliedMs; // silent or instant: 500 + 500 + quiet waits of 1000 after each write, 500 after none
     };
-    const Kind kinds[] = {{0, "3,3,3,3", 4500}, {1, "7,7,7,7", 5000}, {2, "3,3,3,3", 4500}};
+    const Kind kinds[] = {{TipoTroca::Variaveis, "3,3,3,3", 4500},
+                          {TipoTroca::Parametros, "7,7,7,7", 5000},
+                          {TipoTroca::Relatorio, "3,3,3,3", 4500}};
 
     std::printf("%-8s %-5s %10s %10s %8s %8s\n", "station", "kind", "implied", "measured", "dev%", "cpu%");
     double worstCpu = 0;
@@ -104,8 +106,8 @@ int main(int argc, char *argv[])
                 const double dev = (ms - k.impliedMs) / k.impliedMs * 100.0;
                 if (answers == resp.texto.isEmpty())
                     std::fprintf(stderr, "unexpected answer: \"%s\"\n", qPrintable(resp.texto));
-                std::printf("%-8s %-5d %10d %10.1f %+8.2f %8.3f\n", answers ? "instant" : "silent", k.tipo, k.impliedMs,
-                            ms, dev, cpu);
+                std::printf("%-8s %-5d %10d %10.1f %+8.2f %8.3f\n", answers ? "instant" : "silent", int(k.tipo),
+                            k.impliedMs, ms, dev, cpu);
                 worstDev = qMax(worstDev, qAbs(dev));
                 if (!answers)
                     worstCpu = qMax(worstCpu, cpu);

@@ -61,10 +61,10 @@ int main()
     double carga = 0, leitura = 0, gravacao = 0;
     for (int rodada = 0; rodada < 7; ++rodada) {
         qint16 numErro = 0;
-        LineStore store(numErro);
+        LineStore store;
         QElapsedTimer t;
         t.start();
-        store.CarregaLista(origem, 1);
+        numErro = store.CarregaLista(origem, 1);
         const qint64 t1 = t.nsecsElapsed();
 
         int lidas = 0;
@@ -78,7 +78,7 @@ int main()
             soma += linha.size() + indice;
         }
         const qint64 t2 = t.nsecsElapsed();
-        store.SalvaLista(destino, 1);
+        numErro = store.SalvaLista(destino, 1);
         const qint64 t3 = t.nsecsElapsed();
 
         QFile salvo(destino);

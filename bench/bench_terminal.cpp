@@ -23,9 +23,9 @@
 
 #include "protocol/terminaltext.h"
 #include "protocol/ui/frmterminal.h"
+#include "serial/clock.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -291,8 +291,7 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
     }
     ::close(canal[0]);
 
-    AppState estado;
-    estado.TerminalAberto = !g_semTerminal;
+    const QString arquivo;
     QSerialLine linha;
     linha.setMapaPortas({{1, pty.escravo}});
     linha.setPortNumber(1);
@@ -301,9 +300,11 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
         std::fprintf(stderr, "cannot open %s\n", qPrintable(pty.escravo));
         std::exit(1);
     }
-    SerialLink link(linha, estado);
-    FrmTerminal janela(estado);
-    QObject::connect(&link, &SerialLink::textoTerminal, &janela, &FrmTerminal::insereRecebido);
+    SystemClock sistema;
+    SerialLink link(linha, sistema);
+    FrmTerminal janela(arquivo);
+    if (!g_semTerminal)
+        QObject::connect(&link, &SerialLink::recebido, &janela, &FrmTerminal::insereRecebido);
     janela.resize(1000, 700);
     if (!g_oculta)
         janela.show();

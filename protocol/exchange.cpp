@@ -10,14 +10,11 @@ constexpr char kEnq = '\x05';
 constexpr char kCr = '\r';
 
 // Writes one step; false when the line is closed or the write failed: the exchange ends there
-// with what has arrived so far.
-bool escreve(SerialLink &link, const QByteArray &bytes)
+// with what has arrived so far, and numErro says why.
+bool escreve(SerialLink &link, const QByteArray &bytes, qint16 &numErro)
 {
-    if (!link.line().isOpen()) {
-        link.write(bytes); // records why, unless the line's loss is recorded already
-        return false;
-    }
-    return link.write(bytes) == 0;
+    numErro = link.write(bytes);
+    return numErro == 0;
 }
 
 // A quiet wait; false when the line never fell quiet within the bound or the device went away.
@@ -28,7 +25,7 @@ bool esperaSilencio(SerialLink &link)
 
 } // namespace
 
-RespostaEstacao ComunicaEstacao(SerialLink &link, int tipo, const QString &letra, const QString &ident,
+RespostaEstacao ComunicaEstacao(SerialLink &link, TipoTroca tipo, const QString &letra, const QString &ident,
                                 const QString &comando)
 {
     RespostaEstacao resposta;
@@ -38,7 +35,7 @@ RespostaEstacao ComunicaEstacao(SerialLink &link, int tipo, const QString &letra
         return resposta;
     }
 
-    const QByteArray inicio(1, tipo == 2 ? '&' : kEnq);
+    const QByteArray inicio(1, tipo == TipoTroca::Relatorio ? '&' : kEnq);
     const QByteArray passos[] = {
         Cp1252::encode(letra),
         Cp1252::encode(ident) + kCr,
@@ -47,12 +44,12 @@ RespostaEstacao ComunicaEstacao(SerialLink &link, int tipo, const QString &letra
 
     link.clearBuffer();
     link.Espera(500);
-    if (escreve(link, inicio)) {
+    if (escreve(link, inicio, resposta.numErro)) {
         link.Espera(500);
         bool segue = true;
         for (const QByteArray &passo : passos) {
             // An empty letter writes nothing, but its quiet wait still follows.
-            if (!passo.isEmpty() && !escreve(link, passo)) {
+            if (!passo.isEmpty() && !escreve(link, passo, resposta.numErro)) {
                 segue = false;
                 break;
             }
@@ -61,8 +58,8 @@ RespostaEstacao ComunicaEstacao(SerialLink &link, int tipo, const QString &letra
                 break;
             }
         }
-        if (segue && tipo == 1)
-            segue = escreve(link, QByteArrayLiteral("0\r"));
+        if (segue && tipo == TipoTroca::Parametros)
+            segue = escreve(link, QByteArrayLiteral("0\r"), resposta.numErro);
         if (segue)
             esperaSilencio(link);
     }

@@ -1,17 +1,28 @@
 #pragma once
 // One request/answer exchange with a station: ENQ or "&", the letter, the identifier with CR,
-// the command with CR (and "0" CR for kind 1), each followed by its wait; the answer is the
+// the command with CR (and "0" CR for parameters), each followed by its wait; the answer is the
 // whole receive buffer. Core layer.
 
+#include <QMetaType>
 #include <QString>
 
 class SerialLink;
+
+// What an exchange asks for; the values are the station's own numbers for them.
+enum class TipoTroca {
+    Variaveis = 0,  // readings: ENQ first
+    Parametros = 1, // settings: ENQ first, "0" CR after the command
+    Relatorio = 2,  // a report: "&" first
+};
+
+Q_DECLARE_METATYPE(TipoTroca)
 
 struct RespostaEstacao
 {
     bool recusada = false; // another exchange or modem command held the line: nothing was sent
     QString texto;         // every character received during the exchange (code page 1252)
+    qint16 numErro = 0;    // the write that failed and ended the exchange early, 0 when none did
 };
 
-RespostaEstacao ComunicaEstacao(SerialLink &link, int tipo, const QString &letra, const QString &ident,
+RespostaEstacao ComunicaEstacao(SerialLink &link, TipoTroca tipo, const QString &letra, const QString &ident,
                                 const QString &comando);

@@ -1,11 +1,9 @@
 #include "serial/modem.h"
 
+#include "serial/clock.h"
 #include "serial/serialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 #include "store/cp1252.h"
-
-#include <QDeadlineTimer>
 
 const QStringList &Modem::codigosResultado()
 {
@@ -33,7 +31,8 @@ QString Modem::comando(const QString &comando)
     // One code looked for per 500 ms step, in the table's order, round and round: a code is
     // only seen when its turn comes, so "OK" at 0.5 s, 4.5 s, ... and "CONNECT 9600" at 4 s, 8 s...
     const QStringList &codigos = codigosResultado();
-    const QDeadlineTimer desiste(limite(comando), Qt::PreciseTimer);
+    Clock &relogio = m_link.clock();
+    const qint64 desiste = relogio.nsecsElapsed() + qint64(limite(comando)) * 1000000;
     for (;;) {
         for (const QString &codigo : codigos) {
             m_link.Espera(500);
@@ -42,7 +41,7 @@ QString Modem::comando(const QString &comando)
             if (!m_link.line().isOpen()) // the device went away: nothing more will come
                 return {};
         }
-        if (desiste.hasExpired())
+        if (relogio.nsecsElapsed() >= desiste)
             return {};
     }
 }
@@ -76,24 +75,24 @@ QString Modem::DesligaLinha()
     return desligaLinha();
 }
 
-void Modem::Disca(const QString &prefixo, const QString &fone)
+bool Modem::Disca(const QString &prefixo, const QString &fone)
 {
     ReservaLinha reserva(m_link);
     m_recusada = !reserva.obtida();
     if (m_recusada)
-        return;
+        return false;
 
-    AppState &estado = m_link.state();
     Q_EMIT infoModem(QStringLiteral("Discando "), true);
     const QString resultado = comando(prefixo + fone);
     const QString texto = resultado + QLatin1Char(' ');
     Q_EMIT infoModem(texto, true);
-    estado.Conectado = true;
-    if (texto.contains(QLatin1String("CONNECT")))
-        return;
-    estado.Conectado = false;
+    const bool conectou = texto.contains(QLatin1String("CONNECT"));
+    Q_EMIT conexao(conectou);
+    if (conectou)
+        return true;
     m_link.Espera(2000);
     Q_EMIT infoModem(QString(), false);
+    return false;
 }
 
 void Modem::Desliga()
@@ -103,8 +102,7 @@ void Modem::Desliga()
     if (m_recusada)
         return;
 
-    AppState &estado = m_link.state();
-    estado.Conectado = false;
+    Q_EMIT conexao(false);
     const QString resultado = desligaLinha();
     Q_EMIT infoModem(resultado + QLatin1Char(' '), true);
     m_link.Espera(2000);

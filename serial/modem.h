@@ -1,6 +1,7 @@
 #pragma once
 // Hayes modem commands over the serial link: one command with its result code, dialling and
-// hang-up. Progress goes to the "InfoModem" status panel through a signal. Core layer.
+// hang-up. Progress goes to the "InfoModem" status panel and the connection's state to whoever
+// keeps it, both through signals. Times come from the link's clock. Core layer.
 
 #include <QObject>
 #include <QString>
@@ -19,8 +20,9 @@ public:
     // The result code found, or empty when it gave up or the line was refused / not writable.
     QString ComandoModem(const QString &comando);
     QString DesligaLinha();
-    void Disca(const QString &prefixo, const QString &fone); // sets Conectado
-    void Desliga();                                          // the hang-up command
+    // True when the modem answered CONNECT; false when it did not, or the guard refused.
+    bool Disca(const QString &prefixo, const QString &fone);
+    void Desliga(); // the hang-up command
 
     bool ultimaRecusada() const { return m_recusada; } // last call refused by the guard
 
@@ -37,6 +39,8 @@ public:
 
 Q_SIGNALS:
     void infoModem(const QString &texto, bool visivel);
+    // The dial connected (true) or the connection is over: a failed dial, a hang-up.
+    void conexao(bool conectado);
 
 private:
     int limite(const QString &comando) const;

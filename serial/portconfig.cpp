@@ -3,17 +3,16 @@
 #include "serial/cfgserial.h"
 #include "serial/serialline.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 #include "store/cp1252.h"
 #include "store/errors.h"
 
 namespace {
 
 // Runs the steps that can fail; answers the number of the first failure, 0 when all went well.
-qint16 configura(SerialLink &link, const QString &cfg)
+// The dial prefix is taken once the port is open, before the echo.
+qint16 configura(SerialLink &link, const QString &cfg, QString &prefixo)
 {
     SerialLine &linha = link.line();
-    AppState &estado = link.state();
 
     if (linha.isOpen())
         linha.close();
@@ -25,37 +24,30 @@ qint16 configura(SerialLink &link, const QString &cfg)
         return e;
     if (const qint16 e = linha.setThresholds(1, 1))
         return e;
-    estado.PrefixoDiscagem = CfgSerial::prefixoDiscagem(cfg);
+    prefixo = CfgSerial::prefixoDiscagem(cfg);
 
     if (cfg.mid(6, 1) == QLatin1String("1")) {
-        // The modem's answer to the echo command must not reach the terminal window.
-        const bool restaura = estado.TerminalAberto;
-        estado.TerminalAberto = false;
-        qint16 erro = 0;
         const QString eco = CfgSerial::comandoEco(cfg);
-        if (!eco.isEmpty())
-            erro = linha.write(Cp1252::encode(eco));
-        if (erro == 0)
-            link.Espera(500);
-        if (restaura)
-            estado.TerminalAberto = true;
-        if (erro != 0)
-            return erro;
+        if (!eco.isEmpty()) {
+            if (const qint16 e = linha.write(Cp1252::encode(eco)))
+                return e;
+        }
+        link.Espera(500);
     }
     return 0;
 }
 
 } // namespace
 
-Resultado ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &erros)
+ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &erros)
 {
-    ReservaLinha reserva(link);
-    if (!reserva.obtida())
-        return Resultado::Recusado;
-
-    AppState &estado = link.state();
-    estado.NumErro = 0;
-    estado.NumErro = configura(link, cfg);
-    MostraErro(estado.NumErro, erros);
-    return Resultado::Feito;
+    ResultadoPorta r;
+    ReservaLinha reserva(link, SerialLink::Detentor::Configuracao);
+    if (!reserva.obtida()) {
+        r.resultado = Resultado::Recusado;
+        return r;
+    }
+    r.numErro = configura(link, cfg, r.prefixoDiscagem);
+    MostraErro(r.numErro, erros);
+    return r;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Configures and opens the port from a settings string, sets the modem echo in modem mode and
-// shows the failure through MostraErro. Core layer.
+// Configures and opens the port from a settings string and sets the modem echo in modem mode,
+// holding the line as its configuration (what arrives meanwhile is the modem's answer to the
+// echo: see SerialLink::Detentor). Shows a failure through MostraErro and answers it; the
+// caller keeps the number. Core layer.
 
 #include <QString>
 
@@ -9,4 +11,11 @@ class ErrorView;
 
 enum class Resultado { Feito, Recusado }; // Recusado: the line is held by another command
 
-Resultado ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &erros);
+struct ResultadoPorta
+{
+    Resultado resultado = Resultado::Feito;
+    qint16 numErro = 0;      // the first failed step, 0 when the port is configured (or refused)
+    QString prefixoDiscagem; // the settings' dial prefix once the port opened; empty before
+};
+
+ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &erros);

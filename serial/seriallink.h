@@ -1,35 +1,43 @@
 #pragma once
 // The receive path: every notification of the line appends its input to one receive buffer,
-// restarts the 500 ms quiet timer and, while the terminal view is active, hands the new input
-// to the terminal. Also the two waits (Espera, EsperaSilencio) and the guard that keeps two
-// exchanges or modem commands from interleaving on the wire. Core layer (QtCore).
+// restarts the 500 ms quiet timer and reports the new input (whoever shows a terminal decides
+// whether it shows it). Also the two waits (Espera, EsperaSilencio) on the given clock and the
+// guard that keeps two exchanges or modem commands from interleaving on the wire. Failures are
+// answered to the caller and signalled; the link keeps no error number of its own.
+// Core layer (QtCore).
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
-struct AppState;
+class Clock;
+class ClockTimer;
 class SerialLine;
+
+// The number the program keeps after a write failed with novo: a line that an earlier failure
+// closed (a failed configuration, a lost device) keeps that failure's number.
+constexpr qint16 numErroAposEscrita(qint16 atual, qint16 novo, bool linhaAberta)
+{
+    return atual == 0 || linhaAberta ? novo : atual;
+}
 
 class SerialLink : public QObject
 {
     Q_OBJECT
 public:
-    SerialLink(SerialLine &line, AppState &state, QObject *parent = nullptr);
+    SerialLink(SerialLine &line, Clock &clock, QObject *parent = nullptr);
 
     SerialLine &line() { return m_line; }
-    AppState &state() { return m_state; }
+    Clock &clock() { return m_clock; }
 
     // Receive buffer: one byte per character, trimmed to its last 4096 once it reaches 8192.
     QByteArray buffer() const { return m_buffer; }
     void clearBuffer();
     bool Recebendo() const { return m_recebendo; }
 
-    // Writes and records a failure in NumErro; answers the error number (0 on success).
+    // Writes; answers the error number (0 on success) and signals a failure with falhaEscrita.
     qint16 write(const QByteArray &bytes);
 
-    // Keep serving events, sleeping until the next event or the deadline (monotonic clock).
+    // Keep serving events, sleeping until the next event or the deadline (the clock's monotonic time).
     void Espera(int ms);
     // Waits in 500 ms steps until the line has been quiet for 500 ms. Bounded: answers false
     // when the line never fell quiet within the bound.
@@ -44,29 +52,32 @@ public:
     static constexpr qsizetype kLimiteBuffer = 8192;
     static constexpr qsizetype kCorteBuffer = 4096;
 
-    // Guard: true while an exchange, a modem command or a port reconfiguration holds the line.
-    bool ocupado() const { return m_ocupado; }
-    bool reserva(); // false when already held
+    // Guard: held while an exchange, a modem command or a port reconfiguration uses the line.
+    // Who holds it tells a terminal what the input is: during a reconfiguration, the modem's
+    // answer to the port's own echo command, which no terminal shows.
+    enum class Detentor { Nenhum, Comando, Configuracao };
+    bool ocupado() const { return m_detentor != Detentor::Nenhum; }
+    Detentor detentor() const { return m_detentor; }
+    bool reserva(Detentor quem = Detentor::Comando); // false when already held
     void libera();
 
 Q_SIGNALS:
-    void textoTerminal(const QByteArray &bytes); // new input while TerminalAberto
-    void atividade();                            // the buffer changed: pulse an indicator
+    void recebido(const QByteArray &bytes); // every new input, as read (before any trim)
+    void atividade();                       // the buffer changed: pulse an indicator
+    void falhaEscrita(qint16 numErro);
     void linhaPerdida(qint16 numErro);
 
 private:
     void aoNotificar();
     void aoSilenciar();
-    void aoPerderLinha(qint16 numErro);
 
     SerialLine &m_line;
-    AppState &m_state;
+    Clock &m_clock;
     QByteArray m_buffer;
-    QTimer m_quiet;
-    QElapsedTimer m_relogio;
-    qint64 m_ultimaNotificacao = -1; // ns on m_relogio
+    ClockTimer *m_quiet;
+    qint64 m_ultimaNotificacao = -1; // ns on m_clock
     bool m_recebendo = false;
-    bool m_ocupado = false;
+    Detentor m_detentor = Detentor::Nenhum;
     int m_limiteSilencio = kLimiteSilencioPadrao;
 };
 
@@ -74,7 +85,10 @@ private:
 class ReservaLinha
 {
 public:
-    explicit ReservaLinha(SerialLink &link) : m_link(link), m_obtida(link.reserva()) {}
+    explicit ReservaLinha(SerialLink &link, SerialLink::Detentor quem = SerialLink::Detentor::Comando)
+        : m_link(link), m_obtida(link.reserva(quem))
+    {
+    }
     ~ReservaLinha()
     {
         if (m_obtida)

@@ -115,8 +115,6 @@ qint16 numeroErroArquivo(int erro, const QString &caminho, bool leitura)
     return Erro::AcessoInvalido;
 }
 
-LineStore::LineStore(qint16 &numErro) : m_numErro(numErro) {}
-
 int LineStore::numero(qint16 tabela)
 {
     // Any number but 2 or 3 is the station table.
@@ -149,10 +147,7 @@ void LineStore::mudou(int t)
 
 bool LineStore::cabe(int t, int linhasNovas)
 {
-    if (m_tabelas[t].size() + linhasNovas <= kMaxLinhas)
-        return true;
-    m_numErro = Erro::Estouro;
-    return false;
+    return m_tabelas[t].size() + linhasNovas <= kMaxLinhas;
 }
 
 LineStore::Secao LineStore::secao(int t, const QString &chave, const QString &fim) const
@@ -228,7 +223,8 @@ QString LineStore::LeItem(qint16 tabela, const QString &chave, const QString &fi
     return LeItem(tabela, chave, fim, offset, indice);
 }
 
-void LineStore::GravaItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto, qint16 offset)
+qint16 LineStore::GravaItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto,
+                            qint16 offset)
 {
     const int t = numero(tabela);
     QStringList &linhas = m_tabelas[t];
@@ -237,7 +233,7 @@ void LineStore::GravaItem(qint16 tabela, const QString &chave, const QString &fi
     case Achado::NeRef:
         // A new section goes to the top and holds the text at offset 1, whatever was asked.
         if (!cabe(t, 3))
-            return;
+            return Erro::Estouro;
         linhas.insert(0, fim);
         linhas.insert(0, texto);
         linhas.insert(0, chave);
@@ -245,7 +241,7 @@ void LineStore::GravaItem(qint16 tabela, const QString &chave, const QString &fi
     case Achado::NePos:
         // At or past the end: the text becomes the last body line; no gap is filled.
         if (!cabe(t, 1))
-            return;
+            return Erro::Estouro;
         linhas.insert(b.indice, texto);
         break;
     case Achado::Linha:
@@ -257,30 +253,33 @@ void LineStore::GravaItem(qint16 tabela, const QString &chave, const QString &fi
     case Achado::Alem:
         // A section without end marker, asked past the table's end: append to it.
         if (!cabe(t, 1))
-            return;
+            return Erro::Estouro;
         linhas.append(texto);
         break;
     }
     mudou(t);
+    return 0;
 }
 
-void LineStore::InsereItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto, qint16 offset)
+qint16 LineStore::InsereItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto,
+                             qint16 offset)
 {
     const int t = numero(tabela);
     QStringList &linhas = m_tabelas[t];
     const Busca b = procura(t, chave, fim, offset);
     if (b.achado == Achado::NeRef) {
         if (!cabe(t, 3))
-            return;
+            return Erro::Estouro;
         linhas.insert(0, fim);
         linhas.insert(0, texto);
         linhas.insert(0, chave);
     } else {
         if (!cabe(t, 1))
-            return;
+            return Erro::Estouro;
         linhas.insert(std::min<qsizetype>(b.indice, linhas.size()), texto);
     }
     mudou(t);
+    return 0;
 }
 
 void LineStore::ApagaItem(qint16 tabela, const QString &chave, const QString &fim, qint16 offset)
@@ -312,19 +311,14 @@ void LineStore::LimpaBloco(qint16 tabela, const QString &chave, const QString &f
     mudou(t);
 }
 
-void LineStore::CarregaLista(const QString &arquivo, qint16 tabela)
+qint16 LineStore::CarregaLista(const QString &arquivo, qint16 tabela)
 {
-    m_numErro = 0;
-    if (nomeInvalido(arquivo)) {
-        m_numErro = Erro::NomeErrado;
-        return;
-    }
+    if (nomeInvalido(arquivo))
+        return Erro::NomeErrado;
     QFile f(arquivo);
     errno = 0;
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_numErro = numeroErroArquivo(errno, arquivo, true);
-        return;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return numeroErroArquivo(errno, arquivo, true);
     // Read the whole file before touching the table: a failure, a binary blob or a file too
     // large leaves the table as it was.
     QByteArray bytes;
@@ -334,15 +328,12 @@ void LineStore::CarregaLista(const QString &arquivo, qint16 tabela)
         const qint64 lidos = f.read(bloco, sizeof bloco);
         if (lidos < 0) {
             const int erro = errno;
-            m_numErro = erro ? numeroErroArquivo(erro, arquivo, true) : Erro::ErroES;
-            return;
+            return erro ? numeroErroArquivo(erro, arquivo, true) : Erro::ErroES;
         }
         if (lidos == 0)
             break;
-        if (bytes.size() + lidos > kMaxBytesArquivo) {
-            m_numErro = Erro::MemoriaInsuficiente;
-            return;
-        }
+        if (bytes.size() + lidos > kMaxBytesArquivo)
+            return Erro::MemoriaInsuficiente;
         bytes.append(bloco, lidos);
     }
     f.close();
@@ -350,17 +341,17 @@ void LineStore::CarregaLista(const QString &arquivo, qint16 tabela)
     const QStringList novas = separaLinhas(bytes);
     const int t = numero(tabela);
     if (!cabe(t, int(std::min<qsizetype>(novas.size(), kMaxLinhas + 1))))
-        return;
+        return Erro::Estouro;
     m_tabelas[t].append(novas);
     mudou(t);
+    return 0;
 }
 
-void LineStore::SalvaLista(const QString &arquivo, qint16 tabela)
+qint16 LineStore::SalvaLista(const QString &arquivo, qint16 tabela)
 {
     // Every line followed by CR LF: the same bytes GravaArquivo gives for the lines joined with
     // CR LF, without building the joined text. An empty table gives an empty file, which loads
     // back as an empty table.
-    m_numErro = 0;
     const QStringList &tabelaLinhas = m_tabelas[numero(tabela)];
     qsizetype tamanho = 0;
     for (const QString &linha : tabelaLinhas)
@@ -371,31 +362,25 @@ void LineStore::SalvaLista(const QString &arquivo, qint16 tabela)
         Cp1252::encodeAppend(linha, bytes);
         bytes.append("\r\n", 2);
     }
-    escreve(arquivo, bytes, true);
+    return escreve(arquivo, bytes, true);
 }
 
-void LineStore::GravaArquivo(const QString &arquivo, const QString &texto, int modo)
+qint16 LineStore::GravaArquivo(const QString &arquivo, const QString &texto, int modo)
 {
-    m_numErro = 0;
     QByteArray bytes = Cp1252::encode(texto);
     bytes.append("\r\n", 2);
-    escreve(arquivo, bytes, modo == 0);
+    return escreve(arquivo, bytes, modo == 0);
 }
 
-void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool substituiArquivo)
+qint16 LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool substituiArquivo)
 {
-    if (nomeInvalido(arquivo)) {
-        m_numErro = Erro::NomeErrado;
-        return;
-    }
+    if (nomeInvalido(arquivo))
+        return Erro::NomeErrado;
     const QFileInfo info(arquivo);
-    if (info.isDir()) {
-        m_numErro = Erro::AcessoInvalido;
-        return;
-    }
+    if (info.isDir())
+        return Erro::AcessoInvalido;
     if (info.exists() && !info.isWritable()) {
-        m_numErro = Erro::PermissaoNegada;
-        return;
+        return Erro::PermissaoNegada;
     }
 
     if (substituiArquivo && (!info.exists() || info.isFile())) {
@@ -404,23 +389,18 @@ void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool su
         QSaveFile f(arquivo);
         f.setDirectWriteFallback(false);
         errno = 0;
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            m_numErro = numeroErroArquivo(errno, arquivo, false);
-            return;
-        }
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return numeroErroArquivo(errno, arquivo, false);
         errno = 0;
         if (f.write(bytes) != bytes.size()) {
             const int erro = errno;
             f.cancelWriting();
-            m_numErro = erro ? numeroErroArquivo(erro, arquivo, false) : Erro::DiscoCheio;
-            return;
+            return erro ? numeroErroArquivo(erro, arquivo, false) : Erro::DiscoCheio;
         }
         errno = 0;
-        if (!f.commit()) {
-            const int erro = errno;
-            m_numErro = numeroErroArquivo(erro, arquivo, false);
-        }
-        return;
+        if (!f.commit())
+            return numeroErroArquivo(errno, arquivo, false);
+        return 0;
     }
 
     // Appending, or a device rather than a file: write in place.
@@ -428,15 +408,13 @@ void LineStore::escreve(const QString &arquivo, const QByteArray &bytes, bool su
     const QIODevice::OpenMode modo =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (substituiArquivo ? QIODevice::Truncate : QIODevice::Append);
     errno = 0;
-    if (!f.open(modo)) {
-        m_numErro = numeroErroArquivo(errno, arquivo, false);
-        return;
-    }
+    if (!f.open(modo))
+        return numeroErroArquivo(errno, arquivo, false);
     errno = 0;
     if (f.write(bytes) != bytes.size()) {
         const int erro = errno;
-        m_numErro = erro ? numeroErroArquivo(erro, arquivo, false) : Erro::DiscoCheio;
-        return;
+        return erro ? numeroErroArquivo(erro, arquivo, false) : Erro::DiscoCheio;
     }
     f.close();
+    return 0;
 }

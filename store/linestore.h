@@ -2,8 +2,8 @@
 // The three line tables (1 station, 2 settings, 3 spare), their sectioned addressing and their
 // file format (code page 1252, CR LF after every line). Core layer (QtCore only).
 //
-// Every failure of a load or write is recorded in the NumErro that the store was given; nothing
-// is shown from here.
+// Loads, writes and the operations that can overflow a table answer an error number (0 on
+// success); the caller keeps it. Nothing is shown from here.
 
 #include <QHash>
 #include <QString>
@@ -11,6 +11,13 @@
 
 #include <array>
 #include <utility>
+
+// The tables by the numbers the operations take.
+namespace Tabela {
+constexpr qint16 Estacao = 1;      // the open station file
+constexpr qint16 Configuracao = 2; // the program's settings file
+constexpr qint16 Reserva = 3;
+} // namespace Tabela
 
 // Section key for section n: control character 4, "#", n, "#".
 QString chaveSecao(int n);
@@ -23,9 +30,9 @@ inline const QString kNeRef = QStringLiteral("\x04NE_REF\x05");
 inline const QString kNePos = QStringLiteral("\x04NE_POS\x05");
 
 // Indexes and offsets are 16-bit: no table grows past this many lines. A load or write that
-// would pass it changes nothing and sets NumErro to Erro::Estouro.
+// would pass it changes nothing and answers Erro::Estouro.
 constexpr int kMaxLinhas = 32767;
-// A file larger than this is not a settings file; loading it sets Erro::MemoriaInsuficiente.
+// A file larger than this is not a settings file; loading it answers Erro::MemoriaInsuficiente.
 constexpr qint64 kMaxBytesArquivo = 64 * 1024 * 1024;
 
 // The error number for a failed file operation on path, from the system's errno value (0 when
@@ -36,26 +43,21 @@ qint16 numeroErroArquivo(int erro, const QString &caminho, bool leitura);
 class LineStore
 {
 public:
-    // Loads and writes record their failures in numErro (0 on success).
-    explicit LineStore(qint16 &numErro);
-
     QString LeItem(qint16 tabela, const QString &chave, const QString &fim, qint16 offset, qint16 &indice) const;
     QString LeItem(qint16 tabela, const QString &chave, const QString &fim, qint16 offset) const;
-    void GravaItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto, qint16 offset);
-    void InsereItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto, qint16 offset);
+    qint16 GravaItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto, qint16 offset);
+    qint16 InsereItem(qint16 tabela, const QString &chave, const QString &fim, const QString &texto, qint16 offset);
     void ApagaItem(qint16 tabela, const QString &chave, const QString &fim, qint16 offset);
     void LimpaBloco(qint16 tabela, const QString &chave, const QString &fim);
-    void CarregaLista(const QString &arquivo, qint16 tabela);
-    void SalvaLista(const QString &arquivo, qint16 tabela);
-    void GravaArquivo(const QString &arquivo, const QString &texto, int modo);
+    qint16 CarregaLista(const QString &arquivo, qint16 tabela);
+    qint16 SalvaLista(const QString &arquivo, qint16 tabela);
+    qint16 GravaArquivo(const QString &arquivo, const QString &texto, int modo);
 
     // Whole-table access for the open command (which empties the station table) and for tests.
     const QStringList &linhas(qint16 tabela) const;
     void esvazia(qint16 tabela);
     // Puts these lines in place of the table's (at most kMaxLinhas of them are kept).
     void substitui(qint16 tabela, const QStringList &linhas);
-
-    qint16 &NumErro() { return m_numErro; }
 
 private:
     // Where a key's section lies: header index and end-marker index (-1 when absent). A caller's
@@ -79,9 +81,8 @@ private:
     Busca procura(int t, const QString &chave, const QString &fim, qint16 offset) const;
     bool cabe(int t, int linhasNovas);
     void mudou(int t);
-    void escreve(const QString &arquivo, const QByteArray &bytes, bool substituiArquivo);
+    static qint16 escreve(const QString &arquivo, const QByteArray &bytes, bool substituiArquivo);
 
-    qint16 &m_numErro;
     std::array<QStringList, 3> m_tabelas;
     mutable std::array<QHash<std::pair<QString, QString>, Secao>, 3> m_secoes;
 };

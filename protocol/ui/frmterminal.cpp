@@ -1,7 +1,6 @@
 #include "protocol/ui/frmterminal.h"
 
 #include "protocol/ui/fontemono.h"
-#include "store/appstate.h"
 #include "store/cp1252.h"
 #include "store/fields.h"
 
@@ -11,7 +10,7 @@
 
 #include <algorithm>
 
-FrmTerminal::FrmTerminal(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
+FrmTerminal::FrmTerminal(const QString &arquivoAtual, QWidget *parent) : QWidget(parent), m_arquivoAtual(arquivoAtual)
 {
     setObjectName(QStringLiteral("FrmTerminal"));
     setWindowTitle(QStringLiteral("Terminal"));
@@ -111,7 +110,6 @@ bool FrmTerminal::eventFilter(QObject *watched, QEvent *event)
 
 void FrmTerminal::closeEvent(QCloseEvent *event)
 {
-    m_state.TerminalAberto = false;
     Q_EMIT fechado();
     QWidget::closeEvent(event);
 }
@@ -119,5 +117,5 @@ void FrmTerminal::closeEvent(QCloseEvent *event)
 void FrmTerminal::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    setWindowTitle(NomeBase(m_state.ArquivoAtual));
+    setWindowTitle(NomeBase(m_arquivoAtual));
 }

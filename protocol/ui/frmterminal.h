@@ -10,13 +10,12 @@
 #include <QTimer>
 #include <QWidget>
 
-struct AppState;
-
 class FrmTerminal : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FrmTerminal(AppState &state, QWidget *parent = nullptr);
+    // arquivoAtual: the station file's path, which the title follows; owned by the application.
+    explicit FrmTerminal(const QString &arquivoAtual, QWidget *parent = nullptr);
 
     VistaTerminal *texto() const { return m_text1; }
     // Received input, inserted behind the current selection; the caret ends behind it. Input that
@@ -37,7 +36,7 @@ public:
 
 Q_SIGNALS:
     void teclaDigitada(const QByteArray &bytes); // one typed character, Enter as CR alone
-    void fechado();                              // the window closed: TerminalAberto goes false
+    void fechado();                              // the window closed: the terminal view is over
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,7 +47,7 @@ private:
     void aoIntervalo();
     void insereLote();
 
-    AppState &m_state;
+    const QString &m_arquivoAtual;
     VistaTerminal *m_text1 = nullptr;
     TextoTerminal m_conversor;
     QByteArray m_pendente; // received, not inserted yet from m_lidos on

@@ -349,7 +349,11 @@ void VistaTerminal::insereRecebido(QByteArrayView texto)
         }
     }
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent evento(this, int(posicaoCursor()));
+        // A reader announces what arrived; it ends right before the caret.
+        const qint64 cursor = posicaoCursor();
+        QAccessibleTextInsertEvent inserido(this, int(cursor - texto.size()), Cp1252::decode(texto));
+        QAccessible::updateAccessibility(&inserido);
+        QAccessibleTextCursorEvent evento(this, int(cursor));
         QAccessible::updateAccessibility(&evento);
     }
 }

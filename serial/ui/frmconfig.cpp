@@ -2,7 +2,6 @@
 
 #include "serial/portconfig.h"
 #include "serial/ui/opcoescfg.h"
-#include "store/appstate.h"
 #include "store/fields.h"
 #include "store/linestore.h"
 
@@ -18,8 +17,8 @@
 
 #include <algorithm>
 
-FrmConfig::FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
-                     QWidget *parent)
+FrmConfig::FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &link, ErrorView &erros,
+                     const QString &pasta, QWidget *parent)
     : QDialog(parent), m_state(state), m_store(store), m_link(link), m_erros(erros), m_pasta(pasta)
 {
     setObjectName(QStringLiteral("FrmConfig"));
@@ -153,20 +152,23 @@ void FrmConfig::CmdOK_Click()
     if (m_configurando)
         return; // still waiting for the modem's echo from the previous click
     m_configurando = true;
-    const Resultado r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
+    const ResultadoPorta r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
     m_configurando = false;
-    if (r == Resultado::Recusado) {
+    if (r.resultado == Resultado::Recusado) {
         Q_EMIT recusado();
         return;
     }
+    m_state.NumErro = r.numErro;
+    if (!r.prefixoDiscagem.isEmpty())
+        m_state.PrefixoDiscagem = r.prefixoDiscagem;
     if (m_state.NumErro != 0)
         return; // the message is shown; the user picks other settings
 
     Q_EMIT prefixoDefinido(m_state.PrefixoDiscagem);
-    m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
+    m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
     if (m_gravaArquivo)
-        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), 1);
-    m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+        m_state.NumErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), Tabela::Estacao);
+    m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
     Q_EMIT aplicaModo();
     done(QDialog::Accepted);
 }

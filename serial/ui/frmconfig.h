@@ -14,14 +14,23 @@ class QButtonGroup;
 class QGroupBox;
 class QPushButton;
 class SerialLink;
-struct AppState;
+
+// The part of the program's state the dialog reads and writes; the application owns it.
+struct EstadoConfig
+{
+    QString &CfgSerial;
+    bool &ModoModem;
+    qint16 &NumErro; // the dialog's "Cancelar" does nothing while the last operation failed
+    QString &PrefixoDiscagem;
+    const QString &ArquivoAtual;
+};
 
 class FrmConfig : public QDialog
 {
     Q_OBJECT
 public:
     // pasta resolves a station file name without a folder ("QL_STD.DAT").
-    FrmConfig(AppState &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
+    FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
               QWidget *parent = nullptr);
 
     QString cfgAnterior() const { return m_cfgAnterior; }
@@ -51,7 +60,7 @@ private:
     void opcaoSelecionada(int posicao, int indice);
     void restaura();
 
-    AppState &m_state;
+    EstadoConfig m_state;
     LineStore &m_store;
     SerialLink &m_link;
     ErrorView &m_erros;

@@ -6,6 +6,7 @@
 
 #include "apoio.h"
 #include "fakeline.h"
+#include "virtualclock.h"
 
 #include "app/mdiform1.h"
 #include "serial/ui/frmconfig.h"
@@ -153,6 +154,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<PastaPrograma> m_pasta;
+    std::unique_ptr<VirtualClock> m_relogio;
     std::unique_ptr<FakeLine> m_line;
 };
 
@@ -160,6 +162,7 @@ void TstArquivosNaoCarregados::init()
 {
     m_pasta = std::make_unique<PastaPrograma>();
     m_pasta->copiaPadrao();
+    m_relogio = std::make_unique<VirtualClock>();
     m_line = std::make_unique<FakeLine>();
 }
 
@@ -167,6 +170,7 @@ void TstArquivosNaoCarregados::cleanup()
 {
     cancelaModaisPendentes();
     m_line.reset();
+    m_relogio.reset();
     m_pasta.reset();
 }
 
@@ -216,7 +220,7 @@ void TstArquivosNaoCarregados::naoCarregadoNaoEGravado()
 
     Respondedor respostas;
     {
-        MDIForm1 w(m_pasta->path(), *m_line);
+        MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);
         QSignalSpy infos(&w, &MDIForm1::infoMostrada);
         QVERIFY(w.carrega());
         QCOMPARE(respostas.caixas.value(0), caixa);
@@ -248,7 +252,7 @@ void TstArquivosNaoCarregados::abrirNaoCarregavelESalvar()
     const QByteArray antes = retrato(grande);
 
     Respondedor respostas;
-    MDIForm1 w(m_pasta->path(), *m_line);
+    MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);
     QVERIFY(w.carrega());
     QVERIFY(respostas.caixas.isEmpty());
 
@@ -289,13 +293,13 @@ void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
     m_pasta->escreve(QStringLiteral("A.dat"), kEstacao);
     m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat")));
     Respondedor respostas;
-    auto primeiro = std::make_unique<MDIForm1>(m_pasta->path(), *m_line);
+    auto primeiro = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
     QVERIFY(primeiro->carrega());
     primeiro->findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("1111"));
 
     FakeLine outraLinha;
     {
-        MDIForm1 segundo(m_pasta->path(), outraLinha);
+        MDIForm1 segundo(m_pasta->path(), outraLinha, *m_relogio);
         QVERIFY(!segundo.carrega());
         QCOMPARE(respostas.caixas.size(), 1);
         QVERIFY(respostas.caixas.first().contains(QStringLiteral("em uso por outro QLM")));
@@ -310,7 +314,7 @@ void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
     primeiro->close();
     primeiro.reset();
     QVERIFY(m_pasta->le(QStringLiteral("A.dat")).contains(R"("1111")"));
-    MDIForm1 terceiro(m_pasta->path(), outraLinha);
+    MDIForm1 terceiro(m_pasta->path(), outraLinha, *m_relogio);
     QVERIFY(terceiro.carrega());
     QCOMPARE(respostas.caixas.size(), 1);
 }
@@ -338,7 +342,7 @@ void TstArquivosNaoCarregados::travaDeProgramaQueMorreu()
     m_pasta->escreve(QStringLiteral("QLM.lock"), conteudo);
 
     Respondedor respostas;
-    MDIForm1 w(m_pasta->path(), *m_line);
+    MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);
     QVERIFY(w.carrega());
     QVERIFY(respostas.caixas.isEmpty());
     QCOMPARE(w.identificador(), QStringLiteral("0042"));

@@ -6,10 +6,11 @@
 #include "fakeline.h"
 #include "toolprocess.h"
 
+#include "app/appstate.h"
 #include "serial/seriallink.h"
 #include "serial/ui/frmconfig.h"
-#include "store/appstate.h"
 #include "store/linestore.h"
+#include "virtualclock.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -43,6 +44,7 @@ private:
     QAbstractButton *opcao(int posicao, int indice) { return m_dlg->grupo(posicao)->button(indice); }
 
     std::unique_ptr<PastaPrograma> m_pasta;
+    std::unique_ptr<VirtualClock> m_clock;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<LineStore> m_store;
     std::unique_ptr<FakeLine> m_line;
@@ -54,10 +56,11 @@ private:
 void TstFrmConfig::init()
 {
     m_pasta = std::make_unique<PastaPrograma>();
+    m_clock = std::make_unique<VirtualClock>();
     m_state = std::make_unique<AppState>();
-    m_store = std::make_unique<LineStore>(m_state->NumErro);
-    m_line = std::make_unique<FakeLine>();
-    m_link = std::make_unique<SerialLink>(*m_line, *m_state);
+    m_store = std::make_unique<LineStore>();
+    m_line = std::make_unique<FakeLine>(*m_clock);
+    m_link = std::make_unique<SerialLink>(*m_line, *m_clock);
     m_erros = std::make_unique<RecordingErrorView>();
     m_state->ArquivoAtual = QStringLiteral("QL_STD.DAT");
     m_store->GravaItem(1, chaveSecao(1), kFimSecao, QStringLiteral("00010000"), 1);
@@ -74,7 +77,9 @@ void TstFrmConfig::cleanup()
 FrmConfig *TstFrmConfig::novo(const QString &cfg)
 {
     m_state->CfgSerial = cfg;
-    m_dlg = std::make_unique<FrmConfig>(*m_state, *m_store, *m_link, *m_erros, m_pasta->path());
+    const EstadoConfig estado{m_state->CfgSerial, m_state->ModoModem, m_state->NumErro, m_state->PrefixoDiscagem,
+                              m_state->ArquivoAtual};
+    m_dlg = std::make_unique<FrmConfig>(estado, *m_store, *m_link, *m_erros, m_pasta->path());
     m_dlg->show(); // laid out, so clicks land on the options
     return m_dlg.get();
 }

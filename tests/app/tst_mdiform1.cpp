@@ -4,6 +4,7 @@
 
 #include "apoio.h"
 #include "fakeline.h"
+#include "virtualclock.h"
 
 #include "app/activityindicator.h"
 #include "app/caixamensagem.h"
@@ -93,6 +94,7 @@ private:
     void comTela(); // shown and active, for keys, focus and pointer moves
 
     std::unique_ptr<PastaPrograma> m_pasta;
+    std::unique_ptr<VirtualClock> m_relogio;
     std::unique_ptr<FakeLine> m_line;
     std::unique_ptr<MDIForm1> m_w;
 };
@@ -101,6 +103,7 @@ void TstMdiForm1::init()
 {
     m_pasta = std::make_unique<PastaPrograma>();
     m_pasta->copiaPadrao();
+    m_relogio = std::make_unique<VirtualClock>();
     m_line = std::make_unique<FakeLine>();
 }
 
@@ -109,6 +112,7 @@ void TstMdiForm1::cleanup()
     cancelaModaisPendentes();
     m_w.reset();
     m_line.reset();
+    m_relogio.reset();
     m_pasta.reset();
 }
 
@@ -116,7 +120,7 @@ MDIForm1 *TstMdiForm1::partida(const QByteArray &estacao)
 {
     m_pasta->escreve(QStringLiteral("A.dat"), estacao);
     m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat")));
-    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line);
+    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
     m_w->carrega();
     return m_w.get();
 }
@@ -150,7 +154,7 @@ void TstMdiForm1::primeiraPartida()
     QFETCH(QString, botao);
     if (!qlmIni.isEmpty())
         m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIni);
-    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line);
+    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
 
     QString dialogo;
     bool dialogoSobreJanela = false;
@@ -241,7 +245,7 @@ void TstMdiForm1::fechamentoGuardaOsCampos()
              estacaoD().replace(R"( 2,"0042","5551234", 0,)", R"( 0,"7777","5551234", 1,)"));
 
     // Started again, the file opens in the view it was closed in.
-    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line);
+    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
     m_w->carrega();
     QVERIFY(m_w->paginaPersonalizada());
     QCOMPARE(m_w->identificador(), QStringLiteral("7777"));
@@ -684,16 +688,19 @@ void TstMdiForm1::caixasDeErro()
 
 void TstMdiForm1::painelDataViraMeiaNoite()
 {
-    PainelData painel;
     const QDate dia(2026, 12, 31);
-    QDateTime agora(dia, QTime(23, 59, 59, 900));
-    painel.setRelogio([&agora] { return agora; });
+    VirtualClock relogio(QDateTime(dia, QTime(23, 59, 59, 900)));
+    PainelData painel(relogio);
     QCOMPARE(painel.text(), QLocale().toString(dia, QLocale::ShortFormat));
-    QVERIFY(painel.proximaLeitura() <= 200);
-    agora = QDateTime(dia.addDays(1), QTime(0, 0, 0, 100));
-    QTRY_COMPARE_WITH_TIMEOUT(painel.text(), QLocale().toString(dia.addDays(1), QLocale::ShortFormat), 2000);
+    QCOMPARE(painel.proximaLeitura(), 150); // 50 ms past midnight
+    relogio.advance(149);
+    QCOMPARE(painel.text(), QLocale().toString(dia, QLocale::ShortFormat));
+    relogio.advance(1);
+    QCOMPARE(painel.text(), QLocale().toString(dia.addDays(1), QLocale::ShortFormat));
     // In the middle of a day it still looks again within a minute.
-    QVERIFY(painel.proximaLeitura() <= 60000);
+    QCOMPARE(painel.proximaLeitura(), 60000);
+    relogio.advance(60000);
+    QCOMPARE(painel.proximaLeitura(), 60000);
 }
 
 void TstMdiForm1::saidaDaCmbEstacao_data()
@@ -786,7 +793,7 @@ void TstMdiForm1::menusEBotoes()
     for (const QString &chave : chaves)
         QVERIFY2(m_w->painel(chave), qPrintable(chave));
     QCOMPARE(m_w->painel(QStringLiteral("Data"))->text(),
-             QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+             QLocale().toString(m_relogio->currentDateTime().date(), QLocale::ShortFormat));
 }
 
 void TstMdiForm1::toolbar1SemComando()
@@ -815,7 +822,7 @@ void TstMdiForm1::atividadeNoIndicador()
     m_w->AbreTelaPersonalizada();
     QTRY_VERIFY(!m_w->indicadorAtividade()->animando());
     Form2 espera;
-    espera.acompanha(m_w->link());
+    espera.acompanha(m_w->link(), m_w->estado());
     m_line->deliver("x");
     QVERIFY(espera.indicador()->animando());
     QVERIFY(!m_w->indicadorAtividade()->animando());

@@ -9,6 +9,7 @@
 #include "app/mdiform1.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
+#include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 
@@ -37,7 +38,8 @@ void TstMdiForm1Pty::consoleFalaComAEstacao()
                                                  "COM1=" + estacao.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
 
     QSerialLine linha;
-    MDIForm1 w(pasta.path(), linha);
+    SystemClock relogio;
+    MDIForm1 w(pasta.path(), linha, relogio);
     connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
     w.carrega();
     QVERIFY(linha.isOpen());

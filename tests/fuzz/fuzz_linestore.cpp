@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     qint16 numErro = 0;
-    LineStore store(numErro);
-    store.CarregaLista(entrada, 1);
+    LineStore store;
+    numErro = store.CarregaLista(entrada, 1);
     if (numErro == Erro::Estouro)
         return 0; // more lines than a table holds: refused whole, checked by the unit tests
     confere(numErro == 0);
@@ -78,20 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         confere(store.linhas(1).size() <= kMaxLinhas);
     }
 
-    numErro = 0;
-    store.SalvaLista(saida, 1);
+    numErro = store.SalvaLista(saida, 1);
     confere(numErro == 0);
     const QByteArray bytes = le(saida);
     confere(bytes.isEmpty() || bytes.endsWith("\r\n"));
 
     qint16 outroErro = 0;
-    LineStore outro(outroErro);
-    outro.CarregaLista(saida, 2);
+    LineStore outro;
+    outroErro = outro.CarregaLista(saida, 2);
     confere(outroErro == 0);
     confere(outro.linhas(2) == store.linhas(1));
 
     // A file in the saved form is written back byte for byte.
-    outro.SalvaLista(entrada, 2);
+    outroErro = outro.SalvaLista(entrada, 2);
     confere(le(entrada) == bytes);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "serial/modem.h"
 #include "toolprocess.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 class TstModemSim : public QObject
@@ -40,9 +42,13 @@ private Q_SLOTS:
         Modem modem(port.link);
         QStringList shown;
         connect(&modem, &Modem::infoModem, this, [&](const QString &texto, bool) { shown << texto; });
-        modem.Disca(QStringLiteral("ATDT"), numero);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(modem.Disca(QStringLiteral("ATDT"), numero), conectado);
         QCOMPARE(shown.value(1), panel);
-        QCOMPARE(port.state.Conectado, conectado);
+        // "CONNECT 9600" is looked for last in the round (4 s); the earliest failure code is seen
+        // at 1.5 s and then shown for 2 s.
+        QVERIFY2(t.elapsed() >= (conectado ? 4000 : 3500), qPrintable(QString::number(t.elapsed())));
         QCOMPARE(shown.size(), conectado ? 2 : 3); // a failed dial hides the panel after 2 s
     }
 
@@ -55,18 +61,22 @@ private Q_SLOTS:
         QVERIFY(port.open(tool.path()));
         Modem modem(port.link);
         QCOMPARE(modem.ComandoModem(QStringLiteral("ate0")), QStringLiteral("OK"));
-        modem.Disca(QStringLiteral("ATDT"), QStringLiteral("123"));
-        QVERIFY(port.state.Conectado);
+        QSignalSpy conexao(&modem, &Modem::conexao);
+        QVERIFY(modem.Disca(QStringLiteral("ATDT"), QStringLiteral("123")));
 
-        QCOMPARE(ComunicaEstacao(port.link, 0, "B", "0001", "3,3,3,3").texto, QStringLiteral("V/7/8/9/\r\n"));
+        QCOMPARE(ComunicaEstacao(port.link, TipoTroca::Variaveis, "B", "0001", "3,3,3,3").texto,
+                 QStringLiteral("V/7/8/9/\r\n"));
 
         QStringList shown;
         connect(&modem, &Modem::infoModem, this, [&](const QString &texto, bool) { shown << texto; });
         modem.Desliga();
-        QVERIFY(!port.state.Conectado);
+        QCOMPARE(conexao.size(), 2);
+        QCOMPARE(conexao.at(1).at(0).toBool(), false);
         QCOMPARE(shown.value(0), QStringLiteral("OK "));
         // Back in command mode: the station is out of reach.
-        QCOMPARE(ComunicaEstacao(port.link, 0, "B", "0001", "3,3,3,3").texto.contains(QLatin1String("V/")), false);
+        QCOMPARE(ComunicaEstacao(port.link, TipoTroca::Variaveis, "B", "0001", "3,3,3,3")
+                     .texto.contains(QLatin1String("V/")),
+                 false);
     }
 };
 

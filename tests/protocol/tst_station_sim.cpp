@@ -6,6 +6,7 @@
 #include "serial/modem.h"
 #include "toolprocess.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,42 +18,49 @@ class TstStationSim : public QObject
 private Q_SLOTS:
     void stationAnswersItsOwnAddressOnly_data()
     {
-        QTest::addColumn<int>("tipo");
+        QTest::addColumn<TipoTroca>("tipo");
         QTest::addColumn<QString>("letra");
         QTest::addColumn<QString>("ident");
         QTest::addColumn<QString>("comando");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("variables") << 0 << "D"
+        QTest::addColumn<int>("minimo"); // ms the waits take at the least
+        QTest::newRow("variables") << TipoTroca::Variaveis << "D"
                                    << "0042"
                                    << "3,3,3,3"
-                                   << "V/10/20/30/\r\n";
-        QTest::newRow("parameters") << 1 << "D"
+                                   << "V/10/20/30/\r\n"
+                                   << 4500;
+        QTest::newRow("parameters") << TipoTroca::Parametros << "D"
                                     << "0042"
                                     << "7,7,7,7"
-                                    << "P/1/2/3/\r\n";
-        QTest::newRow("another letter") << 0 << "B"
+                                    << "P/1/2/3/\r\n"
+                                    << 5000;
+        QTest::newRow("another letter") << TipoTroca::Variaveis << "B"
                                         << "0042"
                                         << "3,3,3,3"
-                                        << "";
-        QTest::newRow("another identifier") << 0 << "D"
+                                        << "" << 4500;
+        QTest::newRow("another identifier") << TipoTroca::Variaveis << "D"
                                             << "0043"
                                             << "3,3,3,3"
-                                            << "";
+                                            << "" << 4500;
     }
     void stationAnswersItsOwnAddressOnly()
     {
-        QFETCH(int, tipo);
+        QFETCH(TipoTroca, tipo);
         QFETCH(QString, letra);
         QFETCH(QString, ident);
         QFETCH(QString, comando);
         QFETCH(QString, answer);
+        QFETCH(int, minimo);
         ToolProcess station;
         QVERIFY2(station.start(QStringLiteral("qlm-estacao"), {"--letra", "D", "--ident", "0042", "--variaveis",
                                                                "10,20,30", "--parametros", "1,2,3", "--atraso", "0"}),
                  qPrintable(station.errorString()));
         PtyLink port;
         QVERIFY(port.open(station.path()));
+        QElapsedTimer t;
+        t.start();
         QCOMPARE(ComunicaEstacao(port.link, tipo, letra, ident, comando).texto, answer);
+        QVERIFY2(t.elapsed() >= minimo, qPrintable(QString::number(t.elapsed())));
     }
 
     void parameterWriteShowsInTheNextReading()
@@ -65,11 +73,12 @@ private Q_SLOTS:
         PtyLink port;
         QVERIFY(port.open(link));
 
-        const QString ok = ComunicaEstacao(port.link, 0, "B", "0001", "1,2, 2,77").texto;
+        const QString ok = ComunicaEstacao(port.link, TipoTroca::Variaveis, "B", "0001", "1,2, 2,77").texto;
         QVERIFY2(ok.toUpper().contains(QLatin1String("OK")), qPrintable(ok));
-        QCOMPARE(ComunicaEstacao(port.link, 1, "B", "0001", "7,7,7,7").texto, QStringLiteral("P/1/77/3/\r\n"));
+        QCOMPARE(ComunicaEstacao(port.link, TipoTroca::Parametros, "B", "0001", "7,7,7,7").texto,
+                 QStringLiteral("P/1/77/3/\r\n"));
 
-        const QString report = ComunicaEstacao(port.link, 2, "B", "0001", "3,3,3,3").texto;
+        const QString report = ComunicaEstacao(port.link, TipoTroca::Relatorio, "B", "0001", "3,3,3,3").texto;
         QVERIFY(report.size() > 9);
         QVERIFY(report.count(QStringLiteral("\r\n")) > 3);
         QVERIFY(report.startsWith(QStringLiteral("RELATÓRIO")));

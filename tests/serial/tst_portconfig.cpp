@@ -1,19 +1,20 @@
-// ConfiguraPorta: the order of the port operations, the modem echo with the terminal suspended,
-// failures shown once with their number, and the refusal while another command holds the line.
+// ConfiguraPorta: the order of the port operations, the modem echo waited for while the line is
+// held as the configuration, failures shown once and answered with their number, and the
+// refusal while another command holds the line.
 
 #include "fakeline.h"
+#include "serial/clock.h"
 #include "serial/portconfig.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
 #include "store/errors.h"
 #include "toolprocess.h"
+#include "virtualclock.h"
 
 #ifdef Q_OS_UNIX
 #include "ptypair.h"
 #include "serial/qserialline.h"
 #endif
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -57,45 +58,42 @@ private Q_SLOTS:
         QFETCH(bool, openBefore);
         QFETCH(QStringList, calls);
         QFETCH(QString, prefixo);
-        FakeLine line;
-        AppState state;
-        state.NumErro = 53;
-        state.PrefixoDiscagem = QStringLiteral("????");
-        SerialLink link(line, state);
+        VirtualClock clock;
+        FakeLine line(clock);
+        SerialLink link(line, clock);
         if (openBefore) {
             line.open();
             line.calls.clear();
         }
         RecordingErrorView erros;
-        QCOMPARE(ConfiguraPorta(link, cfg, erros), Resultado::Feito);
+        const ResultadoPorta r = ConfiguraPorta(link, cfg, erros);
+        QCOMPARE(r.resultado, Resultado::Feito);
         QCOMPARE(line.calls, calls);
-        QCOMPARE(state.NumErro, qint16(0));
-        QCOMPARE(state.PrefixoDiscagem, prefixo);
+        QCOMPARE(r.numErro, qint16(0));
+        QCOMPARE(r.prefixoDiscagem, prefixo);
         QVERIFY(erros.boxes.isEmpty());
         QVERIFY(!link.ocupado());
     }
 
-    void modemModeWaitsWithTheTerminalSuspended()
+    void modemModeWaitsHoldingTheLineAsItsConfiguration()
     {
-        FakeLine line;
-        AppState state;
-        state.TerminalAberto = true;
-        SerialLink link(line, state);
-        QSignalSpy terminal(&link, &SerialLink::textoTerminal);
-        QTimer::singleShot(100, &line, [&] { line.deliver("ate0\r\r\nOK\r\n"); });
+        VirtualClock clock;
+        FakeLine line(clock);
+        SerialLink link(line, clock);
+        QList<SerialLink::Detentor> detentores; // who held the line as each input arrived
+        connect(&link, &SerialLink::recebido, this, [&] { detentores << link.detentor(); });
+        line.responder = [&](const QByteArray &) { clock.at(100, [&] { line.deliver("ate0\r\r\nOK\r\n"); }); };
         RecordingErrorView erros;
-        QElapsedTimer t;
-        t.start();
         ConfiguraPorta(link, QStringLiteral("02000110"), erros);
-        QVERIFY2(t.elapsed() >= 500, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(state.TerminalAberto);
-        QCOMPARE(terminal.size(), 0);
+        QCOMPARE(clock.ms(), qint64(500));
+        QCOMPARE(detentores, QList<SerialLink::Detentor>{SerialLink::Detentor::Configuracao});
+        QCOMPARE(link.detentor(), SerialLink::Detentor::Nenhum);
         QCOMPARE(link.buffer(), QByteArray("ate0\r\r\nOK\r\n")); // stays for the next command to clear
 
         // Local mode: no write and no wait.
-        t.restart();
         ConfiguraPorta(link, QStringLiteral("02000000"), erros);
-        QVERIFY(t.elapsed() < 300);
+        QCOMPARE(clock.ms(), qint64(500));
+        QVERIFY(erros.boxes.isEmpty());
     }
 
     void failureStopsAndIsShownOnce_data()
@@ -116,17 +114,17 @@ private Q_SLOTS:
         QFETCH(int, numero);
         QFETCH(QString, lastCall);
         QFETCH(QString, titulo);
-        FakeLine line;
+        VirtualClock clock;
+        FakeLine line(clock);
         line.failOn(failing, qint16(numero));
-        AppState state;
-        state.PrefixoDiscagem = QStringLiteral("ATDT");
-        SerialLink link(line, state);
+        SerialLink link(line, clock);
         RecordingErrorView erros;
-        QCOMPARE(ConfiguraPorta(link, QStringLiteral("02000011"), erros), Resultado::Feito);
-        QCOMPARE(int(state.NumErro), numero);
+        const ResultadoPorta r = ConfiguraPorta(link, QStringLiteral("02000011"), erros);
+        QCOMPARE(r.resultado, Resultado::Feito);
+        QCOMPARE(int(r.numErro), numero);
         QCOMPARE(line.calls.last(), lastCall);
         QVERIFY(!line.isOpen());
-        QCOMPARE(state.PrefixoDiscagem, QStringLiteral("ATDT")); // step 8 did not run
+        QCOMPARE(r.prefixoDiscagem, QString()); // the dial prefix is not taken before the port opens
         QCOMPARE(erros.boxes.size(), 1);
         QCOMPARE(erros.boxes[0].titulo, titulo);
         QCOMPARE(erros.boxes[0].texto, caixaErro(qint16(numero)).texto);
@@ -135,15 +133,15 @@ private Q_SLOTS:
 
     void refusedWhileTheLineIsHeld()
     {
-        FakeLine line;
-        AppState state;
-        state.NumErro = 8010;
-        SerialLink link(line, state);
+        VirtualClock clock;
+        FakeLine line(clock);
+        SerialLink link(line, clock);
         QVERIFY(link.reserva());
         RecordingErrorView erros;
-        QCOMPARE(ConfiguraPorta(link, QStringLiteral("00000000"), erros), Resultado::Recusado);
+        const ResultadoPorta r = ConfiguraPorta(link, QStringLiteral("00000000"), erros);
+        QCOMPARE(r.resultado, Resultado::Recusado);
+        QCOMPARE(r.numErro, qint16(0));
         QVERIFY(line.calls.isEmpty());
-        QCOMPARE(state.NumErro, qint16(8010));
         QVERIFY(erros.boxes.isEmpty());
         QVERIFY(link.ocupado()); // still the holder's
     }
@@ -151,12 +149,12 @@ private Q_SLOTS:
 #ifdef Q_OS_UNIX
     void realPortOutOfRangeSpeedIsRefused()
     {
+        SystemClock clock;
         QSerialLine line;
-        AppState state;
-        SerialLink link(line, state);
+        SerialLink link(line, clock);
         RecordingErrorView erros;
-        ConfiguraPorta(link, QStringLiteral("09000000"), erros); // speed digit 9: empty speed
-        QCOMPARE(state.NumErro, Erro::BaudRateInvalido);
+        // Speed digit 9: empty speed.
+        QCOMPARE(ConfiguraPorta(link, QStringLiteral("09000000"), erros).numErro, Erro::BaudRateInvalido);
         QCOMPARE(erros.boxes.size(), 1);
         QCOMPARE(erros.boxes[0].texto, QStringLiteral("Baud rate não existe"));
         QVERIFY(!line.isOpen());
@@ -167,12 +165,11 @@ private Q_SLOTS:
         PtyPair modem;
         QSerialLine line;
         line.setMapaPortas({{2, modem.slavePath()}});
-        AppState state;
-        SerialLink link(line, state);
+        SystemClock clock;
+        SerialLink link(line, clock);
         RecordingErrorView erros;
         modem.setResponder([&](const QByteArray &) { modem.write("ate0\r\r\nOK\r\n"); });
-        ConfiguraPorta(link, QStringLiteral("12010110"), erros);
-        QCOMPARE(state.NumErro, qint16(0));
+        QCOMPARE(ConfiguraPorta(link, QStringLiteral("12010110"), erros).numErro, qint16(0));
         QVERIFY(line.isOpen());
         QCOMPARE(line.portNumber(), 2);
         QCOMPARE(line.settings(), QStringLiteral("9600,N,8,1"));

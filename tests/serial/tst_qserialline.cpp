@@ -230,8 +230,7 @@ private Q_SLOTS:
 
     void portMapFromTheSettingsTable()
     {
-        qint16 numErro = 0;
-        LineStore store(numErro);
+        LineStore store;
         store.GravaItem(2, chaveSecao(1), kFimSecao, QStringLiteral("C:\\QLM\\EST.DAT"), 1);
         store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("COM1=/dev/ttyUSB0"), 1);
         store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral(" com3 = /dev/ttyACM0 "), 2);
@@ -252,8 +251,7 @@ private Q_SLOTS:
 
     void noPortMapGivesTheDefaults()
     {
-        qint16 numErro = 0;
-        LineStore store(numErro);
+        LineStore store;
         QVERIFY(mapaPortas(store).isEmpty());
 #ifdef Q_OS_LINUX
         QCOMPARE(dispositivoPadrao(1), QStringLiteral("/dev/ttyS0"));

@@ -94,14 +94,14 @@ void TstLineFile::salva()
     QFETCH(bool, voltaIgual);
 
     qint16 numErro = -1;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(2, linhas);
     escreveBytes(caminho("QLM.INI"), "conteúdo antigo, mais longo que o novo\r\n");
-    store.SalvaLista(caminho("QLM.INI"), 2);
+    numErro = store.SalvaLista(caminho("QLM.INI"), 2);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(caminho("QLM.INI")), bytes);
 
-    store.CarregaLista(caminho("QLM.INI"), 3);
+    numErro = store.CarregaLista(caminho("QLM.INI"), 3);
     QCOMPARE(numErro, qint16(0));
     if (voltaIgual)
         QCOMPARE(store.linhas(3), linhas);
@@ -133,8 +133,8 @@ void TstLineFile::carrega()
 
     escreveBytes(caminho("e.dat"), bytes);
     qint16 numErro = -1;
-    LineStore store(numErro);
-    store.CarregaLista(caminho("e.dat"), 1);
+    LineStore store;
+    numErro = store.CarregaLista(caminho("e.dat"), 1);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(store.linhas(1), linhas);
 }
@@ -151,15 +151,15 @@ void TstLineFile::todosOsBytesVoltamIguais()
     escreveBytes(caminho("b.dat"), bytes);
 
     qint16 numErro = 0;
-    LineStore store(numErro);
-    store.CarregaLista(caminho("b.dat"), 1);
+    LineStore store;
+    numErro = store.CarregaLista(caminho("b.dat"), 1);
     QCOMPARE(store.linhas(1).size(), 2);
     QCOMPARE(store.linhas(1)[0].size(), 254);
     for (const int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         QCOMPARE(Cp1252::decode(QByteArray(1, char(b))), QString(QChar(b)));
     QCOMPARE(Cp1252::encode(Cp1252::decode(linha)), linha);
 
-    store.SalvaLista(caminho("c.dat"), 1);
+    numErro = store.SalvaLista(caminho("c.dat"), 1);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(caminho("c.dat")), bytes);
 }
@@ -167,10 +167,9 @@ void TstLineFile::todosOsBytesVoltamIguais()
 void TstLineFile::carregaAcrescenta()
 {
     escreveBytes(caminho("e.dat"), "c\r\nd\r\n");
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, {"a", "b"});
-    store.CarregaLista(caminho("e.dat"), 1);
+    QCOMPARE(store.CarregaLista(caminho("e.dat"), 1), qint16(0));
     QCOMPARE(store.linhas(1), (QStringList{"a", "b", "c", "d"}));
 }
 
@@ -196,13 +195,13 @@ void TstLineFile::errosDeLeitura()
 
     escreveBytes(caminho("arquivo.dat"), "x\r\n");
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, {"mantida"});
-    store.CarregaLista(nome.isEmpty() || nome.startsWith('/') ? nome : caminho(nome), 1);
+    numErro = store.CarregaLista(nome.isEmpty() || nome.startsWith('/') ? nome : caminho(nome), 1);
     QCOMPARE(numErro, erro);
     QCOMPARE(store.linhas(1), QStringList{"mantida"});
 
-    store.CarregaLista(caminho("arquivo.dat"), 1);
+    numErro = store.CarregaLista(caminho("arquivo.dat"), 1);
     QCOMPARE(numErro, qint16(0));
 }
 
@@ -227,11 +226,11 @@ void TstLineFile::errosDeEscrita()
 
     escreveBytes(caminho("arquivo.dat"), "x\r\n");
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, {"a"});
-    store.SalvaLista(nome, 1);
+    numErro = store.SalvaLista(nome, 1);
     QCOMPARE(numErro, erro);
-    store.GravaArquivo(nome, "b", 1);
+    numErro = store.GravaArquivo(nome, "b", 1);
     QCOMPARE(numErro, erro);
     QCOMPARE(leBytes(caminho("arquivo.dat")), QByteArray("x\r\n"));
 }
@@ -246,7 +245,7 @@ void TstLineFile::falhaNaoEstragaOArquivo()
     escreveBytes(arquivo, antigo);
 
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, QStringList(20000, QString(100, u'x')));
 
     rlimit antes{};
@@ -255,9 +254,9 @@ void TstLineFile::falhaNaoEstragaOArquivo()
     rlimit pequeno = antes;
     pequeno.rlim_cur = 64 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
-    store.SalvaLista(arquivo, 1);
+    numErro = store.SalvaLista(arquivo, 1);
     const qint16 erroSalva = numErro;
-    store.GravaArquivo(arquivo, QString(100000, u'y'), 0);
+    numErro = store.GravaArquivo(arquivo, QString(100000, u'y'), 0);
     const qint16 erroGrava = numErro;
     setrlimit(RLIMIT_FSIZE, &antes);
     std::signal(SIGXFSZ, sinalAntes);
@@ -267,7 +266,7 @@ void TstLineFile::falhaNaoEstragaOArquivo()
     QCOMPARE(leBytes(arquivo), antigo);
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"estacao.dat"});
 
-    store.SalvaLista(arquivo, 1);
+    numErro = store.SalvaLista(arquivo, 1);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(arquivo).size(), 20000 * 102);
 }
@@ -276,11 +275,11 @@ void TstLineFile::gravaArquivoSubstituiOuAcrescenta()
 {
     const QString arquivo = caminho("log.txt");
     qint16 numErro = 0;
-    LineStore store(numErro);
-    store.GravaArquivo(arquivo, "um", 0);
-    store.GravaArquivo(arquivo, "dois\r\ntrês", 1);
+    LineStore store;
+    numErro = store.GravaArquivo(arquivo, "um", 0);
+    numErro = store.GravaArquivo(arquivo, "dois\r\ntrês", 1);
     QCOMPARE(leBytes(arquivo), QByteArray("um\r\ndois\r\ntr\xeas\r\n"));
-    store.GravaArquivo(arquivo, "", 0);
+    numErro = store.GravaArquivo(arquivo, "", 0);
     QCOMPARE(leBytes(arquivo), QByteArray("\r\n"));
     QCOMPARE(numErro, qint16(0));
 }
@@ -295,15 +294,15 @@ void TstLineFile::limiteDeLinhasAoCarregar()
     escreveBytes(caminho("grande.dat"), bytes);
 
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     const QStringList ja = QStringList(101, QStringLiteral("já"));
     store.substitui(1, ja);
-    store.CarregaLista(caminho("grande.dat"), 1);
+    numErro = store.CarregaLista(caminho("grande.dat"), 1);
     QCOMPARE(numErro, Erro::Estouro);
     QCOMPARE(store.linhas(1), ja);
 
     store.substitui(1, QStringList(100, QStringLiteral("já")));
-    store.CarregaLista(caminho("grande.dat"), 1);
+    numErro = store.CarregaLista(caminho("grande.dat"), 1);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(store.linhas(1).size(), kMaxLinhas);
 }
@@ -316,9 +315,9 @@ void TstLineFile::arquivoGrandeDemais()
     f.close();
 
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, {"mantida"});
-    store.CarregaLista(f.fileName(), 1);
+    numErro = store.CarregaLista(f.fileName(), 1);
     QCOMPARE(numErro, Erro::MemoriaInsuficiente);
     QCOMPARE(store.linhas(1), QStringList{"mantida"});
 }
@@ -345,19 +344,19 @@ void TstLineFile::conteudoEstranhoVoltaIgual()
     escreveBytes(caminho("x.dat"), bytes);
 
     qint16 numErro = 0;
-    LineStore store(numErro);
-    store.CarregaLista(caminho("x.dat"), 1);
+    LineStore store;
+    numErro = store.CarregaLista(caminho("x.dat"), 1);
     QCOMPARE(numErro, qint16(0));
     const QStringList lidas = store.linhas(1);
-    store.SalvaLista(caminho("y.dat"), 1);
+    numErro = store.SalvaLista(caminho("y.dat"), 1);
     QCOMPARE(numErro, qint16(0));
     store.esvazia(1);
-    store.CarregaLista(caminho("y.dat"), 1);
+    numErro = store.CarregaLista(caminho("y.dat"), 1);
     QCOMPARE(store.linhas(1), lidas);
 
     const QByteArray salvo = leBytes(caminho("y.dat"));
     escreveBytes(caminho("x.dat"), salvo);
-    store.SalvaLista(caminho("y.dat"), 1);
+    numErro = store.SalvaLista(caminho("y.dat"), 1);
     QCOMPARE(leBytes(caminho("y.dat")), salvo);
 }
 

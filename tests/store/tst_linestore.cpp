@@ -155,8 +155,7 @@ void TstLineStore::leItem()
     QFETCH(QString, texto);
     QFETCH(int, indice);
 
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, tabela);
     qint16 achado = -9;
     QCOMPARE(store.LeItem(1, chave, E, qint16(offset), achado), texto);
@@ -167,8 +166,7 @@ void TstLineStore::leItem()
 
 void TstLineStore::leItemSemSecaoDeixaIndice()
 {
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     qint16 indice = 42;
     QCOMPARE(store.LeItem(1, K1, E, 1, indice), kNeRef);
     QCOMPARE(indice, qint16(42));
@@ -232,16 +230,16 @@ void TstLineStore::escrita()
     QFETCH(QStringList, depois);
 
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.substitui(1, antes);
     // Read first, so that a stale remembered position would show after the change.
     store.LeItem(1, K1, E, 1);
     switch (op) {
     case Op::Grava:
-        store.GravaItem(1, K1, E, "T", qint16(offset));
+        numErro = store.GravaItem(1, K1, E, "T", qint16(offset));
         break;
     case Op::Insere:
-        store.InsereItem(1, K1, E, "T", qint16(offset));
+        numErro = store.InsereItem(1, K1, E, "T", qint16(offset));
         break;
     case Op::Apaga:
         store.ApagaItem(1, K1, E, qint16(offset));
@@ -264,8 +262,7 @@ void TstLineStore::escrita()
 
 void TstLineStore::secoesCriadasNoTopo()
 {
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.GravaItem(1, K1, E, "um", 5);
     store.GravaItem(1, K2, E, "dois", 1);
     store.InsereItem(1, K3, E, "três", 2);
@@ -276,8 +273,7 @@ void TstLineStore::secoesCriadasNoTopo()
 
 void TstLineStore::numeroDeTabela()
 {
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     store.GravaItem(0, K1, E, "estação", 1);
     store.GravaItem(2, K1, E, "programa", 1);
     store.GravaItem(3, K1, E, "reserva", 1);
@@ -294,31 +290,31 @@ void TstLineStore::numeroDeTabela()
 void TstLineStore::limiteDeLinhas()
 {
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     QStringList cheia(kMaxLinhas - 3, QStringLiteral("x"));
     cheia << K1 << "a" << E;
     store.substitui(1, cheia);
 
     // Growing is refused with the overflow error; the table stays as it was.
-    store.GravaItem(1, K2, E, "novo", 1);
+    numErro = store.GravaItem(1, K2, E, "novo", 1);
     QCOMPARE(numErro, Erro::Estouro);
     QCOMPARE(store.linhas(1), cheia);
     numErro = 0;
-    store.InsereItem(1, K1, E, "novo", 1);
+    numErro = store.InsereItem(1, K1, E, "novo", 1);
     QCOMPARE(numErro, Erro::Estouro);
     numErro = 0;
-    store.GravaItem(1, K1, E, "novo", 5);
+    numErro = store.GravaItem(1, K1, E, "novo", 5);
     QCOMPARE(numErro, Erro::Estouro);
     QCOMPARE(store.linhas(1), cheia);
 
     // Replacing and removing still work at the limit.
     numErro = 0;
-    store.GravaItem(1, K1, E, "b", 1);
+    numErro = store.GravaItem(1, K1, E, "b", 1);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(store.LeItem(1, K1, E, 1), QString("b"));
     store.ApagaItem(1, K1, E, 1);
     QCOMPARE(store.linhas(1).size(), kMaxLinhas - 1);
-    store.InsereItem(1, K1, E, "c", 1);
+    numErro = store.InsereItem(1, K1, E, "c", 1);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(store.linhas(1).size(), kMaxLinhas);
     qint16 indice = 0;
@@ -333,8 +329,7 @@ void TstLineStore::leituraEEscritaIntercaladas()
     const QStringList pool = {K1, K2, K3, E, "a", "b", "", "x\x05y", "p" + K1 + "q", "\x04#"};
     const QStringList chaves = {K1, K2, K3, QStringLiteral("\x04#")};
     QRandomGenerator rng(20240611);
-    qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     Modelo m;
 
     for (int rodada = 0; rodada < 40; ++rodada) {
@@ -350,11 +345,11 @@ void TstLineStore::leituraEEscritaIntercaladas()
             const QString texto = pool[rng.bounded(int(pool.size()))];
             switch (rng.bounded(5)) {
             case 0:
-                store.GravaItem(1, chave, E, texto, qint16(offset));
+                QCOMPARE(store.GravaItem(1, chave, E, texto, qint16(offset)), qint16(0));
                 m.grava(chave, E, texto, offset);
                 break;
             case 1:
-                store.InsereItem(1, chave, E, texto, qint16(offset));
+                QCOMPARE(store.InsereItem(1, chave, E, texto, qint16(offset)), qint16(0));
                 m.insere(chave, E, texto, offset);
                 break;
             case 2:
@@ -380,7 +375,6 @@ void TstLineStore::leituraEEscritaIntercaladas()
             }
         }
     }
-    QCOMPARE(numErro, qint16(0));
 }
 
 // A whole table without end marker: one past its end cannot be told in 16 bits; the index stops
@@ -388,7 +382,7 @@ void TstLineStore::leituraEEscritaIntercaladas()
 void TstLineStore::indiceAlemDe16Bits()
 {
     qint16 numErro = 0;
-    LineStore store(numErro);
+    LineStore store;
     QStringList linhas(kMaxLinhas - 2, QStringLiteral("x"));
     linhas.prepend(K1);
     linhas.prepend("solta");
@@ -402,7 +396,7 @@ void TstLineStore::indiceAlemDe16Bits()
     QCOMPARE(store.LeItem(1, K1, E, 32767, indice), QString());
     QCOMPARE(indice, qint16(32767));
     // A write there still lands at the table's end, within the limit or not at all.
-    store.GravaItem(1, K1, E, "y", 32767);
+    numErro = store.GravaItem(1, K1, E, "y", 32767);
     QCOMPARE(numErro, Erro::Estouro);
     QCOMPARE(store.linhas(1).size(), kMaxLinhas);
 }

@@ -1,8 +1,12 @@
 #include "fakeline.h"
 
+#include "virtualclock.h"
+
 #include <QTimer>
 
 #include <utility>
+
+FakeLine::FakeLine(VirtualClock &clock, QObject *parent) : SerialLine(parent), m_clock(&clock) {}
 
 void FakeLine::deliver(const QByteArray &bytes)
 {
@@ -57,8 +61,16 @@ qint16 FakeLine::write(const QByteArray &bytes)
     if (const qint16 e = failure(QStringLiteral("write")))
         return e;
     writes << bytes;
-    if (notifyOnWrite)
-        QTimer::singleShot(0, this, [this] { Q_EMIT notified(); });
+    if (m_clock)
+        writeMs << m_clock->ms();
+    if (notifyOnWrite) {
+        if (m_clock)
+            m_clock->at(int(bytes.size()) * kMsPorByte, [this] { Q_EMIT notified(); });
+        else
+            QTimer::singleShot(0, this, [this] { Q_EMIT notified(); });
+    }
+    if (responder)
+        responder(bytes);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The wait box and the report window on their own, offscreen.
 #include "fakeline.h"
+#include "virtualclock.h"
 
 #include "app/activityindicator.h"
 #include "app/form2.h"
@@ -7,7 +8,7 @@
 #include "app/relatorio.h"
 #include "serial/modem.h"
 #include "serial/seriallink.h"
-#include "store/appstate.h"
+#include "app/appstate.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -70,12 +71,13 @@ void TstReportWindows::waitBoxPulsesOutsideTheTerminalView_data()
 void TstReportWindows::waitBoxPulsesOutsideTheTerminalView()
 {
     QFETCH(bool, terminalAberto);
-    FakeLine linha;
+    VirtualClock relogio;
+    FakeLine linha(relogio);
     AppState estado;
     estado.TerminalAberto = terminalAberto;
-    SerialLink link(linha, estado);
+    SerialLink link(linha, relogio);
     Form2 caixa;
-    caixa.acompanha(link);
+    caixa.acompanha(link, estado);
     QVERIFY(!caixa.indicador()->animando());
     linha.deliver("V/1/2/");
     QCOMPARE(caixa.indicador()->animando(), !terminalAberto);
@@ -119,11 +121,12 @@ void TstReportWindows::reportWindowCreatedOnceAndReplaced()
 
 void TstReportWindows::refusedWhileTheLineIsHeld()
 {
-    FakeLine linha;
+    VirtualClock relogio;
+    FakeLine linha(relogio);
     linha.open();
     AppState estado;
     estado.ModoModem = true;
-    SerialLink link(linha, estado);
+    SerialLink link(linha, relogio);
     Modem modem(link);
     QMdiArea mdi;
     QStringList avisos;

@@ -13,6 +13,7 @@
 #include "protocol/terminaltext.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
+#include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
 #include "store/cp1252.h"
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<EstacaoSimulada> m_estacao;
     std::unique_ptr<ModemSimulado> m_modem;
     QByteArray m_respostas; // everything the far end sent
+    SystemClock m_relogio;
     std::unique_ptr<QSerialLine> m_linha;
     std::unique_ptr<MDIForm1> m_w;
 };
@@ -138,7 +140,7 @@ void TstTerminalE2e::inicia(const QString &porta, const QByteArray &cfg, int tel
     escreve(QStringLiteral("QLM.INI"),
             crlf({"\x04#1#", "A.dat", "\x05", "\x04#9#", "COM1=" + porta.toLocal8Bit(), "\x05"}));
     m_linha = std::make_unique<QSerialLine>();
-    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_linha);
+    m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_linha, m_relogio);
     connect(m_w.get(), &MDIForm1::configuracaoCarregada, m_w.get(),
             [this] { m_linha->setMapaPortas(mapaPortas(m_w->store())); });
     m_w->resize(1100, 700);

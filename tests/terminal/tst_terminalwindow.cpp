@@ -1,7 +1,6 @@
 // The terminal window driven offscreen: received text, typed keys, caption, close, limit.
 #include "protocol/terminaltext.h"
 #include "protocol/ui/frmterminal.h"
-#include "store/appstate.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,15 +21,15 @@ private Q_SLOTS:
     void arrivalsKeepTheirPlaceAroundKeysAndClicks();
     void streamRepaintsOnlyTheNewLines();
     void captionFollowsStationFileAtResize();
-    void closeClearsTerminalAberto();
+    void closeSaysItClosed();
     void limpaTextoEmptiesAndFocuses();
     void oldestLinesDropBeyondLimit();
 };
 
 void TstTerminalWindow::textBoxLooksLikeTheTerminal()
 {
-    AppState estado;
-    FrmTerminal janela(estado);
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
     QCOMPARE(janela.objectName(), QStringLiteral("FrmTerminal"));
     QCOMPARE(janela.windowTitle(), QStringLiteral("Terminal"));
     auto *text1 = janela.findChild<VistaTerminal *>(QStringLiteral("Text1"));
@@ -77,8 +76,8 @@ void TstTerminalWindow::receivedInsertedBehindSelection()
     QFETCH(QList<QByteArray>, chegadas);
     QFETCH(QString, final);
     QFETCH(int, caret);
-    AppState estado;
-    FrmTerminal janela(estado);
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
     VistaTerminal *text1 = janela.texto();
     text1->setPlainText(inicial);
     text1->selecionaDeslocamentos(ancora, posicao);
@@ -114,8 +113,8 @@ void TstTerminalWindow::typedKeysGoOutAtOnce()
     QFETCH(QString, texto);
     QFETCH(QByteArray, porta);
     QFETCH(QString, caixa);
-    AppState estado;
-    FrmTerminal janela(estado);
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     QSignalSpy escrito(&janela, &FrmTerminal::teclaDigitada);
@@ -131,8 +130,8 @@ void TstTerminalWindow::typedKeysGoOutAtOnce()
 void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
 {
     // Input gathered during a stream goes in before a key or a click moves the caret.
-    AppState estado;
-    FrmTerminal janela(estado);
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
     janela.resize(400, 300);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -158,8 +157,8 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
 {
     // A steady stream at the end of a box that shows a screenful: each display scrolls what is
     // drawn and paints the new lines only, not the whole view.
-    AppState estado;
-    FrmTerminal janela(estado);
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
     janela.resize(600, 400);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -198,10 +197,9 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
 
 void TstTerminalWindow::captionFollowsStationFileAtResize()
 {
-    AppState estado;
-    estado.ArquivoAtual = QStringLiteral("C:\\Estações\\Usina Norte.dat");
+    QString arquivoAtual = QStringLiteral("C:\\Estações\\Usina Norte.dat");
     QMdiArea mdi;
-    auto *janela = new FrmTerminal(estado);
+    auto *janela = new FrmTerminal(arquivoAtual);
     QMdiSubWindow *moldura = mdi.addSubWindow(janela);
     mdi.resize(640, 480);
     janela->insereRecebido("linha 1\r\nlinha 2");
@@ -211,7 +209,7 @@ void TstTerminalWindow::captionFollowsStationFileAtResize()
     QTRY_COMPARE(janela->windowTitle(), QStringLiteral("Usina Norte"));
     QCOMPARE(moldura->windowTitle(), QStringLiteral("Usina Norte"));
 
-    estado.ArquivoAtual = QStringLiteral("/home/tec/outra.dat");
+    arquivoAtual = QStringLiteral("/home/tec/outra.dat");
     moldura->showNormal();
     moldura->resize(300, 200);
     QTRY_COMPARE(janela->windowTitle(), QStringLiteral("outra"));
@@ -220,12 +218,11 @@ void TstTerminalWindow::captionFollowsStationFileAtResize()
     QCOMPARE(janela->texto()->geometry(), janela->rect());
 }
 
-void TstTerminalWindow::closeClearsTerminalAberto()
+void TstTerminalWindow::closeSaysItClosed()
 {
-    AppState estado;
-    estado.TerminalAberto = true;
+    const QString arquivo;
     QMdiArea mdi;
-    auto *janela = new FrmTerminal(estado);
+    auto *janela = new FrmTerminal(arquivo);
     QPointer<QMdiSubWindow> moldura = mdi.addSubWindow(janela);
     moldura->setAttribute(Qt::WA_DeleteOnClose);
     mdi.show();
@@ -233,15 +230,14 @@ void TstTerminalWindow::closeClearsTerminalAberto()
     QSignalSpy fechado(janela, &FrmTerminal::fechado);
     moldura->close();
     QCOMPARE(fechado.size(), 1);
-    QVERIFY(!estado.TerminalAberto);
     QTRY_VERIFY(moldura.isNull());
 }
 
 void TstTerminalWindow::limpaTextoEmptiesAndFocuses()
 {
-    AppState estado;
+    const QString arquivo;
     QWidget outro;
-    auto *janela = new FrmTerminal(estado, &outro);
+    auto *janela = new FrmTerminal(arquivo, &outro);
     auto *foco = new QPlainTextEdit(&outro);
     foco->move(0, 300);
     outro.resize(400, 400);
@@ -260,8 +256,8 @@ void TstTerminalWindow::limpaTextoEmptiesAndFocuses()
 
 void TstTerminalWindow::oldestLinesDropBeyondLimit()
 {
-    AppState estado;
-    FrmTerminal janela(estado);
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
     const int limite = TextoTerminal::kLinhasMaximas;
     const int extra = 25;
     QByteArray bloco;

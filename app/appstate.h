@@ -1,7 +1,8 @@
 #pragma once
-// The program-wide state that the windows and the serial link share: one value of each for the
-// whole run. Plain values, owned by the main window and passed by reference to whoever needs them,
-// so that a test can build its own. Core layer (QtCore only).
+// The program-wide state the windows share: one value of each for the whole run. Plain values,
+// owned by the main window and passed by reference to the windows that need them, so that a
+// test can build its own. The layers below report what happened (error numbers, signals) and
+// the application keeps it here. Application layer.
 
 #include <QString>
 
@@ -15,4 +16,12 @@ struct AppState
     bool ModoModem = false;      // the serial settings select the modem
     bool Conectado = false;      // a dial connected
     QString PrefixoDiscagem = QStringLiteral("ATDT");
+
+    // For operations that only answer their failures (a table that would overflow): a success
+    // leaves the last failure's number in place.
+    void registraFalha(qint16 numErro)
+    {
+        if (numErro != 0)
+            NumErro = numErro;
+    }
 };

@@ -1,0 +1,588 @@
+#include "display/ui/frmcfgtela.h"
+
+#include "display/ui/icones.h"
+#include "store/fields.h"
+#include "store/numtext.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+// The back colour of a box that takes no input in the chosen kind (&H00C0C0C0).
+const QColor kCinza(0xC0, 0xC0, 0xC0);
+
+const QStringList kChavesToolbar = {QStringLiteral("Insere"), QStringLiteral("Deleta"), QStringLiteral("Troca"),
+                                    QStringLiteral("Novo")};
+
+// Keeps out of a box what would break the stored line (see limpaTexto/limpaPosicao): a typed
+// double quote (or comma, in the position) does nothing, and a pasted text arrives without it.
+class SemSeparadores : public QValidator
+{
+public:
+    SemSeparadores(bool posicao, QObject *pai) : QValidator(pai), m_posicao(posicao) {}
+
+    State validate(QString &texto, int &pos) const override
+    {
+        const QString limpo = m_posicao ? limpaPosicao(texto) : limpaTexto(texto);
+        if (limpo.size() != texto.size()) {
+            const QString antes = m_posicao ? limpaPosicao(texto.left(pos)) : limpaTexto(texto.left(pos));
+            pos = int(antes.size());
+            texto = limpo;
+        }
+        return Acceptable;
+    }
+
+private:
+    bool m_posicao;
+};
+
+QGroupBox *painel(QWidget *pai, const QString &nome, const QString &legenda)
+{
+    auto *g = new QGroupBox(legenda, pai);
+    g->setObjectName(nome);
+    return g;
+}
+
+QButtonGroup *opcoes(QWidget *dono, QWidget *pai, const QString &nome, const QStringList &legendas, QBoxLayout *layout)
+{
+    auto *grupo = new QButtonGroup(dono);
+    grupo->setObjectName(nome);
+    for (int i = 0; i < legendas.size(); ++i) {
+        auto *b = new QRadioButton(legendas[i], pai);
+        b->setObjectName(nome + QString::number(i));
+        b->setAccessibleName(legendas[i].trimmed());
+        grupo->addButton(b, i);
+        layout->addWidget(b);
+    }
+    return grupo;
+}
+
+} // namespace
+
+FrmCfgTela::FrmCfgTela(const QString &arquivoAtual, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmCfgTela"));
+    setWindowTitle(QStringLiteral("Configura Relatório Personalizado"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+
+    criaControles();
+    ligaEventos();
+    ordemTab();
+
+    // The opening state: "Literal", "#     ( Inteiro )" and "N.U.", the format and condition
+    // panels disabled, the limit and text boxes grey, and the working line 0,1,"".
+    selecionaOpcao(m_optForma, 0);
+    AplicaForma(0);
+    m_txtTitulo->setText(NomeBase(arquivoAtual));
+}
+
+void FrmCfgTela::criaControles()
+{
+    m_txtTitulo = new QLineEdit(this);
+    m_txtTitulo->setObjectName(QStringLiteral("TxtTitulo"));
+    m_txtTitulo->setAccessibleName(QStringLiteral("Título"));
+    m_txtTitulo->setValidator(new SemSeparadores(false, m_txtTitulo));
+    QGroupBox *ssPanel8 = painel(this, QStringLiteral("SSPanel8"), QStringLiteral(" Título"));
+    (new QHBoxLayout(ssPanel8))->addWidget(m_txtTitulo);
+
+    m_text1 = new QLineEdit(this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setAccessibleName(QStringLiteral("Texto"));
+    m_text1->setValidator(new SemSeparadores(false, m_text1));
+    QGroupBox *ssPanel6 = painel(this, QStringLiteral("SSPanel6"), QStringLiteral(" Texto"));
+    (new QHBoxLayout(ssPanel6))->addWidget(m_text1);
+
+    m_combo1 = new QComboBox(this);
+    m_combo1->setObjectName(QStringLiteral("Combo1"));
+    m_combo1->setAccessibleName(QStringLiteral("Posição no Bloco"));
+    m_combo1->setEditable(true);
+    m_combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_combo1->setMaxVisibleItems(12);
+    for (int i = 1; i <= 100; ++i)
+        m_combo1->addItem(QString::number(i));
+    m_combo1->setCurrentIndex(0);
+    m_combo1->setValidator(new SemSeparadores(true, m_combo1));
+    m_combo1->setMinimumContentsLength(5);
+    QGroupBox *ssPanel7 = painel(this, QStringLiteral("SSPanel7"), QStringLiteral(" Posição no Bloco"));
+    (new QHBoxLayout(ssPanel7))->addWidget(m_combo1);
+
+    QGroupBox *ssPanel2 = painel(this, QStringLiteral("SSPanel2"), QStringLiteral("Mostrar sob forma:"));
+    auto *colForma = new QVBoxLayout(ssPanel2);
+    m_optForma =
+        opcoes(this, ssPanel2, QStringLiteral("OptForma"),
+               {QStringLiteral("Literal"), QStringLiteral("Formatado"), QStringLiteral("Condicional")}, colForma);
+    colForma->addStretch(1);
+
+    m_txtUnidade = new QLineEdit(this);
+    m_txtUnidade->setObjectName(QStringLiteral("TxtUnidade"));
+    m_txtUnidade->setAccessibleName(QStringLiteral("Unidade"));
+    m_txtUnidade->setValidator(new SemSeparadores(false, m_txtUnidade));
+    m_panelUnidade = painel(this, QStringLiteral("PanelUnidade"), QStringLiteral(" Unidade"));
+    (new QHBoxLayout(m_panelUnidade))->addWidget(m_txtUnidade);
+
+    m_panFormato = painel(this, QStringLiteral("PanFormato"), QStringLiteral("Formatado"));
+    auto *colFormato = new QVBoxLayout(m_panFormato);
+    m_optFormato = opcoes(this, m_panFormato, QStringLiteral("OptFormato"),
+                          {QStringLiteral("#     ( Inteiro )"), QStringLiteral("#.# ( Decimal )")}, colFormato);
+    m_optFormato->button(0)->setAccessibleName(QStringLiteral("Inteiro"));
+    m_optFormato->button(1)->setAccessibleName(QStringLiteral("Decimal"));
+
+    // The condition panel: the five tabs over the controls of the slot they show.
+    m_panCond = painel(this, QStringLiteral("PanCond"), QStringLiteral("Condicional"));
+    m_tabStrip1 = new QTabBar(m_panCond);
+    m_tabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabStrip1->setAccessibleName(QStringLiteral("Condição"));
+    m_tabStrip1->setExpanding(false);
+    m_tabStrip1->setDrawBase(false);
+    for (int n = 1; n <= kCondicoes; ++n)
+        m_tabStrip1->addTab(QStringLiteral("Condição %1").arg(n));
+    auto *corpo = new QFrame(m_panCond);
+    corpo->setObjectName(QStringLiteral("CorpoCondicao"));
+    corpo->setFrameShape(QFrame::StyledPanel);
+    m_label14 = new QLabel(QStringLiteral("Se o valor lido da posição do bloco for:"), corpo);
+    m_label14->setObjectName(QStringLiteral("Label14"));
+    auto *linhaCond = new QHBoxLayout;
+    m_optCond = opcoes(this, corpo, QStringLiteral("OptCond"),
+                       {QStringLiteral("N.U."), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+                        QStringLiteral("< = "), QStringLiteral("> =")},
+                       linhaCond);
+    // Screen readers get words for the signs.
+    const QStringList nomesCond = {QStringLiteral("Não usada"),        QStringLiteral("Igual a"),
+                                   QStringLiteral("Menor que"),        QStringLiteral("Maior que"),
+                                   QStringLiteral("Menor ou igual a"), QStringLiteral("Maior ou igual a")};
+    for (int i = 0; i < nomesCond.size(); ++i)
+        m_optCond->button(i)->setAccessibleName(nomesCond[i]);
+    linhaCond->addStretch(1);
+    auto *label4 = new QLabel(QStringLiteral("Que o valor:"), corpo);
+    label4->setObjectName(QStringLiteral("Label4"));
+    m_txtValor = new QLineEdit(corpo);
+    m_txtValor->setObjectName(QStringLiteral("TxtValor"));
+    m_txtValor->setAccessibleName(QStringLiteral("Que o valor"));
+    m_txtValor->setValidator(new SemSeparadores(false, m_txtValor));
+    label4->setBuddy(m_txtValor);
+    auto *label5 = new QLabel(QStringLiteral("Mostrar texto:"), corpo);
+    label5->setObjectName(QStringLiteral("Label5"));
+    m_txtCond = new QLineEdit(corpo);
+    m_txtCond->setObjectName(QStringLiteral("TxtCond"));
+    m_txtCond->setAccessibleName(QStringLiteral("Mostrar texto"));
+    m_txtCond->setValidator(new SemSeparadores(false, m_txtCond));
+    label5->setBuddy(m_txtCond);
+    auto *gradeCond = new QGridLayout(corpo);
+    gradeCond->addWidget(m_label14, 0, 0, 1, 2);
+    gradeCond->addLayout(linhaCond, 1, 0, 1, 2);
+    gradeCond->addWidget(label4, 2, 0);
+    gradeCond->addWidget(m_txtValor, 2, 1);
+    gradeCond->addWidget(label5, 3, 0);
+    gradeCond->addWidget(m_txtCond, 3, 1);
+    auto *colCond = new QVBoxLayout(m_panCond);
+    colCond->setSpacing(0);
+    colCond->addWidget(m_tabStrip1);
+    colCond->addWidget(corpo);
+
+    m_toolbar1 = new QToolBar(this);
+    m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar1->setIconSize(QSize(24, 24));
+    const QStringList dicas = {QStringLiteral("Insere"), QStringLiteral("Deleta"), QStringLiteral("Troca"),
+                               QStringLiteral("Adicionar Novo")};
+    const IconeCfgTela icones[] = {IconeCfgTela::Insere, IconeCfgTela::Deleta, IconeCfgTela::Troca, IconeCfgTela::Novo};
+    for (int i = 0; i < kChavesToolbar.size(); ++i) {
+        const QString &chave = kChavesToolbar[i];
+        QAction *a = m_toolbar1->addAction(iconeCfgTela(icones[i]), chave);
+        a->setObjectName(chave);
+        a->setToolTip(dicas[i]);
+        connect(a, &QAction::triggered, this, [this, chave] { Toolbar1_ButtonClick(chave); });
+        if (QWidget *w = m_toolbar1->widgetForAction(a)) {
+            w->setObjectName(chave);
+            w->setAccessibleName(chave);
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+
+    m_list1 = new QListWidget(this);
+    m_list1->setObjectName(QStringLiteral("List1"));
+    m_list1->setAccessibleName(QStringLiteral("Itens"));
+    m_list1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list1->setTextElideMode(Qt::ElideRight);
+    m_list1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list1->setUniformItemSizes(true);
+
+    m_ssCommand2 = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_ssCommand2->setObjectName(QStringLiteral("SSCommand2"));
+    m_ssComd1 = new QPushButton(QStringLiteral("&OK"), this);
+    m_ssComd1->setObjectName(QStringLiteral("SSComd1"));
+    // Enter in a text box must not store the list: neither button is the default.
+    for (QPushButton *b : {m_ssCommand2, m_ssComd1}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    // Top strip; title and position; kind and unit beside the condition panel; format with the
+    // buttons beside the toolbar and the list.
+    auto *grade = new QGridLayout(this);
+    grade->setContentsMargins(10, 10, 10, 10);
+    grade->setHorizontalSpacing(10);
+    grade->setVerticalSpacing(8);
+    grade->addWidget(ssPanel8, 0, 0, 1, 2);
+    auto *linhaTexto = new QHBoxLayout;
+    linhaTexto->addWidget(ssPanel6, 1);
+    linhaTexto->addWidget(ssPanel7);
+    grade->addLayout(linhaTexto, 1, 0, 1, 2);
+    auto *esquerda = new QVBoxLayout;
+    esquerda->addWidget(ssPanel2);
+    esquerda->addWidget(m_panelUnidade);
+    grade->addLayout(esquerda, 2, 0);
+    grade->addWidget(m_panCond, 2, 1);
+    auto *baixoEsquerda = new QVBoxLayout;
+    baixoEsquerda->addWidget(m_panFormato);
+    baixoEsquerda->addStretch(1);
+    baixoEsquerda->addWidget(m_ssCommand2);
+    baixoEsquerda->addWidget(m_ssComd1);
+    grade->addLayout(baixoEsquerda, 3, 0);
+    auto *direita = new QVBoxLayout;
+    direita->setSpacing(2);
+    direita->addWidget(m_toolbar1);
+    direita->addWidget(m_list1);
+    grade->addLayout(direita, 3, 1);
+    grade->setColumnStretch(1, 1);
+    m_list1->setFixedHeight(m_list1->fontMetrics().height() * 8 + 8);
+    const int largura = std::max(m_panCond->sizeHint().width(), 380);
+    m_panCond->setMinimumWidth(largura);
+    grade->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FrmCfgTela::ligaEventos()
+{
+    connect(m_combo1, &QComboBox::currentTextChanged, this, [this] { MontaLinhaItem(); });
+    connect(m_txtUnidade, &QLineEdit::textChanged, this, [this] { MontaLinhaItem(); });
+    connect(m_optFormato, &QButtonGroup::idClicked, this, [this] { MontaLinhaItem(); });
+    connect(m_optCond, &QButtonGroup::idClicked, this, [this](int i) {
+        m_cond[m_condAtual - 1].codigo = qint16(i);
+        MontaLinhaItem();
+    });
+    connect(m_txtValor, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_cond[m_condAtual - 1].limite = t;
+        MontaLinhaItem();
+    });
+    connect(m_txtCond, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_cond[m_condAtual - 1].texto = t;
+        MontaLinhaItem();
+    });
+    connect(m_tabStrip1, &QTabBar::currentChanged, this, [this] { MostraCondicao(); });
+    connect(m_optForma, &QButtonGroup::idClicked, this, [this](int k) {
+        m_formaDesconhecida = false;
+        AplicaForma(k);
+    });
+    // A click shows the entry even when it is already selected (to undo edits of the controls);
+    // a selection moved by the keys or by "Deleta" shows it too.
+    connect(m_list1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_list1->selectedItems().isEmpty())
+            MostraItem();
+    });
+    connect(m_list1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (item && item->isSelected())
+            MostraItem();
+    });
+    connect(m_ssComd1, &QPushButton::clicked, this, &FrmCfgTela::SSComd1_Click);
+    connect(m_ssCommand2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmCfgTela::ordemTab()
+{
+    // Band by band, top to bottom; in each band the left column before the right one.
+    QList<QWidget *> ordem = {m_txtTitulo, m_text1, m_combo1};
+    for (QAbstractButton *b : m_optForma->buttons())
+        ordem << b;
+    ordem << m_txtUnidade << m_tabStrip1;
+    for (QAbstractButton *b : m_optCond->buttons())
+        ordem << b;
+    ordem << m_txtValor << m_txtCond;
+    for (QAbstractButton *b : m_optFormato->buttons())
+        ordem << b;
+    ordem << m_ssCommand2 << m_ssComd1;
+    for (QAction *a : m_toolbar1->actions())
+        ordem << m_toolbar1->widgetForAction(a);
+    ordem << m_list1;
+    for (int i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+}
+
+void FrmCfgTela::carregaItens(const QStringList &linhasArmazenadas)
+{
+    m_list1->clear();
+    m_list2.clear();
+    m_originais.clear();
+    for (const QString &linha : linhasArmazenadas) {
+        m_list1->addItem(LeCampo(linha, 1));
+        m_list2 << ApagaCampo(linha, 1);
+        m_originais << linha;
+    }
+}
+
+QStringList FrmCfgTela::linhasArmazenadas() const
+{
+    QStringList linhas;
+    for (int i = 0; i < m_list1->count(); ++i) {
+        const std::optional<QString> &original = m_originais.at(i);
+        linhas << (original ? *original : MontaLinhaArmazenada(m_list1->item(i)->text(), m_list2.at(i)));
+    }
+    return linhas;
+}
+
+int FrmCfgTela::formaSelecionada() const
+{
+    return m_formaDesconhecida ? -1 : m_optForma->checkedId();
+}
+
+void FrmCfgTela::selecionaOpcao(QButtonGroup *grupo, int id)
+{
+    if (QAbstractButton *b = grupo->button(id)) {
+        b->setChecked(true);
+        return;
+    }
+    // A code the options cannot show: none is checked, rather than one that says otherwise.
+    grupo->setExclusive(false);
+    for (QAbstractButton *b : grupo->buttons())
+        b->setChecked(false);
+    grupo->setExclusive(true);
+}
+
+void FrmCfgTela::pintaCaixa(QLineEdit *caixa, bool cinza)
+{
+    QPalette p = caixa->palette();
+    const QColor fundo = cinza ? kCinza : palette().color(QPalette::Active, QPalette::Base);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, fundo);
+    caixa->setPalette(p);
+}
+
+void FrmCfgTela::defineTexto(QLineEdit *caixa, const QString &texto)
+{
+    caixa->setText(texto);
+}
+
+void FrmCfgTela::MontaLinhaItem()
+{
+    const int forma = formaSelecionada();
+    if (forma < 0)
+        return; // a line of an unknown kind stays as it was read until a kind is chosen
+    m_linhaItem = ::MontaLinhaItem(qint16(forma), m_combo1->currentText(), m_optFormato->checkedId() == 1,
+                                   m_txtUnidade->text(), m_cond);
+}
+
+void FrmCfgTela::MontaLinhaCondicional()
+{
+    m_linhaItem = ::MontaLinhaCondicional(m_combo1->currentText(), m_cond);
+}
+
+void FrmCfgTela::MostraCondicao()
+{
+    const int n = m_tabStrip1->currentIndex() + 1;
+    if (n < 1)
+        return;
+    m_condAtual = n;
+    // The line holds the slots, so writing the boxes back through their handlers changes nothing.
+    const QString linha = m_linhaItem;
+    defineTexto(m_txtCond, LeCampo(linha, 3 * n + 2));
+    defineTexto(m_txtValor, LeCampo(linha, 3 * n + 1));
+    const int c = inteiroInicial(LeCampo(linha, 3 * n));
+    selecionaOpcao(m_optCond, c);
+    if (c >= 0 && c < m_optCond->buttons().size()) {
+        m_cond[n - 1].codigo = qint16(c);
+        MontaLinhaItem();
+    }
+}
+
+void FrmCfgTela::AplicaForma(int k)
+{
+    m_cond = Condicoes{};
+    {
+        const QSignalBlocker bloqueio(m_tabStrip1);
+        m_tabStrip1->setCurrentIndex(0);
+    }
+    m_condAtual = 1;
+
+    pintaCaixa(m_txtUnidade, false);
+    m_panelUnidade->setEnabled(true);
+    auto habilitaCond = [this](bool sim) {
+        for (QAbstractButton *b : m_optCond->buttons())
+            b->setEnabled(sim);
+    };
+    auto habilitaFormato = [this](bool sim) {
+        for (QAbstractButton *b : m_optFormato->buttons())
+            b->setEnabled(sim);
+    };
+
+    if (k == 2) {
+        pintaCaixa(m_txtUnidade, true);
+        m_panelUnidade->setEnabled(false);
+        m_panFormato->setEnabled(false);
+        habilitaFormato(false);
+        selecionaOpcao(m_optFormato, 0);
+        selecionaOpcao(m_optCond, 0);
+        m_panCond->setEnabled(true);
+        pintaCaixa(m_txtCond, false);
+        pintaCaixa(m_txtValor, false);
+        habilitaCond(true);
+        defineTexto(m_txtCond, QString());
+        defineTexto(m_txtValor, QString());
+        MontaLinhaItem();
+        return;
+    }
+    if (k == 1) {
+        pintaCaixa(m_txtCond, true);
+        pintaCaixa(m_txtValor, true);
+        m_panFormato->setEnabled(true);
+        habilitaFormato(true);
+        m_panCond->setEnabled(false);
+    } else {
+        m_panFormato->setEnabled(false);
+        m_panCond->setEnabled(false);
+        habilitaFormato(false);
+        selecionaOpcao(m_optFormato, 0);
+        pintaCaixa(m_txtCond, true);
+        pintaCaixa(m_txtValor, true);
+    }
+    defineTexto(m_txtValor, QString());
+    defineTexto(m_txtCond, QString());
+    habilitaCond(false);
+    selecionaOpcao(m_optCond, 0);
+    m_cond[0].codigo = 0;
+    MontaLinhaItem();
+}
+
+void FrmCfgTela::MostraItem()
+{
+    const QList<QListWidgetItem *> sel = m_list1->selectedItems();
+    if (sel.isEmpty())
+        return;
+    const int a = m_list1->row(sel.first());
+    if (a < 0 || a >= m_list2.size())
+        return;
+    defineTexto(m_text1, sel.first()->text());
+    m_ultimoMostrado = a;
+
+    const QString linha = m_list2.at(a);
+    const PartesItem partes = LeLinhaItem(linha);
+    const int forma = partes.forma;
+    m_formaDesconhecida = forma < 0 || forma > 2;
+    if (m_formaDesconhecida) {
+        // Shown with no kind selected and the panels as they open; the line is kept as read, so
+        // that "Troca" without a new kind puts back exactly what was there.
+        AplicaForma(0);
+        selecionaOpcao(m_optForma, -1);
+        m_formaDesconhecida = true;
+    } else {
+        selecionaOpcao(m_optForma, forma);
+        AplicaForma(forma);
+    }
+    m_linhaItem = linha;
+    if (forma == 2)
+        m_cond = partes.condicoes;
+
+    m_combo1->setCurrentText(partes.posicao);
+    defineTexto(m_txtUnidade, QString());
+    switch (forma) {
+    case 2: {
+        const int c = partes.condicoes[0].codigo;
+        selecionaOpcao(m_optCond, c);
+        if (c >= 0 && c < m_optCond->buttons().size())
+            MontaLinhaItem();
+        defineTexto(m_txtValor, partes.condicoes[0].limite);
+        defineTexto(m_txtCond, partes.condicoes[0].texto);
+        break;
+    }
+    case 1:
+        if (partes.formato == 0 || partes.formato == 1) {
+            selecionaOpcao(m_optFormato, partes.formato);
+            MontaLinhaItem();
+        }
+        defineTexto(m_txtUnidade, partes.unidade);
+        break;
+    case 0:
+        defineTexto(m_txtUnidade, partes.unidade);
+        break;
+    default:
+        break;
+    }
+    // A box given the text it already held sent no change: build the line once more from the
+    // controls, so that it never stays as read (a conditional line gets its final comma back).
+    MontaLinhaItem();
+}
+
+void FrmCfgTela::Toolbar1_ButtonClick(const QString &chave)
+{
+    const QList<QListWidgetItem *> sel = m_list1->selectedItems();
+    const int selecionado = sel.isEmpty() ? -1 : m_list1->row(sel.first());
+
+    if (chave == QLatin1String("Insere")) {
+        if (m_text1->text().isEmpty()) {
+            QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("QLM"), QStringLiteral("Entre com texto"),
+                              QMessageBox::Ok, this);
+            caixa.setObjectName(QStringLiteral("CaixaEntreComTexto"));
+            caixa.button(QMessageBox::Ok)->setIcon(QIcon());
+            caixa.exec();
+            return;
+        }
+        m_list1->addItem(m_text1->text());
+        m_list2 << m_linhaItem;
+        m_originais << std::nullopt;
+    } else if (chave == QLatin1String("Deleta")) {
+        if (m_list1->count() == 0)
+            return;
+        {
+            const QSignalBlocker bloqueio(m_list1);
+            if (selecionado >= 0) {
+                delete m_list1->takeItem(selecionado);
+                m_list2.removeAt(selecionado);
+                m_originais.removeAt(selecionado);
+            }
+            m_list1->clearSelection();
+            m_list1->setCurrentRow(-1);
+        }
+        const int proximo = m_ultimoMostrado < 0 ? -1 : m_ultimoMostrado - 1;
+        if (m_list1->count() > 0 && proximo >= 0 && proximo < m_list1->count())
+            m_list1->setCurrentRow(proximo, QItemSelectionModel::ClearAndSelect);
+    } else if (chave == QLatin1String("Troca")) {
+        if (selecionado < 0)
+            return;
+        m_list1->item(selecionado)->setText(m_text1->text());
+        m_list2[selecionado] = m_linhaItem;
+        m_originais[selecionado] = std::nullopt;
+        const QSignalBlocker bloqueio(m_list1);
+        m_list1->clearSelection();
+        m_list1->setCurrentRow(-1);
+    } else if (chave == QLatin1String("Novo")) {
+        m_formaDesconhecida = false;
+        selecionaOpcao(m_optForma, 0);
+        AplicaForma(0);
+        m_combo1->setCurrentText(QStringLiteral("1"));
+        defineTexto(m_text1, QString());
+        MontaLinhaItem();
+    }
+}
+
+void FrmCfgTela::SSComd1_Click()
+{
+    if (m_confirmacao && !m_confirmacao(GravacaoTela{linhasArmazenadas(), m_txtTitulo->text()}))
+        return;
+    accept();
+}
