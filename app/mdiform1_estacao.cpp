@@ -4,6 +4,7 @@
 #include "app/mdiform1.h"
 
 #include "app/registroestacao.h"
+#include "protocol/console.h"
 #include "serial/cfgserial.h"
 #include "store/fields.h"
 #include "store/numtext.h"
@@ -13,7 +14,7 @@
 
 QString MDIForm1::letraEstacao() const
 {
-    return letraDaEstacao(m_cmbEstacao->currentText());
+    return Console::letraEstacao(m_cmbEstacao->currentText());
 }
 
 QString MDIForm1::identificador() const

@@ -17,10 +17,6 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 
-namespace {
-const QString kAvisoRecusa = QStringLiteral("Comunicação em andamento: comando recusado");
-} // namespace
-
 void MDIForm1::ligaLinha()
 {
     // The terminal shows what arrives, except the modem's answer to the port configuration's
@@ -48,7 +44,7 @@ void MDIForm1::ligaLinha()
 
 void MDIForm1::avisaRecusa()
 {
-    avisa(kAvisoRecusa);
+    avisa(kAvisoLinhaOcupada);
 }
 
 void MDIForm1::configuraPorta()

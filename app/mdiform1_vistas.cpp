@@ -9,7 +9,7 @@
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
-#include "store/numtext.h"
+#include "serial/cfgserial.h"
 
 #include <QAction>
 #include <QFrame>
@@ -123,9 +123,8 @@ void MDIForm1::AbreTelaPersonalizada()
 
 void MDIForm1::AplicaModo()
 {
-    const int modo = inteiroInicial(m_state.CfgSerial.mid(6, 1));
-    MostraModo(modo);
-    m_state.ModoModem = modo != 0;
+    MostraModo(CfgSerial::modo(m_state.CfgSerial));
+    m_state.ModoModem = CfgSerial::modoModem(m_state.CfgSerial);
     m_panelDisca->setVisible(m_state.ModoModem);
     m_botoes2.value(QStringLiteral("Disca"))->setEnabled(m_state.ModoModem);
     m_botoes2.value(QStringLiteral("Desliga Fone"))->setEnabled(m_state.ModoModem);

@@ -36,8 +36,3 @@ RegistroEstacao registroPadrao()
     r.cmdAT = QStringLiteral("ATDT");
     return r;
 }
-
-QString letraDaEstacao(const QString &textoCombo)
-{
-    return textoCombo.mid(8, 1);
-}

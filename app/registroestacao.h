@@ -28,4 +28,3 @@ RegistroEstacao registroPadrao();
 
 // The station letter: the ninth character of the station box's text ("Estação D" -> "D"),
 // empty for a shorter text.
-QString letraDaEstacao(const QString &textoCombo);

@@ -4,6 +4,8 @@
 // report window; in the terminal view the terminal alone shows what arrives. Refused, with a
 // short status message and nothing sent, while another exchange or modem command holds the line.
 
+#include "store/errors.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -39,6 +41,5 @@ enum class ResultadoRelatorio {
 };
 
 inline const QString kComandoRelatorio = QStringLiteral("3,3,3,3");
-inline const QString kAvisoLinhaOcupada = QStringLiteral("Comunicação em andamento: comando recusado");
 
 ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido);

@@ -69,7 +69,7 @@ QString prefixoDiscagem(const QString &cfg)
 
 QString comandoEco(const QString &cfg)
 {
-    if (posicao(cfg, 7) != u"1")
+    if (modo(cfg) != kModoModem)
         return {};
     const QString eco = posicao(cfg, 6);
     if (eco == u"0")
@@ -79,10 +79,15 @@ QString comandoEco(const QString &cfg)
     return {};
 }
 
-bool modoModem(const QString &cfg)
+int modo(const QString &cfg)
 {
     const QString p = posicao(cfg, 7);
-    return !p.isEmpty() && p[0] >= u'0' && p[0] <= u'9' && p[0] != u'0';
+    return !p.isEmpty() && p[0] >= u'0' && p[0] <= u'9' ? p[0].unicode() - u'0' : kModoLocal;
+}
+
+bool modoModem(const QString &cfg)
+{
+    return modo(cfg) != kModoLocal;
 }
 
 } // namespace CfgSerial

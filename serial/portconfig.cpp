@@ -26,7 +26,7 @@ qint16 configura(SerialLink &link, const QString &cfg, QString &prefixo)
         return e;
     prefixo = CfgSerial::prefixoDiscagem(cfg);
 
-    if (cfg.mid(6, 1) == QLatin1String("1")) {
+    if (CfgSerial::modo(cfg) == CfgSerial::kModoModem) {
         const QString eco = CfgSerial::comandoEco(cfg);
         if (!eco.isEmpty()) {
             if (const qint16 e = linha.write(Cp1252::encode(eco)))

@@ -37,6 +37,9 @@ constexpr qint16 LeituraDaCom = 8020;
 constexpr qint16 PortaSemPermissao = 8100;
 } // namespace Erro
 
+// The "Info" panel's text for a command refused because another command holds the serial line.
+inline const QString kAvisoLinhaOcupada = QStringLiteral("Comunicação em andamento: comando recusado");
+
 enum class FamiliaErro { Nenhum, Comunicacao, Disco, Outro };
 
 struct CaixaErro

@@ -1,5 +1,6 @@
 #include "serial/ui/frmconfig.h"
 
+#include "serial/cfgserial.h"
 #include "serial/portconfig.h"
 #include "serial/ui/opcoescfg.h"
 #include "store/fields.h"
@@ -134,7 +135,7 @@ void FrmConfig::MarcaOpcoes()
 
 void FrmConfig::AjustaModoModem()
 {
-    m_state.ModoModem = modoModemDialogo(m_state.CfgSerial);
+    m_state.ModoModem = CfgSerial::modoModem(m_state.CfgSerial);
     m_frameEcho->setEnabled(m_state.ModoModem);
     m_frameDiscagem->setEnabled(m_state.ModoModem);
 }

@@ -66,8 +66,3 @@ int indiceOpcao(const QString &cfg, int posicao, int numOpcoes)
     }
     return valor < numOpcoes ? valor : -1;
 }
-
-bool modoModemDialogo(const QString &cfg)
-{
-    return cfg.mid(6, 1) != QStringLiteral("0");
-}

@@ -22,6 +22,3 @@ const std::array<GrupoOpcoes, 8> &gruposOpcoes();
 // The option a position of cfg selects: the numeric value of its character (an empty or
 // non-numeric position counts as 0), or -1 when the group has no such option.
 int indiceOpcao(const QString &cfg, int posicao, int numOpcoes);
-
-// The dialog's modem flag: position 7 is anything but "0" (an empty position counts as modem).
-bool modoModemDialogo(const QString &cfg);

@@ -13,8 +13,6 @@ private Q_SLOTS:
     void monta();
     void le_data();
     void le();
-    void letra_data();
-    void letra();
     void sentinela();
 };
 
@@ -74,21 +72,6 @@ void TstRegistroEstacao::le()
     QTEST(r.fone, "fone");
     QTEST(r.tela, "tela");
     QTEST(r.cmdAT, "cmdAT");
-}
-
-void TstRegistroEstacao::letra_data()
-{
-    QTest::addColumn<QString>("texto");
-    QTest::addColumn<QString>("letra");
-    QTest::newRow("entry of the list") << QStringLiteral("Estação D") << QStringLiteral("D");
-    QTest::newRow("typed entry") << QStringLiteral("Estação Q") << QStringLiteral("Q");
-    QTest::newRow("shorter than nine characters") << QStringLiteral("Estação") << QString();
-}
-
-void TstRegistroEstacao::letra()
-{
-    QFETCH(QString, texto);
-    QTEST(letraDaEstacao(texto), "letra");
 }
 
 void TstRegistroEstacao::sentinela()

@@ -20,44 +20,44 @@ void TstCfgSerial::valores_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("prefixo");
     QTest::addColumn<QString>("eco");
-    QTest::addColumn<bool>("modem");
+    QTest::addColumn<int>("modo"); // connection mode; any but 0 is the modem mode
 
     QTest::newRow("COM2 1200 N 8 1, local") << "10010000" << 2 << "1200,N,8,1"
                                             << "ATDT"
-                                            << "" << false;
+                                            << "" << 0;
     QTest::newRow("COM4 9600 E 8 2, modem echo off, pulse") << "32211111" << 4 << "9600,E,8,2"
                                                             << "ATDP"
-                                                            << "ate0\r" << true;
+                                                            << "ate0\r" << 1;
     QTest::newRow("COM3 14400 O 7 1, modem echo on") << "23100010" << 3 << "14400,O,7,1"
                                                      << "ATDT"
-                                                     << "ate1\r" << true;
+                                                     << "ate1\r" << 1;
     QTest::newRow("COM1 19200 N 7 1") << "04000000" << 1 << "19200,N,7,1"
                                       << "ATDT"
-                                      << "" << false;
+                                      << "" << 0;
     QTest::newRow("modem, odd echo digit: no command") << "00000710" << 1 << "1200,N,7,1"
                                                        << "ATDT"
-                                                       << "" << true;
+                                                       << "" << 1;
     QTest::newRow("connection 2: modem, no command") << "00000020" << 1 << "1200,N,7,1"
                                                      << "ATDT"
-                                                     << "" << true;
+                                                     << "" << 2;
     QTest::newRow("speed and parity out of range") << "05300000" << 1 << ",,7,1"
                                                    << "ATDT"
-                                                   << "" << false;
+                                                   << "" << 0;
     QTest::newRow("large digits wrap to their last digit") << "99999999" << 10 << ",,6,0"
                                                            << "ATDT"
-                                                           << "" << true;
+                                                           << "" << 9;
     QTest::newRow("letters count as 0") << "xxxxxxxx" << 1 << ",,7,1"
                                         << "ATDT"
-                                        << "" << false;
+                                        << "" << 0;
     QTest::newRow("empty string") << "" << 1 << ",,7,1"
                                   << "ATDT"
-                                  << "" << false;
+                                  << "" << 0;
     QTest::newRow("short string") << "120" << 2 << "9600,N,7,1"
                                   << "ATDT"
-                                  << "" << false;
+                                  << "" << 0;
     QTest::newRow("longer than eight") << "1001000012" << 2 << "1200,N,8,1"
                                        << "ATDT"
-                                       << "" << false;
+                                       << "" << 0;
 }
 
 void TstCfgSerial::valores()
@@ -67,7 +67,7 @@ void TstCfgSerial::valores()
     QFETCH(QString, texto);
     QFETCH(QString, prefixo);
     QFETCH(QString, eco);
-    QFETCH(bool, modem);
+    QFETCH(int, modo);
 
     QCOMPARE(CfgSerial::numeroPorta(cfg), porta);
     QCOMPARE(CfgSerial::textoPorta(cfg), texto);
@@ -76,7 +76,8 @@ void TstCfgSerial::valores()
              texto);
     QCOMPARE(CfgSerial::prefixoDiscagem(cfg), prefixo);
     QCOMPARE(CfgSerial::comandoEco(cfg), eco);
-    QCOMPARE(CfgSerial::modoModem(cfg), modem);
+    QCOMPARE(CfgSerial::modo(cfg), modo);
+    QCOMPARE(CfgSerial::modoModem(cfg), modo != 0);
 }
 
 QTEST_GUILESS_MAIN(TstCfgSerial)

@@ -99,6 +99,8 @@ void TstConsole::letraEstacao_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("letra");
     QTest::newRow("first") << QStringLiteral("Estação B") << QStringLiteral("B");
+    QTest::newRow("entry of the list") << QStringLiteral("Estação D") << QStringLiteral("D");
+    QTest::newRow("typed entry") << QStringLiteral("Estação Q") << QStringLiteral("Q");
     QTest::newRow("last") << QStringLiteral("Estação Z") << QStringLiteral("Z");
     QTest::newRow("typed, longer") << QStringLiteral("Estação QX") << QStringLiteral("Q");
     QTest::newRow("shorter than nine") << QStringLiteral("Estação") << QString();
