@@ -48,7 +48,6 @@ bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
     if (n == 0 || !QFileInfo::exists(arquivo))
         return true;
     MostraErro(n, m_erros);
-    m_state.NumErro = n;
     return false;
 }
 
@@ -60,7 +59,7 @@ bool MDIForm1::arquivoGravavel() const
 void MDIForm1::gravaIni()
 {
     if (!m_iniNaoGravar)
-        m_state.NumErro = m_store.SalvaLista(caminho(kQlmIni), 2);
+        m_state.NumErro = m_store.SalvaLista(caminho(kQlmIni), Tabela::Configuracao);
 }
 
 bool MDIForm1::carrega()
@@ -68,16 +67,16 @@ bool MDIForm1::carrega()
     QDir::setCurrent(m_pasta);
     if (!travaPasta())
         return false;
-    if (!carregaArquivo(caminho(kQlmIni), 2)) {
+    if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
         m_iniNaoGravar = true;
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
     }
     Q_EMIT configuracaoCarregada();
-    m_state.ArquivoAtual = m_store.LeItem(2, chaveSecao(1), kFimSecao, 1);
+    m_state.ArquivoAtual = m_store.LeItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, 1);
     // A settings file without a station line, or with an empty one, names no station file.
     const bool semNome = ehSentinela(m_state.ArquivoAtual) || m_state.ArquivoAtual.isEmpty();
     m_state.NumErro = 0;
-    if (!semNome && !carregaArquivo(caminho(m_state.ArquivoAtual), 1)) {
+    if (!semNome && !carregaArquivo(caminho(m_state.ArquivoAtual), Tabela::Estacao)) {
         m_naoGravar = QDir::cleanPath(caminho(m_state.ArquivoAtual));
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(m_state.ArquivoAtual)));
     }
@@ -89,9 +88,9 @@ bool MDIForm1::carrega()
     }
 
     // First run: the defaults, a new station file, and the serial settings chosen by the user.
-    m_store.esvazia(1);
+    m_store.esvazia(Tabela::Estacao);
     m_state.ArquivoAtual = QStringLiteral("QL_DAT.INI");
-    m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
     m_state.ArquivoAtual = QStringLiteral("QL_STD.DAT");
     AplicaEstacao();
     ConfiguraSerial();
@@ -103,7 +102,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
 {
     GuardaEstacao();
     if (!m_state.ArquivoAtual.isEmpty() && arquivoGravavel())
-        m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+        m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
     event->accept();
 }
 
@@ -136,12 +135,12 @@ void MDIForm1::Abrir()
     if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
         return;
     m_state.ArquivoAtual = escolhido;
-    m_store.esvazia(1);
-    if (!carregaArquivo(escolhido, 1)) {
+    m_store.esvazia(Tabela::Estacao);
+    if (!carregaArquivo(escolhido, Tabela::Estacao)) {
         m_naoGravar = QDir::cleanPath(escolhido);
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
     }
-    m_state.registraFalha(m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
+    m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
     gravaIni();
     AplicaEstacao();
     configuraPorta();
@@ -154,7 +153,7 @@ void MDIForm1::Salvar()
         return;
     }
     GuardaEstacao();
-    m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), 1);
+    m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
 }
 
 void MDIForm1::SalvarComo()
@@ -167,6 +166,6 @@ void MDIForm1::SalvarComo()
         m_naoGravar.clear();
     m_state.ArquivoAtual = escolhido;
     Salvar();
-    m_state.registraFalha(m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
+    m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
     gravaIni();
 }

@@ -69,16 +69,16 @@ void MDIForm1::GuardaEstacao()
     r.cmdAT = m_txtCmdAT->text();
     // A table without the serial settings line would take the record at offset 1, in the
     // settings' place: put the settings there first.
-    if (ehSentinela(m_store.LeItem(1, chaveSecao(1), kFimSecao, 1)))
-        m_state.registraFalha(m_store.GravaItem(1, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1));
-    m_state.registraFalha(m_store.GravaItem(1, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
+    if (ehSentinela(m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1)))
+        m_state.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1));
+    m_state.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
 }
 
 void MDIForm1::AplicaEstacao()
 {
     // Read once, before any box changes: each box's change stores the record again.
-    const QString linha = m_store.LeItem(1, chaveSecao(1), kFimSecao, 2);
-    const QString cfg = m_store.LeItem(1, chaveSecao(1), kFimSecao, 1);
+    const QString linha = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
+    const QString cfg = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1);
     m_state.CfgSerial = ehSentinela(cfg) ? kCfgSerialPadrao : cfg;
     RegistroEstacao r;
     if (ehSentinela(linha)) {
@@ -93,7 +93,7 @@ void MDIForm1::AplicaEstacao()
     m_txtDisca->setText(r.fone);
     m_state.TelaInicial = r.tela;
     m_txtCmdAT->setText(r.cmdAT);
-    m_state.registraFalha(m_store.GravaItem(2, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
+    m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
 
     const QString titulo = NomeBase(m_state.ArquivoAtual);
     if (m_state.TelaInicial == 1) {
@@ -109,6 +109,6 @@ void MDIForm1::cmbEstacaoSaiu()
 {
     if (m_cmbEstacao->currentText().startsWith(QStringLiteral("Estação")))
         return;
-    const QString linha = m_store.LeItem(1, chaveSecao(1), kFimSecao, 2);
+    const QString linha = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
     setIndiceEstacao(inteiroInicial(LeCampo(linha, 1)));
 }

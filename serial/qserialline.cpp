@@ -301,7 +301,7 @@ void QSerialLine::aoErro(QSerialPort::SerialPortError erro)
             m_port.close();
             m_port.clearError();
             m_marcas.reset();
-            Q_EMIT lineLost(numero);
+            Q_EMIT linhaPerdida(numero);
         },
         Qt::QueuedConnection);
 }

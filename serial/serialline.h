@@ -29,5 +29,5 @@ Q_SIGNALS:
     void notified();
     // The device went away (USB adapter pulled, pty master closed). Emitted once; the line is
     // closed by then.
-    void lineLost(qint16 numErro);
+    void linhaPerdida(qint16 numErro);
 };

@@ -8,7 +8,7 @@ SerialLink::SerialLink(SerialLine &line, Clock &clock, QObject *parent)
 {
     connect(m_quiet, &ClockTimer::timeout, this, &SerialLink::aoSilenciar);
     connect(&m_line, &SerialLine::notified, this, &SerialLink::aoNotificar);
-    connect(&m_line, &SerialLine::lineLost, this, &SerialLink::linhaPerdida);
+    connect(&m_line, &SerialLine::linhaPerdida, this, &SerialLink::linhaPerdida);
     // Running from the start, like the hidden form's timer: its first tick only clears Recebendo.
     m_quiet->start(kIntervaloSilencio);
 }

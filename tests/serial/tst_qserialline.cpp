@@ -267,7 +267,7 @@ private Q_SLOTS:
         openOn(line, pty.slavePath());
         QByteArray got;
         connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
-        QSignalSpy lost(&line, &SerialLine::lineLost);
+        QSignalSpy lost(&line, &SerialLine::linhaPerdida);
 
         QVERIFY(pty.write("antes"));
         QTRY_COMPARE(got, QByteArray("antes"));

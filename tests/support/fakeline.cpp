@@ -17,7 +17,7 @@ void FakeLine::deliver(const QByteArray &bytes)
 void FakeLine::lose(qint16 error)
 {
     m_open = false;
-    Q_EMIT lineLost(error);
+    Q_EMIT linhaPerdida(error);
 }
 
 qint16 FakeLine::setPortNumber(int porta)
