@@ -8,6 +8,7 @@
 #include "app/introducao.h"
 #include "app/linhacomando.h"
 #include "app/mdiform1.h"
+#include "app/menurecentes.h"
 #include "app/pastadados.h"
 #include "app/traducaoqt.h"
 #include "serial/clock.h"
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<ReaberturaPorta> reabertura;
     Introducao introducao([&] {
         janela = std::make_unique<MDIForm1>(escolha.pasta, linha, relogio);
+        new MenuRecentes(*janela, QDir(escolha.pasta).filePath(QStringLiteral("QLM-preferencias.ini")));
         // A pulled adapter is waited for at the path its COM number opens, and reopened.
         reabertura = std::make_unique<ReaberturaPorta>(janela->link(),
                                                        [&linha] { return linha.dispositivo(linha.portNumber()); });

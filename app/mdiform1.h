@@ -88,6 +88,9 @@ public:
     // A short message in the "Info" panel (a command refused while the line is busy...).
     void avisa(const QString &texto);
 
+    // Opens a station file as "&Abrir" does with the dialog's choice (also the recent files menu).
+    void abreArquivo(const QString &escolhido);
+
 public Q_SLOTS:
     void Relatorio();
 
@@ -110,8 +113,9 @@ public Q_SLOTS:
     void MostraInfo(const QString &texto);
 
 Q_SIGNALS:
-    void infoMostrada(const QString &texto); // "Info" was written (MostraInfo writes only changes)
-    void configuracaoCarregada();            // "QLM.INI" is in the settings table, the port not yet open
+    void infoMostrada(const QString &texto);       // "Info" was written (MostraInfo writes only changes)
+    void arquivoEscolhido(const QString &caminho); // a station file opened, or saved under a new name
+    void configuracaoCarregada();                  // "QLM.INI" is in the settings table, the port not yet open
 
 protected:
     void closeEvent(QCloseEvent *event) override;

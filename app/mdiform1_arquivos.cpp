@@ -130,13 +130,19 @@ QString MDIForm1::DialogoArquivo(const QString &proposto, int modo)
 void MDIForm1::Abrir()
 {
     QDir::setCurrent(m_pasta);
-    const QString escolhido = DialogoArquivo(m_state.ArquivoAtual, 0);
+    abreArquivo(DialogoArquivo(m_state.ArquivoAtual, 0));
+}
+
+void MDIForm1::abreArquivo(const QString &escolhido)
+{
     // The same file again, by whatever path the dialog spells it, changes nothing.
     if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
         return;
     m_state.ArquivoAtual = escolhido;
     m_store.esvazia(Tabela::Estacao);
-    if (!carregaArquivo(escolhido, Tabela::Estacao)) {
+    if (carregaArquivo(escolhido, Tabela::Estacao)) {
+        Q_EMIT arquivoEscolhido(escolhido);
+    } else {
         m_naoGravar = QDir::cleanPath(escolhido);
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
     }
@@ -166,6 +172,8 @@ void MDIForm1::SalvarComo()
         m_naoGravar.clear();
     m_state.ArquivoAtual = escolhido;
     Salvar();
+    if (m_state.NumErro == 0)
+        Q_EMIT arquivoEscolhido(escolhido);
     m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
     gravaIni();
 }
