@@ -5,6 +5,7 @@
 
 #include "app/activityindicator.h"
 #include "app/ajudaflutuante.h"
+#include "app/contextopaginajanela.h"
 #include "app/icones.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
@@ -45,7 +46,7 @@ FrmPersonalizada *MDIForm1::criaPagina()
 {
     if (m_pagina)
         return m_pagina;
-    auto *p = new FrmPersonalizada;
+    auto *p = criaFrmPersonalizada(*this);
     p->mostraPosicaoBloco(m_menus.value(QStringLiteral("MnuVisuBloco"))->isChecked());
     p->installEventFilter(this);
     QMdiSubWindow *sub = m_mdi->addSubWindow(p);
@@ -53,6 +54,8 @@ FrmPersonalizada *MDIForm1::criaPagina()
     sub->hide();
     m_ajuda->registra(p, QString());
     m_ajuda->registra(p->panelTop(), QString());
+    for (int i = 0; i < ItensPagina::kLinhasVisiveis; ++i)
+        m_ajuda->registra(p->rotuloValor(i), QString());
     m_pagina = p;
     return p;
 }

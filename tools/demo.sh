@@ -26,11 +26,12 @@ cp -f "$build/app/qlm" "$prog/qlm"
 cp -f "$here/data/QL_DAT.INI" "$prog/QL_DAT.INI"
 link="$prog/estacao.pty"
 crlf() { printf '%s\r\n' "$@"; }
-# First demo run: the station file of the simulated station (station B, 0001, terminal view) and
-# a settings file naming it, so the program talks at once. Later runs keep what the user saved.
-[ -e "$prog/QL_STD.DAT" ] || cp "$here/data/QL_DAT.INI" "$prog/QL_STD.DAT"
-if [ ! -e "$prog/QLM.INI" ]; then
-    crlf $'\x04#1#' "QL_STD.DAT" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
+# First demo run: the station file of the simulated station ("Demo.dat": station B, 0001, the
+# custom page with its display items and parameter titles) and a settings file naming it, so the
+# program talks at once. Later runs keep what the user saved.
+if [ ! -e "$prog/Demo.dat" ]; then
+    cp "$here/data/Demo.dat" "$prog/Demo.dat"
+    crlf $'\x04#1#' "Demo.dat" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
 fi
 
 rm -f "$link"

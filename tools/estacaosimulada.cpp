@@ -15,9 +15,10 @@ QByteArray cp1252(const QString &texto)
 
 EstacaoSimulada::EstacaoSimulada(QObject *parent) : QObject(parent)
 {
-    m_variaveis =
-        QStringList{QStringLiteral("127"),  QStringLiteral("255"),  QStringLiteral("0"),   QStringLiteral("1"),
-                    QStringLiteral("1013"), QStringLiteral("25.5"), QStringLiteral("220"), QStringLiteral("60")};
+    // A small pumping station: level, flow, pressure, mains, pump, panel, battery and radio,
+    // as the demo station file's display items read them.
+    m_variaveis = QStringLiteral("3.42,18.75,4.2,221,12.6,31.4,15342,871,LIGADA,DESLIGADA,0,12.8,-71,0,MTQ-3.2")
+                      .split(QLatin1Char(','));
     for (int i = 1; i <= 10; ++i)
         m_parametros << QString::number(i * 10);
 }

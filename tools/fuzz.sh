@@ -12,7 +12,7 @@ qlm_install_deps
 
 seconds="${1:-${QLM_FUZZ_SECONDS:-60}}"
 build="$here/build/fuzz"
-targets=(fuzz_fields fuzz_linestore fuzz_cfgserial fuzz_linhaitem)
+targets=(fuzz_fields fuzz_linestore fuzz_cfgserial fuzz_linhaitem fuzz_pagina)
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQLM_FUZZ=ON >/dev/null

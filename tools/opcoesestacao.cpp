@@ -45,7 +45,8 @@ void adicionaOpcoesEstacao(QCommandLineParser &parser)
                       QStringLiteral("0001")});
     parser.addOption({QStringLiteral("variaveis"),
                       QStringLiteral("Bloco de variáveis, valores separados por vírgula (resposta a 3,3,3,3)."),
-                      QStringLiteral("v1,v2,..."), QStringLiteral("127,255,0,1,1013,25.5,220,60")});
+                      QStringLiteral("v1,v2,..."),
+                      QStringLiteral("3.42,18.75,4.2,221,12.6,31.4,15342,871,LIGADA,DESLIGADA,0,12.8,-71,0,MTQ-3.2")});
     parser.addOption({QStringLiteral("parametros"),
                       QStringLiteral("Parâmetros, valores separados por vírgula (resposta a 7,7,7,7)."),
                       QStringLiteral("p1,p2,..."), QStringLiteral("10,20,30,40,50,60,70,80,90,100")});

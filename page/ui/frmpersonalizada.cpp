@@ -1,55 +1,287 @@
 #include "page/ui/frmpersonalizada.h"
 
+#include "page/contextopagina.h"
+#include "page/parametros.h"
+#include "page/resposta.h"
+#include "page/ui/iconespagina.h"
+#include "store/fields.h"
+#include "store/linestore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-FrmPersonalizada::FrmPersonalizada(QWidget *parent) : QWidget(parent)
+namespace {
+const QString kComandoBloco = QStringLiteral("3,3,3,3");
+const QString kComandoParametros = QStringLiteral("7,7,7,7");
+const QColor kCinza(0xC0, 0xC0, 0xC0); // the grey of the two picture boxes
+
+QChar separadorDecimal()
+{
+    const QString ponto = QLocale().decimalPoint();
+    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
+}
+
+// The toolkit's input box: a prompt, a title, an empty start; the empty text when cancelled.
+QString perguntaTexto(QWidget *pai, const QString &prompt, const QString &titulo)
+{
+    QInputDialog caixa(pai);
+    caixa.setObjectName(QStringLiteral("InputBox"));
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(prompt);
+    caixa.setTextValue(QString());
+    caixa.setInputMode(QInputDialog::TextInput);
+    if (caixa.exec() != QDialog::Accepted)
+        return QString();
+    return caixa.textValue();
+}
+
+QLabel *rotuloLinha(QWidget *pai, const QString &nome, Qt::Alignment alinhamento)
+{
+    auto *l = new QLabel(pai);
+    l->setObjectName(nome);
+    l->setTextFormat(Qt::PlainText); // a title is never markup
+    l->setAlignment(alinhamento | Qt::AlignVCenter);
+    // One thin border per row, on a light cell that stands out of the grey box.
+    l->setStyleSheet(QStringLiteral("QLabel { background: #fbfbfb; color: black; border: 1px solid #7a7a7a; }"));
+    l->setContentsMargins(4, 0, 4, 0);
+    return l;
+}
+
+QFrame *cabecalho(QWidget *pai, const QString &nome, const QString &texto)
+{
+    auto *painel = new QFrame(pai);
+    painel->setObjectName(nome);
+    painel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto *rotulo = new QLabel(texto, painel);
+    rotulo->setAlignment(Qt::AlignCenter);
+    QFont negrito = rotulo->font();
+    negrito.setBold(true);
+    rotulo->setFont(negrito);
+    auto *l = new QHBoxLayout(painel);
+    l->setContentsMargins(2, 3, 2, 3);
+    l->addWidget(rotulo);
+    return painel;
+}
+} // namespace
+
+// Holds the page busy for one reading or send: the toolbar and the selector take no command.
+class FrmPersonalizada::Ocupacao
+{
+public:
+    explicit Ocupacao(FrmPersonalizada *pagina) : m_pagina(pagina)
+    {
+        m_focoNoCombo = pagina->m_combo2->hasFocus();
+        ++pagina->m_ocupada;
+        pagina->ajustaOcupacao();
+    }
+    ~Ocupacao()
+    {
+        if (!m_pagina)
+            return; // closed while it waited
+        --m_pagina->m_ocupada;
+        m_pagina->ajustaOcupacao();
+        if (m_focoNoCombo && !m_pagina->ocupada())
+            m_pagina->m_combo2->setFocus();
+    }
+    Ocupacao(const Ocupacao &) = delete;
+    Ocupacao &operator=(const Ocupacao &) = delete;
+
+private:
+    QPointer<FrmPersonalizada> m_pagina;
+    bool m_focoNoCombo = false;
+};
+
+FrmPersonalizada::FrmPersonalizada(ContextoPagina &contexto, QWidget *parent) : QWidget(parent), m_ctx(contexto)
 {
     setObjectName(QStringLiteral("FrmPersonalizada"));
     setWindowTitle(QStringLiteral("Página Personalizada"));
 
+    criaTopo();
+    QFrame *tabela = criaTabela();
+
+    auto *corpo = new QHBoxLayout;
+    corpo->setContentsMargins(10, 10, 10, 10);
+    corpo->addWidget(tabela, 0, Qt::AlignLeft | Qt::AlignTop);
+    corpo->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_panelTop);
+    layout->addLayout(corpo, 1);
+
+    m_tempoOk.setSingleShot(true);
+    m_tempoOk.setInterval(2000);
+    connect(&m_tempoOk, &QTimer::timeout, this, &FrmPersonalizada::restauraUltimaLeitura);
+
+    mostraPosicaoBloco(false);
+    carrega();
+}
+
+FrmPersonalizada::~FrmPersonalizada() = default;
+
+void FrmPersonalizada::criaTopo()
+{
     m_panelTop = new QFrame(this);
     m_panelTop->setObjectName(QStringLiteral("PanelTop"));
-    m_panelTop->setFrameShape(QFrame::StyledPanel);
-    m_panelTop->setFrameShadow(QFrame::Raised);
+    m_panelTop->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    m_toolbar = new QToolBar(m_panelTop);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setIconSize(QSize(24, 24));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto novoBotao = [this](IconePagina icone, const QString &chave, const QString &dica) {
+        QAction *a = m_toolbar->addAction(iconePagina(icone), chave);
+        a->setObjectName(chave);
+        a->setToolTip(dica);
+        if (QWidget *w = m_toolbar->widgetForAction(a)) {
+            w->setObjectName(chave);
+            w->setAccessibleName(chave);
+            w->setAccessibleDescription(dica);
+        }
+        connect(a, &QAction::triggered, this, [this, chave] { toolbarClick(chave); });
+        return a;
+    };
+    novoBotao(IconePagina::Configura, QStringLiteral("Configura"), QStringLiteral("Configura"));
+    novoBotao(IconePagina::Parametros, QStringLiteral("Parâmetros"), QStringLiteral("Leitura dos Parâmetros"));
+    novoBotao(IconePagina::Leitura, QStringLiteral("Leitura"), QStringLiteral("Leitura das Variáveis"));
+    m_toolbar->addSeparator();
+    novoBotao(IconePagina::Geral, QStringLiteral("Geral"), QStringLiteral("Leitura Geral"));
+    m_toolbar->addSeparator();
+    novoBotao(IconePagina::Edita, QStringLiteral("Edita"), QStringLiteral("Edita Parâmetro"));
+    novoBotao(IconePagina::Envia, QStringLiteral("Envia"), QStringLiteral("Envia novo parâmetro"))->setEnabled(false);
+    // All six buttons always show: the strip gives the toolbar its whole width, never an overflow menu.
+    m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_toolbar->setMinimumWidth(m_toolbar->sizeHint().width());
 
     m_label4 = new QLabel(QStringLiteral("Posição no Bloco"), m_panelTop);
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_combo1 = new QComboBox(m_panelTop);
     m_combo1->setObjectName(QStringLiteral("Combo1"));
-    m_combo1->setMinimumContentsLength(6);
+    m_combo1->setAccessibleName(QStringLiteral("Posição no Bloco"));
+    // A block of thousands of positions fills one model in one step, and the box's width does
+    // not depend on its entries.
+    m_combo1->setModel(new QStringListModel(m_combo1));
+    m_combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo1->setMinimumContentsLength(18);
+    m_combo1->setMaxVisibleItems(20);
     m_label4->setBuddy(m_combo1);
-    // Hidden, the selector keeps its room: the strip stays as high as a row of its controls
-    // rather than collapsing to a bare frame.
+    // Hidden, the selector keeps its room: the strip stays as high as a row of its controls.
     for (QWidget *w : std::initializer_list<QWidget *>{m_label4, m_combo1}) {
         QSizePolicy politica = w->sizePolicy();
         politica.setRetainSizeWhenHidden(true);
         w->setSizePolicy(politica);
     }
 
-    auto *top = new QHBoxLayout(m_panelTop);
-    top->setContentsMargins(6, 4, 6, 4);
-    top->addStretch(1);
-    top->addWidget(m_label4);
-    top->addWidget(m_combo1);
+    m_label7 = new QLabel(QStringLiteral("Parâmetros"), m_panelTop);
+    m_label7->setObjectName(QStringLiteral("Label7"));
+    m_combo2 = new QComboBox(m_panelTop);
+    m_combo2->setObjectName(QStringLiteral("Combo2"));
+    m_combo2->setAccessibleName(QStringLiteral("Parâmetros"));
+    m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo2->setMinimumContentsLength(28);
+    m_combo2->setPlaceholderText(QStringLiteral("Selecione um parâmetro"));
+    m_combo2->setMaxVisibleItems(20);
+    m_label7->setBuddy(m_combo2);
+    m_combo2->installEventFilter(this);
+    connect(m_combo2, &QComboBox::activated, this, [this] {
+        botao(QStringLiteral("Envia"))->setEnabled(true);
+        botao(QStringLiteral("Edita"))->setEnabled(true);
+    });
 
-    auto *body = new QFrame(this);
-    body->setObjectName(QStringLiteral("PanelCorpo"));
-    body->setFrameShape(QFrame::StyledPanel);
-    body->setFrameShadow(QFrame::Sunken);
-    body->setBackgroundRole(QPalette::Base);
-    body->setAutoFillBackground(true);
+    auto *l = new QHBoxLayout(m_panelTop);
+    l->setContentsMargins(2, 2, 8, 2);
+    l->setSpacing(6);
+    l->addWidget(m_toolbar);
+    l->addStretch(1);
+    l->addWidget(m_label4, 0, Qt::AlignVCenter);
+    l->addWidget(m_combo1, 0, Qt::AlignVCenter);
+    l->addSpacing(18);
+    l->addWidget(m_label7, 0, Qt::AlignVCenter);
+    l->addWidget(m_combo2, 0, Qt::AlignVCenter);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_panelTop);
-    layout->addWidget(body, 1);
+QFrame *FrmPersonalizada::criaTabela()
+{
+    m_panelTabela = new QFrame(this);
+    m_panelTabela->setObjectName(QStringLiteral("PanelTabela"));
+    m_panelTabela->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_panelTabela->installEventFilter(this);
 
-    mostraPosicaoBloco(false);
+    // Row pitch and widths follow the font, so that a larger font keeps one clear line per row.
+    const QFontMetrics fm(font());
+    const int alturaRotulo = fm.height() + 6;
+    const int passo = alturaRotulo + 4;
+    const int topo = passo / 2;
+    const int larguraTitulo = fm.averageCharWidth() * 50;
+    const int larguraValor = fm.averageCharWidth() * 28;
+    const int alturaQuadro = topo + passo * (ItensPagina::kLinhasVisiveis - 1) + alturaRotulo + topo;
+
+    auto quadro = [this](const QString &nome, int largura, int altura) {
+        auto *q = new QFrame(m_panelTabela);
+        q->setObjectName(nome);
+        q->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        q->setAutoFillBackground(true);
+        QPalette p = q->palette();
+        p.setColor(QPalette::Window, kCinza);
+        q->setPalette(p);
+        q->setFixedSize(largura, altura);
+        return q;
+    };
+    QFrame *picture1 = quadro(QStringLiteral("Picture1"), larguraTitulo, alturaQuadro);
+    QFrame *picture2 = quadro(QStringLiteral("Picture2"), larguraValor, alturaQuadro);
+    for (int i = 0; i < ItensPagina::kLinhasVisiveis; ++i) {
+        const QString n = QString::number(i);
+        QLabel *t = rotuloLinha(picture1, QStringLiteral("Label1_") + n, Qt::AlignLeft);
+        QLabel *v = rotuloLinha(picture2, QStringLiteral("Label3_") + n, Qt::AlignHCenter);
+        t->setGeometry(6, topo + passo * i, larguraTitulo - 12, alturaRotulo);
+        v->setGeometry(6, topo + passo * i, larguraValor - 12, alturaRotulo);
+        m_titulos[size_t(i)] = t;
+        m_valores[size_t(i)] = v;
+    }
+
+    m_vscroll = new QScrollBar(Qt::Vertical, m_panelTabela);
+    m_vscroll->setObjectName(QStringLiteral("VScroll1"));
+    m_vscroll->setAccessibleName(QStringLiteral("Rolagem dos itens"));
+    m_vscroll->setRange(1, 1);
+    m_vscroll->setPageStep(ItensPagina::kLinhasVisiveis);
+    // Dragging the thumb moves the rows only once it is let go.
+    m_vscroll->setTracking(false);
+    connect(m_vscroll, &QScrollBar::valueChanged, this, &FrmPersonalizada::AtualizaLinhas);
+
+    auto *grade = new QGridLayout(m_panelTabela);
+    grade->setContentsMargins(4, 4, 4, 4);
+    grade->setHorizontalSpacing(2);
+    grade->setVerticalSpacing(2);
+    grade->addWidget(cabecalho(m_panelTabela, QStringLiteral("SSPanel2"), QStringLiteral("Descrição")), 0, 0);
+    grade->addWidget(cabecalho(m_panelTabela, QStringLiteral("SSPanel3"), QStringLiteral("Valor")), 0, 1);
+    grade->addWidget(picture1, 1, 0);
+    grade->addWidget(picture2, 1, 1);
+    grade->addWidget(m_vscroll, 1, 2);
+    m_panelTabela->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return m_panelTabela;
+}
+
+QAction *FrmPersonalizada::botao(const QString &chave) const
+{
+    for (QAction *a : m_toolbar->actions()) {
+        if (a->objectName() == chave)
+            return a;
+    }
+    return nullptr;
 }
 
 void FrmPersonalizada::mostraPosicaoBloco(bool visivel)
@@ -57,4 +289,297 @@ void FrmPersonalizada::mostraPosicaoBloco(bool visivel)
     m_mostraBloco = visivel;
     m_label4->setVisible(visivel);
     m_combo1->setVisible(visivel);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load and the table
+
+void FrmPersonalizada::carrega()
+{
+    static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoesIniciais());
+    CarregaItens();
+    setWindowTitle(NomeBase(m_ctx.arquivoAtual()));
+    m_combo2->clear();
+    m_combo2->addItems(titulosParametros(m_ctx.store()));
+    m_combo2->setCurrentIndex(-1);
+    botao(QStringLiteral("Envia"))->setEnabled(false);
+}
+
+void FrmPersonalizada::CarregaItens()
+{
+    m_itens = ItensPagina::CarregaItens(m_ctx.store().linhas(1));
+    AtualizaLinhas();
+}
+
+void FrmPersonalizada::substituiItens(const QStringList &linhas, const QString &titulo)
+{
+    m_itens = ItensPagina::deLinhas(linhas);
+    setWindowTitle(titulo);
+    AtualizaLinhas();
+}
+
+void FrmPersonalizada::AtualizaLinhas()
+{
+    // A value outside the new range moves to its end, which redraws the rows by itself first.
+    m_vscroll->setRange(1, ItensPagina::maximoRolagem(m_itens.tamanho()));
+    const int v = m_vscroll->value();
+    for (int i = 0; i < ItensPagina::kLinhasVisiveis; ++i) {
+        const QString titulo = m_itens.tituloLinha(v, i);
+        const QString valor = m_itens.valorLinha(v, i);
+        for (auto [rotulo, texto] : {std::pair{m_titulos[size_t(i)], titulo}, std::pair{m_valores[size_t(i)], valor}}) {
+            // A text wider than its cell ends in "…"; the whole text is in the tool tip.
+            const QFontMetrics fm(rotulo->font());
+            const int largura = rotulo->contentsRect().width() - 2;
+            const QString cabe = fm.elidedText(texto, Qt::ElideRight, largura);
+            rotulo->setText(cabe);
+            rotulo->setToolTip(cabe == texto ? QString() : texto);
+        }
+        m_titulos[size_t(i)]->setAccessibleName(titulo);
+        m_valores[size_t(i)]->setAccessibleName(
+            titulo.isEmpty() && valor.isEmpty() ? QString() : titulo + QStringLiteral(": ") + valor);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Toolbar and selector
+
+void FrmPersonalizada::toolbarClick(const QString &chave)
+{
+    if (ocupada())
+        return;
+    if (chave == QStringLiteral("Configura")) {
+        Q_EMIT configuraPedida();
+    } else if (chave == QStringLiteral("Parâmetros")) {
+        LeParametros();
+    } else if (chave == QStringLiteral("Leitura")) {
+        LeVariaveis();
+    } else if (chave == QStringLiteral("Geral")) {
+        Geral();
+    } else if (chave == QStringLiteral("Edita")) {
+        EditaTitulo();
+    } else if (chave == QStringLiteral("Envia")) {
+        botao(QStringLiteral("Envia"))->setEnabled(true);
+        botao(QStringLiteral("Edita"))->setEnabled(true);
+        teclaCombo2(13);
+    }
+}
+
+bool FrmPersonalizada::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_combo2 && event->type() == QEvent::KeyPress) {
+        // Keys that type a character, as a key-press handler sees them; arrows and bare
+        // modifiers are not among them.
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        int codigo = -1;
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+            codigo = 13;
+        else if (tecla->key() == Qt::Key_Y && (tecla->modifiers() & Qt::ControlModifier))
+            codigo = 25;
+        else if (!tecla->text().isEmpty())
+            codigo = tecla->text().front().unicode();
+        if (codigo >= 0) {
+            QPointer<FrmPersonalizada> vivo(this);
+            teclaCombo2(codigo);
+            if (!vivo)
+                return true;
+        }
+    } else if (watched == m_panelTabela && event->type() == QEvent::Wheel) {
+        // The wheel over the rows scrolls them, as over the scroll bar.
+        QCoreApplication::sendEvent(m_vscroll, event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmPersonalizada::teclaCombo2(int codigo)
+{
+    if (ocupada())
+        return;
+    QPointer<FrmPersonalizada> vivo(this);
+    if (codigo == 13) {
+        const Envio envio = EnviaParametro();
+        if (!vivo || envio == Envio::SemValor)
+            return; // no value typed: "Envia" keeps its state
+    } else if (codigo == 25 && m_combo2->currentIndex() >= 0) {
+        ApagaTitulo();
+    }
+    botao(QStringLiteral("Envia"))->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readings
+
+void FrmPersonalizada::ajustaOcupacao()
+{
+    const bool livre = !ocupada();
+    m_toolbar->setEnabled(livre);
+    m_combo2->setEnabled(livre);
+}
+
+bool FrmPersonalizada::leituraVariaveis()
+{
+    QPointer<FrmPersonalizada> vivo(this);
+    ContextoPagina &ctx = m_ctx;
+    ctx.abreEspera(QStringLiteral("Lendo Variáveis."));
+    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Variaveis, kComandoBloco);
+    ctx.fechaEspera();
+    if (!vivo)
+        return false;
+    if (resposta.recusada) {
+        ctx.avisaRecusa();
+        return false;
+    }
+    const RespostaPreparada bloco = PreparaResposta(resposta.texto);
+    static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoesBloco(bloco));
+    m_itens.aplicaBloco(bloco, separadorDecimal());
+    AtualizaLinhas();
+    carimba();
+    return true;
+}
+
+bool FrmPersonalizada::leituraParametros()
+{
+    QPointer<FrmPersonalizada> vivo(this);
+    ContextoPagina &ctx = m_ctx;
+    ctx.abreEspera(QStringLiteral("Lendo Parâmetros."));
+    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Parametros, kComandoParametros);
+    ctx.fechaEspera();
+    if (!vivo)
+        return false;
+    if (resposta.recusada) {
+        ctx.avisaRecusa();
+        return false;
+    }
+    const QStringList entradas = ::LeParametros(ctx.store(), PreparaResposta(resposta.texto));
+    m_combo2->clear();
+    m_combo2->addItems(entradas);
+    m_combo2->setCurrentIndex(-1);
+    carimba();
+    return true;
+}
+
+void FrmPersonalizada::LeVariaveis()
+{
+    if (ocupada())
+        return;
+    const Ocupacao ocupacao(this);
+    leituraVariaveis();
+}
+
+void FrmPersonalizada::LeParametros()
+{
+    if (ocupada())
+        return;
+    const Ocupacao ocupacao(this);
+    leituraParametros();
+}
+
+void FrmPersonalizada::Geral()
+{
+    if (ocupada())
+        return;
+    QPointer<FrmPersonalizada> vivo(this);
+    ContextoPagina &ctx = m_ctx;
+    const Ocupacao ocupacao(this);
+    // The readings go out whatever the dial's outcome; a dial refused (the line was held) ends it.
+    if (ctx.precisaDiscar() && (!ctx.disca() || !vivo))
+        return;
+    if (!leituraVariaveis())
+        return;
+    ctx.espera(500);
+    if (!vivo)
+        return;
+    leituraParametros();
+}
+
+void FrmPersonalizada::carimba()
+{
+    m_tempoOk.stop(); // a new stamp replaces a pending "OK" and what it was to give back
+    m_ctx.setUltimaLeitura(MarcaUltimaLeitura(m_ctx.agora(), QLocale()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Titles and sending
+
+void FrmPersonalizada::EditaTitulo()
+{
+    if (ocupada())
+        return;
+    QPointer<FrmPersonalizada> vivo(this);
+    const QString titulo =
+        perguntaTexto(this, QStringLiteral("Digite um novo título para o parâmetro:"), QStringLiteral("Título"));
+    if (!vivo || titulo.isEmpty())
+        return;
+    int i = m_combo2->currentIndex();
+    if (i < 0)
+        i = m_combo2->count();
+    else
+        m_combo2->removeItem(i);
+    m_combo2->insertItem(i, titulo);
+    m_combo2->setCurrentIndex(-1);
+    gravaTitulo(m_ctx.store(), i + 1, titulo);
+}
+
+void FrmPersonalizada::ApagaTitulo()
+{
+    const int i = m_combo2->currentIndex();
+    if (i < 0)
+        return;
+    apagaTitulo(m_ctx.store(), i + 1);
+    m_combo2->removeItem(i);
+    m_combo2->setCurrentIndex(-1);
+}
+
+FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
+{
+    const int i = m_combo2->currentIndex();
+    if (i < 0 || ocupada())
+        return Envio::SemSelecao;
+    QPointer<FrmPersonalizada> vivo(this);
+    const QString valor = perguntaTexto(this, QStringLiteral("Digite um novo valor para o parâmetro:"),
+                                        QStringLiteral("Envia novo Parâmetro"));
+    if (!vivo || valor.isEmpty())
+        return Envio::SemValor;
+
+    ContextoPagina &ctx = m_ctx;
+    RespostaEstacao resposta;
+    {
+        const Ocupacao ocupacao(this);
+        resposta = ctx.comunica(TipoTroca::Variaveis, comandoEscrita(i + 1, valor));
+    }
+    if (!vivo)
+        return Envio::Enviado;
+    if (resposta.recusada) {
+        ctx.avisaRecusa(); // nothing went out: no doubt about the parameter to report
+        return Envio::Enviado;
+    }
+    if (escritaConfirmada(resposta.texto)) {
+        // "OK" for two seconds, then the text it replaced; a second "OK" meanwhile keeps the first text.
+        if (!m_tempoOk.isActive())
+            m_textoAnterior = ctx.ultimaLeitura();
+        ctx.setUltimaLeitura(QStringLiteral("OK"));
+        m_tempoOk.start();
+    } else {
+        QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Erro de comunicação"),
+                          QStringLiteral("Possível erro ao gravar"), QMessageBox::Ok, this);
+        caixa.setObjectName(QStringLiteral("MsgErroGravar"));
+        caixa.exec();
+    }
+    return Envio::Enviado;
+}
+
+void FrmPersonalizada::restauraUltimaLeitura()
+{
+    if (m_ctx.ultimaLeitura() == QLatin1String("OK"))
+        m_ctx.setUltimaLeitura(m_textoAnterior);
+}
+
+void FrmPersonalizada::closeEvent(QCloseEvent *event)
+{
+    // The panel must not keep the "OK" of a page that is gone.
+    if (m_tempoOk.isActive()) {
+        m_tempoOk.stop();
+        restauraUltimaLeitura();
+    }
+    QWidget::closeEvent(event);
 }

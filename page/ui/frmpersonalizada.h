@@ -1,30 +1,111 @@
 #pragma once
-// The custom page (FrmPersonalizada): an MDI child that will show the station's display items
-// and parameters. For now it holds its top bar PanelTop with the block position selector
-// (Label4 "Posição no Bloco" and Combo1), which the main window's "Visualizar Posição no Bloco"
-// shows or hides. Widget layer.
+// The custom page (FrmPersonalizada): an MDI child that shows the station's display items in a
+// table of 13 rows ("Descrição", "Valor") under a scroll bar, and its parameters in the selector
+// Combo2. Its toolbar reads parameters ("Parâmetros"), variables ("Leitura") or both, dialling
+// first in modem mode ("Geral"), and edits a parameter's title or sends it a new value. One
+// exchange at a time: while one waits on the line, the toolbar and the selector take no command.
+// Widget layer: the lists and the rules are ItensPagina and the functions of page/; the line,
+// the dial, the wait box and the status bar come through ContextoPagina.
 
+#include "page/itenspagina.h"
+
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <array>
+
+class ContextoPagina;
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QScrollBar;
+class QToolBar;
 
 class FrmPersonalizada : public QWidget
 {
     Q_OBJECT
 public:
-    explicit FrmPersonalizada(QWidget *parent = nullptr);
+    // Runs the load sequence from the context's station table at once.
+    explicit FrmPersonalizada(ContextoPagina &contexto, QWidget *parent = nullptr);
+    ~FrmPersonalizada() override;
+
+    // The load sequence again, for a newly opened station file: items, caption and titles from
+    // the station table as it is now; shown values back to "0".
+    void carrega();
 
     // Label4 and Combo1 visible exactly when the main window's entry carries its check mark.
     void mostraPosicaoBloco(bool visivel);
     bool posicaoBlocoVisivel() const { return m_mostraBloco; }
 
+    // The configuration dialog's "&OK": the stored lines of section #2# in order (every shown
+    // value back to "0"), the page's caption, and the rows redrawn.
+    void substituiItens(const QStringList &linhas, const QString &titulo);
+    const ItensPagina &itens() const { return m_itens; }
+
+    // The operations of the toolbar and the selector.
+    void CarregaItens();
+    void AtualizaLinhas();
+    void LeParametros();
+    void LeVariaveis();
+    void Geral();
+    void EditaTitulo();
+    void ApagaTitulo();
+    // Asks for the value and sends it to the selected parameter. SemValor: the prompt was left
+    // empty or cancelled, nothing else happens.
+    enum class Envio { SemSelecao, SemValor, Enviado };
+    Envio EnviaParametro();
+
+    // True while a reading or a send waits on the line.
+    bool ocupada() const { return m_ocupada > 0; }
+
     QFrame *panelTop() const { return m_panelTop; }
+    QToolBar *toolbar() const { return m_toolbar; }
+    QAction *botao(const QString &chave) const; // "Configura", "Parâmetros", ... "Envia"
+    QComboBox *combo2() const { return m_combo2; }
+    QComboBox *combo1() const { return m_combo1; }
+    QScrollBar *vscroll() const { return m_vscroll; }
+    QLabel *rotuloTitulo(int linha) const { return m_titulos[size_t(linha)]; }
+    QLabel *rotuloValor(int linha) const { return m_valores[size_t(linha)]; }
+
+Q_SIGNALS:
+    // "Configura": the display configuration dialog is opened by whoever listens.
+    void configuraPedida();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    class Ocupacao;
+    void criaTopo();
+    QFrame *criaTabela();
+    void toolbarClick(const QString &chave);
+    // Combo2's KeyPress: 13 Enter, 25 Ctrl+Y, anything else just disables "Envia".
+    void teclaCombo2(int codigo);
+    // False when the page is gone or the line was refused (the refusal was reported).
+    bool leituraVariaveis();
+    bool leituraParametros();
+    void carimba();
+    void restauraUltimaLeitura();
+    void ajustaOcupacao();
+
+    ContextoPagina &m_ctx;
+    ItensPagina m_itens;
     QFrame *m_panelTop = nullptr;
+    QToolBar *m_toolbar = nullptr;
     QLabel *m_label4 = nullptr;
     QComboBox *m_combo1 = nullptr;
+    QLabel *m_label7 = nullptr;
+    QComboBox *m_combo2 = nullptr;
+    QFrame *m_panelTabela = nullptr;
+    QScrollBar *m_vscroll = nullptr;
+    std::array<QLabel *, ItensPagina::kLinhasVisiveis> m_titulos{};
+    std::array<QLabel *, ItensPagina::kLinhasVisiveis> m_valores{};
     bool m_mostraBloco = false;
+    int m_ocupada = 0;
+    // "OK" in the "Última Leitura" panel after a confirmed send, and the text it replaced.
+    QTimer m_tempoOk;
+    QString m_textoAnterior;
 };

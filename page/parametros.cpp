@@ -1,0 +1,84 @@
+#include "page/parametros.h"
+
+#include "store/linestore.h"
+#include "store/numtext.h"
+
+namespace {
+QString secao3()
+{
+    return chaveSecao(3);
+}
+
+// The title of parameter k, or false when it has none: no section, the section's end reached, or
+// (a section without its end marker) the table's end reached, where the store reads empty lines.
+bool leTitulo(const LineStore &store, int k, QString *titulo)
+{
+    qint16 indice = -1;
+    *titulo = store.LeItem(1, secao3(), kFimSecao, qint16(k), indice);
+    if (*titulo == kNeRef || titulo->startsWith(kNePos))
+        return false;
+    return indice < store.linhas(1).size();
+}
+} // namespace
+
+QStringList titulosParametros(const LineStore &store)
+{
+    QStringList titulos;
+    for (int k = 1; k <= kMaxLinhas; ++k) {
+        QString titulo;
+        if (!leTitulo(store, k, &titulo))
+            break;
+        titulos.append(titulo);
+    }
+    return titulos;
+}
+
+QString tituloPadrao(int k)
+{
+    return QStringLiteral("Parâmetro") + strNum(k);
+}
+
+QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta)
+{
+    QStringList entradas;
+    // Offsets are 16-bit; the receive buffer never holds that many "/" anyway.
+    const int n = std::min(resposta.quantidade(), kMaxLinhas);
+    entradas.reserve(n);
+    for (int k = 1; k <= n; ++k) {
+        QString titulo;
+        if (!leTitulo(store, k, &titulo)) {
+            titulo = tituloPadrao(k);
+            store.GravaItem(1, secao3(), kFimSecao, titulo, qint16(k));
+        }
+        entradas.append(titulo + QStringLiteral(" = ") + resposta.campo(k + 1));
+    }
+    return entradas;
+}
+
+void gravaTitulo(LineStore &store, int k, const QString &titulo)
+{
+    if (k >= 1 && k <= kMaxLinhas)
+        store.GravaItem(1, secao3(), kFimSecao, titulo, qint16(k));
+}
+
+void apagaTitulo(LineStore &store, int k)
+{
+    if (k >= 1 && k <= kMaxLinhas)
+        store.ApagaItem(1, secao3(), kFimSecao, qint16(k));
+}
+
+QString comandoEscrita(int k, const QString &valor)
+{
+    return QStringLiteral("1,2,") + strNum(k) + QLatin1Char(',') + valor;
+}
+
+bool escritaConfirmada(const QString &resposta)
+{
+    return resposta.contains(QStringLiteral("OK"), Qt::CaseInsensitive);
+}
+
+QString MarcaUltimaLeitura(const QDateTime &quando, const QLocale &local)
+{
+    return QStringLiteral("UL: ") + local.toString(quando.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+           quando.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ");
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A scripted stand-in for the main window around the custom page: a station table of its own,
+// answers given in order, and a record of every exchange, dial, wait and wait box.
+
+#include "page/contextopagina.h"
+#include "store/linestore.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class ContextoTeste : public ContextoPagina
+{
+public:
+    LineStore &store() override { return m_store; }
+    QString arquivoAtual() const override { return arquivo; }
+
+    RespostaEstacao comunica(TipoTroca troca, const QString &comando) override
+    {
+        const int tipo = int(troca);
+        eventos << QStringLiteral("comunica %1 %2").arg(tipo).arg(comando);
+        esperasAbertas << espera_;
+        if (duranteComunica)
+            duranteComunica();
+        RespostaEstacao r;
+        if (recusa) {
+            r.recusada = true;
+            return r;
+        }
+        r.texto = respostas.value(tipo);
+        return r;
+    }
+    bool precisaDiscar() const override { return modem; }
+    bool disca() override
+    {
+        eventos << QStringLiteral("disca");
+        return !discaRecusada;
+    }
+    void espera(int ms) override { eventos << QStringLiteral("espera %1").arg(ms); }
+    void abreEspera(const QString &info) override { espera_ = info; }
+    void fechaEspera() override { espera_.clear(); }
+    QString ultimaLeitura() const override { return painel; }
+    void setUltimaLeitura(const QString &texto) override { painel = texto; }
+    void avisaRecusa() override { ++avisos; }
+    QDateTime agora() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3)); }
+
+    // The station table: section #1#, then #2# with the items given, then #3# with the titles
+    // given (no section #3# when titulos is null).
+    void defineTabela(const QStringList &itens, const QStringList *titulos)
+    {
+        QStringList t{chaveSecao(1), QStringLiteral("02010100"), kFimSecao, chaveSecao(2)};
+        t << itens << kFimSecao;
+        if (titulos)
+            t << chaveSecao(3) << *titulos << kFimSecao;
+        m_store.substitui(1, t);
+    }
+
+    QString arquivo = QStringLiteral("/tmp/estacoes/Represa Norte.dat");
+    QHash<int, QString> respostas; // by request kind: 0 block or write, 1 parameters
+    bool modem = false;
+    bool discaRecusada = false;
+    bool recusa = false;
+    std::function<void()> duranteComunica;
+    QStringList eventos;
+    QStringList esperasAbertas; // the wait box's text during each exchange ("" when none)
+    QString espera_;
+    QString painel = QStringLiteral("antes");
+    int avisos = 0;
+
+private:
+    LineStore m_store;
+};
