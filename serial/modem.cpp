@@ -84,7 +84,10 @@ bool Modem::Disca(const QString &prefixo, const QString &fone)
 
     Q_EMIT infoModem(QStringLiteral("Discando "), true);
     const QString resultado = comando(prefixo + fone);
-    const QString texto = resultado + QLatin1Char(' ');
+    // A dial that got no code within its bound says so rather than leaving the panel blank; a
+    // dial that could not be written (the port closed or lost) stays blank: no modem was asked.
+    const bool semResposta = resultado.isEmpty() && m_link.line().isOpen();
+    const QString texto = (semResposta ? QStringLiteral("Sem resposta do modem") : resultado) + QLatin1Char(' ');
     Q_EMIT infoModem(texto, true);
     const bool conectou = texto.contains(QLatin1String("CONNECT"));
     Q_EMIT conexao(conectou);

@@ -44,3 +44,29 @@ MapaPortas mapaPortas(const LineStore &store)
     }
     return leMapaPortas(linhas);
 }
+
+void gravaMapaPortas(LineStore &store, const MapaPortas &mapa)
+{
+    const QString chave = chaveSecao(kSecaoPortas);
+    QStringList secao;
+    if (!mapa.isEmpty()) {
+        secao << chave;
+        for (auto i = mapa.cbegin(); i != mapa.cend(); ++i)
+            secao << QStringLiteral("COM%1=%2").arg(i.key()).arg(i.value());
+        secao << kFimSecao;
+    }
+    // In the place of the old section, so that a file written back unchanged is the same file.
+    QStringList linhas = store.linhas(2);
+    qsizetype onde = linhas.indexOf(chave);
+    if (onde >= 0) {
+        qsizetype fim = linhas.indexOf(kFimSecao, onde + 1);
+        if (fim < 0)
+            fim = linhas.size() - 1;
+        linhas.remove(onde, fim - onde + 1);
+    } else {
+        onde = linhas.size();
+    }
+    for (qsizetype i = 0; i < secao.size(); ++i)
+        linhas.insert(onde + i, secao.at(i));
+    store.substitui(2, linhas);
+}

@@ -21,3 +21,6 @@ QString dispositivoPadrao(int porta);
 MapaPortas leMapaPortas(const QStringList &linhas);
 // Reads section #9# of the settings table (table 2).
 MapaPortas mapaPortas(const LineStore &store);
+// Puts the map in section #9# of the settings table, one "COMn=device" line per port, in place
+// of the section that was there; the other sections stay as they are. An empty map removes it.
+void gravaMapaPortas(LineStore &store, const MapaPortas &mapa);

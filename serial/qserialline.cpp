@@ -111,7 +111,7 @@ QSerialLine::~QSerialLine()
 
 QString QSerialLine::dispositivo(int porta) const
 {
-    const QString mapeado = m_mapa.value(porta);
+    const QString mapeado = (m_fonteMapa ? m_fonteMapa() : m_mapa).value(porta);
     return mapeado.isEmpty() ? dispositivoPadrao(porta) : mapeado;
 }
 

@@ -10,6 +10,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // Serial settings as the port applies them.
@@ -37,6 +39,9 @@ public:
     ~QSerialLine() override;
 
     void setMapaPortas(const MapaPortas &mapa) { m_mapa = mapa; }
+    // Where the map is read afresh at every open, so that a device chosen in the settings
+    // dialog is the one opened; it takes the place of setMapaPortas's map.
+    void setFonteMapa(std::function<MapaPortas()> fonte) { m_fonteMapa = std::move(fonte); }
     const MapaPortas &mapaPortas() const { return m_mapa; }
     // The device the port number opens: the map's entry, else the platform default; empty when
     // the number names no device.
@@ -74,6 +79,7 @@ private:
 
     QSerialPort m_port;
     MapaPortas m_mapa;
+    std::function<MapaPortas()> m_fonteMapa;
     ParametrosPorta m_parametros;
     QString m_textoParametros = QStringLiteral("9600,N,8,1");
     ParityMarks m_marcas;

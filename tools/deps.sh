@@ -1,6 +1,9 @@
 # Debian 12 packages the build, the tests and the demo need; installed only when missing.
+# qt6-translations-l10n: Qt's own dialogs in Portuguese; desktop-file-utils and appstream: the
+# test that checks the installed menu entry and metainfo; dpkg-dev: the package's dependencies.
 qlm_packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-              libgl-dev qt6-qpa-plugins fonts-dejavu-core adwaita-icon-theme)
+              libgl-dev qt6-qpa-plugins fonts-dejavu-core adwaita-icon-theme qt6-translations-l10n
+              desktop-file-utils appstream dpkg-dev)
 
 qlm_install_deps()
 {
@@ -10,11 +13,16 @@ qlm_install_deps()
     done
     if ((${#missing[@]})); then
         echo "Installing: ${missing[*]}"
+        # A normal user installs through sudo; nothing else runs as root.
+        local root=()
         if [ "$(id -u)" -ne 0 ]; then
-            echo "Missing packages and not root: run as root, or install them: ${missing[*]}" >&2
-            return 1
+            if ! command -v sudo >/dev/null; then
+                echo "Missing packages, and no sudo: install them as root: ${missing[*]}" >&2
+                return 1
+            fi
+            root=(sudo)
         fi
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        "${root[@]}" apt-get update -qq
+        "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }

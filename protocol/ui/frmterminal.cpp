@@ -6,24 +6,19 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
-#include <utility>
+#include <algorithm>
 
 FrmTerminal::FrmTerminal(const QString &arquivoAtual, QWidget *parent) : QWidget(parent), m_arquivoAtual(arquivoAtual)
 {
     setObjectName(QStringLiteral("FrmTerminal"));
     setWindowTitle(QStringLiteral("Terminal"));
-    m_text1 = new QPlainTextEdit(this);
+    m_text1 = new VistaTerminal(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(QStringLiteral("Terminal"));
     m_text1->setFont(fonteCourier());
     m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The oldest lines go once the limit is reached; this also turns the undo history off, which
-    // would otherwise keep a copy of everything ever received.
-    m_text1->setMaximumBlockCount(TextoTerminal::kLinhasMaximas);
     m_text1->installEventFilter(this);
     m_text1->viewport()->installEventFilter(this);
     m_tela.setSingleShot(true);
@@ -38,6 +33,10 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
+    if (m_lidos > 0 && m_lidos >= m_pendente.size() / 2) {
+        m_pendente.remove(0, m_lidos);
+        m_lidos = 0;
+    }
     m_pendente += bytes;
     if (m_tela.isActive())
         return;
@@ -51,63 +50,37 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
 void FrmTerminal::descarrega()
 {
     m_tela.stop();
-    while (!m_pendente.isEmpty())
+    while (m_lidos < m_pendente.size())
         insereLote();
 }
 
 void FrmTerminal::aoIntervalo()
 {
     insereLote();
-    if (!m_pendente.isEmpty())
+    if (m_lidos < m_pendente.size())
         m_tela.start(0); // the rest of a burst, once pending input and paints had their turn
 }
 
 void FrmTerminal::insereLote()
 {
-    QByteArray bytes;
-    if (m_pendente.size() > kLoteMaximo) {
-        bytes = m_pendente.left(kLoteMaximo);
-        m_pendente.remove(0, kLoteMaximo);
-    } else {
-        bytes = std::exchange(m_pendente, QByteArray());
-    }
+    // Lots are taken from the front by an offset: removing each from a long backlog would move
+    // the whole backlog every time.
+    const qsizetype tamanho = std::min<qsizetype>(m_pendente.size() - m_lidos, kLoteMaximo);
+    const QByteArrayView lote = QByteArrayView(m_pendente).sliced(m_lidos, tamanho);
     m_ultima.start();
-    QTextCursor cursor = m_text1->textCursor();
-    cursor.setPosition(cursor.selectionEnd());
-    const QString texto = m_conversor.converte(bytes, cursor.positionInBlock());
-    if (texto.isEmpty())
-        return;
-    // The box repaints only what an insertion touched when the insertion adds at most one line
-    // and ends in the last line; anything else (several lines at once, a lone line end, text
-    // before the end, the oldest line dropped at the limit) repaints all it shows. At the end of
-    // a box that is not full, a lot therefore goes in a line at a time, each piece beginning
-    // with its line end; a lone line end is written with a placeholder that goes at once.
-    const int linhas = int(texto.count(QLatin1Char('\n')));
-    if (cursor.atEnd() && linhas <= kLinhasPorLinha &&
-        m_text1->document()->blockCount() + linhas <= TextoTerminal::kLinhasMaximas) {
-        qsizetype inicio = 0;
-        while (inicio < texto.size()) {
-            qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio + 1);
-            if (fim < 0)
-                fim = texto.size();
-            if (fim - inicio == 1 && texto.at(inicio) == QLatin1Char('\n')) {
-                cursor.insertText(QStringLiteral("\n "));
-                cursor.deletePreviousChar();
-            } else {
-                cursor.insertText(texto.sliced(inicio, fim - inicio));
-            }
-            inicio = fim;
-        }
-    } else {
-        cursor.insertText(texto);
+    m_text1->insereRecebido(m_conversor.converteBytes(lote, m_text1->linhas().fimSelecao().coluna));
+    m_lidos += tamanho;
+    if (m_lidos == m_pendente.size()) {
+        m_pendente.clear();
+        m_lidos = 0;
     }
-    m_text1->setTextCursor(cursor);
 }
 
 void FrmTerminal::limpaTexto()
 {
     // What arrived before the clear goes with it.
     m_pendente.clear();
+    m_lidos = 0;
     m_tela.stop();
     m_text1->clear();
     m_conversor.reinicia();

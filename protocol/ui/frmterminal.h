@@ -3,13 +3,12 @@
 // active and writes every typed key to the port. Widget layer over the serial link.
 
 #include "protocol/terminaltext.h"
+#include "protocol/ui/vistaterminal.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-
-class QPlainTextEdit;
 
 class FrmTerminal : public QWidget
 {
@@ -18,23 +17,21 @@ public:
     // arquivoAtual: the station file's path, which the title follows; owned by the application.
     explicit FrmTerminal(const QString &arquivoAtual, QWidget *parent = nullptr);
 
-    QPlainTextEdit *texto() const { return m_text1; }
+    VistaTerminal *texto() const { return m_text1; }
     // Received input, inserted behind the current selection; the caret ends behind it. Input that
     // follows within kIntervaloTela ms of the last insertion is gathered and inserted in one go
     // at the end of that interval, so a steady stream costs four insertions and repaints a
-    // second instead of one per read. At the end of the text such a repaint scrolls what is
-    // drawn and paints the new lines only (see insereLote); a full box, or text inserted before
-    // the end, repaints the whole view.
+    // second instead of one per read.
     void insereRecebido(const QByteArray &bytes);
     // Inserts what is still gathered now (before a key or a click changes the caret, and for
     // callers that need the text at once).
     void descarrega();
     static constexpr int kIntervaloTela = 250; // ms
     // Most characters inserted in one go; the rest follows at once after pending events, so a
-    // burst never holds the window for long.
-    static constexpr int kLoteMaximo = 64 * 1024;
-    // Lots of up to this many lines are inserted a line at a time (see insereLote).
-    static constexpr int kLinhasPorLinha = 64;
+    // burst never holds the window for long. A burst's lot is what a fast line brings in one
+    // interval: inserting it takes a few milliseconds, and a burst then costs four repaints a
+    // second like a steady stream instead of one per 64 KiB.
+    static constexpr int kLoteMaximo = 1024 * 1024;
     void limpaTexto(); // "Limpa Texto": empty and focus
 
 Q_SIGNALS:
@@ -51,9 +48,10 @@ private:
     void insereLote();
 
     const QString &m_arquivoAtual;
-    QPlainTextEdit *m_text1 = nullptr;
+    VistaTerminal *m_text1 = nullptr;
     TextoTerminal m_conversor;
-    QByteArray m_pendente;  // received, not inserted yet
+    QByteArray m_pendente; // received, not inserted yet from m_lidos on
+    qsizetype m_lidos = 0;
     QTimer m_tela;          // inserts m_pendente at the end of the interval
     QElapsedTimer m_ultima; // since the last insertion
 };

@@ -8,10 +8,13 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -95,6 +98,20 @@ FrmConfig::FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &li
             anterior = b;
         }
     }
+    // The device of the chosen COM number, on a row of its own under the groups.
+    m_labDispositivo = new QLabel(this);
+    m_labDispositivo->setObjectName(QStringLiteral("LabDispositivo"));
+    m_cmbDispositivo = new QComboBox(this);
+    m_cmbDispositivo->setObjectName(QStringLiteral("CmbDispositivo"));
+    m_cmbDispositivo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cmbDispositivo->setMinimumContentsLength(40);
+    m_labDispositivo->setBuddy(m_cmbDispositivo);
+    connect(m_cmbDispositivo, &QComboBox::activated, this, &FrmConfig::dispositivoEscolhido);
+    auto *linhaDispositivo = new QHBoxLayout;
+    linhaDispositivo->addWidget(m_labDispositivo);
+    linhaDispositivo->addWidget(m_cmbDispositivo, 1);
+    setTabOrder(anterior, m_cmbDispositivo);
+    anterior = m_cmbDispositivo;
     setTabOrder(anterior, m_cmdOK);
     setTabOrder(m_cmdOK, m_command1);
     // The box's own accepted/rejected would bypass the handlers' conditions.
@@ -105,10 +122,72 @@ FrmConfig::FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &li
     principal->setContentsMargins(12, 12, 12, 12);
     principal->setSpacing(12);
     principal->addLayout(grade);
+    principal->addLayout(linhaDispositivo);
     principal->setSizeConstraint(QLayout::SetFixedSize);
 
+    m_mapa = m_mapaAnterior = mapaPortas(m_store);
     MarcaOpcoes();
     AjustaModoModem();
+    listaDispositivos();
+}
+
+void FrmConfig::setFonteDispositivos(FonteDispositivos fonte)
+{
+    m_fonte = std::move(fonte);
+    listaDispositivos();
+}
+
+int FrmConfig::portaEscolhida() const
+{
+    return indiceOpcao(m_state.CfgSerial, 1, 10) + 1; // "0" is COM1; a non-digit counts as "0"
+}
+
+void FrmConfig::listaDispositivos()
+{
+    const int porta = portaEscolhida();
+    const QString padrao = dispositivoPadrao(porta);
+    const QString atual = m_mapa.value(porta, padrao);
+    QList<DispositivoSerial> existentes = m_fonte ? m_fonte() : QList<DispositivoSerial>{};
+
+    m_labDispositivo->setText(QStringLiteral("&Dispositivo da COM%1:").arg(porta));
+    m_cmbDispositivo->clear();
+    // The device the port opens now comes first, found or not, then the others that exist.
+    auto acha = [&existentes](const QString &caminho) {
+        return std::find_if(existentes.begin(), existentes.end(),
+                            [&caminho](const DispositivoSerial &d) { return d.caminho == caminho; });
+    };
+    auto adiciona = [this, &padrao](const DispositivoSerial &d, bool existe) {
+        QString rotulo = rotuloDispositivo(d);
+        if (d.caminho == padrao)
+            rotulo += QStringLiteral(" (padrão)");
+        if (!existe)
+            rotulo += QStringLiteral(" — não encontrado");
+        m_cmbDispositivo->addItem(rotulo, d.caminho);
+    };
+    if (!atual.isEmpty()) {
+        const auto i = acha(atual);
+        if (i != existentes.end()) {
+            adiciona(*i, true);
+            existentes.erase(i);
+        } else {
+            adiciona({atual, {}, {}}, false);
+        }
+    }
+    if (!padrao.isEmpty() && padrao != atual && acha(padrao) == existentes.end())
+        adiciona({padrao, {}, {}}, false);
+    for (const DispositivoSerial &d : std::as_const(existentes))
+        adiciona(d, true);
+    m_cmbDispositivo->setCurrentIndex(0);
+}
+
+void FrmConfig::dispositivoEscolhido(int indice)
+{
+    const int porta = portaEscolhida();
+    const QString caminho = m_cmbDispositivo->itemData(indice).toString();
+    if (caminho.isEmpty() || caminho == dispositivoPadrao(porta))
+        m_mapa.remove(porta);
+    else
+        m_mapa.insert(porta, caminho);
 }
 
 QButtonGroup *FrmConfig::grupo(int posicao) const
@@ -146,6 +225,8 @@ void FrmConfig::opcaoSelecionada(int posicao, int indice)
     m_state.CfgSerial = SobrepoeTexto(m_state.CfgSerial, digito, posicao);
     if (posicao == 7)
         AjustaModoModem();
+    if (posicao == 1 && m_cmbDispositivo)
+        listaDispositivos();
 }
 
 void FrmConfig::CmdOK_Click()
@@ -153,9 +234,15 @@ void FrmConfig::CmdOK_Click()
     if (m_configurando)
         return; // still waiting for the modem's echo from the previous click
     m_configurando = true;
+    // The port opens the device the dialog shows: the map is in the settings table first.
+    const bool mapaMudou = m_mapa != mapaPortas(m_store);
+    if (mapaMudou)
+        gravaMapaPortas(m_store, m_mapa);
     const ResultadoPorta r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
     m_configurando = false;
     if (r.resultado == Resultado::Recusado) {
+        if (mapaMudou)
+            gravaMapaPortas(m_store, m_mapaAnterior);
         Q_EMIT recusado();
         return;
     }
@@ -170,6 +257,9 @@ void FrmConfig::CmdOK_Click()
     if (m_gravaArquivo)
         m_state.NumErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), Tabela::Estacao);
     m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+    // A new device is kept at once: the program does not write "QLM.INI" when it closes.
+    if (m_mapa != m_mapaAnterior)
+        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(QStringLiteral("QLM.INI")), Tabela::Configuracao);
     Q_EMIT aplicaModo();
     done(QDialog::Accepted);
 }
@@ -191,6 +281,8 @@ void FrmConfig::restaura()
 {
     m_state.CfgSerial = m_cfgAnterior;
     AjustaModoModem();
+    if (mapaPortas(m_store) != m_mapaAnterior) // a failed OK had put the new device in
+        gravaMapaPortas(m_store, m_mapaAnterior);
 }
 
 void FrmConfig::closeEvent(QCloseEvent *event)

@@ -1,7 +1,12 @@
 #pragma once
 // The serial settings dialog (FrmConfig, "Configurações"): eight option groups, each writing one
 // digit of CfgSerial at once; "OK" reconfigures the port and stores the string in the station
-// file, "Cancelar" puts the string back. Widget layer over the serial core.
+// file, "Cancelar" puts the string back. Under the groups, the device the chosen COM number
+// opens, from the devices that exist; the choice goes to section #9# of "QLM.INI" on OK.
+// Widget layer over the serial core.
+
+#include "serial/dispositivos.h"
+#include "serial/portmap.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +16,8 @@
 class ErrorView;
 class LineStore;
 class QButtonGroup;
+class QComboBox;
+class QLabel;
 class QGroupBox;
 class QPushButton;
 class SerialLink;
@@ -35,6 +42,9 @@ public:
 
     QString cfgAnterior() const { return m_cfgAnterior; }
     QButtonGroup *grupo(int posicao) const; // 1-based position in CfgSerial
+    QComboBox *dispositivos() const { return m_cmbDispositivo; }
+    // Where the device list comes from (the system's ports unless a test gives its own).
+    void setFonteDispositivos(FonteDispositivos fonte);
 
     void CmdOK_Click();
     void Command1_Click(); // "Cancelar"
@@ -59,6 +69,9 @@ private:
     void AjustaModoModem();
     void opcaoSelecionada(int posicao, int indice);
     void restaura();
+    int portaEscolhida() const; // the COM number position 1 of CfgSerial names
+    void listaDispositivos();
+    void dispositivoEscolhido(int indice);
 
     EstadoConfig m_state;
     LineStore &m_store;
@@ -69,6 +82,11 @@ private:
     std::array<QButtonGroup *, 8> m_grupos{};
     QGroupBox *m_frameEcho = nullptr;
     QGroupBox *m_frameDiscagem = nullptr;
+    QComboBox *m_cmbDispositivo = nullptr;
+    QLabel *m_labDispositivo = nullptr;
+    FonteDispositivos m_fonte = dispositivosSeriais;
+    MapaPortas m_mapa;         // the map as the dialog edits it
+    MapaPortas m_mapaAnterior; // section #9# as the dialog found it
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_command1 = nullptr;
     bool m_configurando = false;

@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -38,8 +40,14 @@ private Q_SLOTS:
     void cancelarRestaura();
     void okConfiguraEGrava();
     void portaQueFalhaMantemDialogo();
+    void dispositivosDaPorta();
+    void escolhaDoDispositivo_data();
+    void escolhaDoDispositivo();
+    void dispositivoDeOkQueFalhaVolta();
 
 private:
+    void comDispositivos(); // a fake list of what is plugged in, and a "QLM.INI" with a port map
+    QStringList rotulos() const;
     FrmConfig *novo(const QString &cfg);
     QAbstractButton *opcao(int posicao, int indice) { return m_dlg->grupo(posicao)->button(indice); }
 
@@ -178,6 +186,7 @@ void TstFrmConfig::okConfiguraEGrava()
     QCOMPARE(m_pasta->le(QStringLiteral("QL_STD.DAT")),
              crlf({"\x04#1#", "00010011", R"( 0,"0001","", 0,"ATDT")", "\x05"}));
     QVERIFY(m_erros->boxes.isEmpty());
+    QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI"))); // no new device: nothing to keep
 }
 
 void TstFrmConfig::portaQueFalhaMantemDialogo()
@@ -207,6 +216,105 @@ void TstFrmConfig::portaQueFalhaMantemDialogo()
     QVERIFY(!m_dlg->isVisible());
     QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
     QCOMPARE(m_store->LeItem(1, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010000"));
+}
+
+namespace {
+const QString kPorId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+} // namespace
+
+void TstFrmConfig::comDispositivos()
+{
+    m_store->substitui(2, {chaveSecao(1), QStringLiteral("QL_STD.DAT"), kFimSecao, chaveSecao(9),
+                           QStringLiteral("COM1=/dev/ttyUSB0"), QStringLiteral("COM2=/dev/ttyACM7"), kFimSecao,
+                           chaveSecao(3), QStringLiteral("outra"), kFimSecao});
+    novo(QStringLiteral("00010000"));
+    m_dlg->setFonteDispositivos([] {
+        return QList<DispositivoSerial>{
+            {kPorId, QStringLiteral("FT232R USB UART"), QStringLiteral("FTDI")},
+            {QStringLiteral("/dev/ttyACM0"), QStringLiteral("Modem USB"), QString()},
+            {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"), QStringLiteral("FTDI")},
+        };
+    });
+}
+
+QStringList TstFrmConfig::rotulos() const
+{
+    QStringList r;
+    for (int i = 0; i < m_dlg->dispositivos()->count(); ++i)
+        r << m_dlg->dispositivos()->itemText(i);
+    return r;
+}
+
+void TstFrmConfig::dispositivosDaPorta()
+{
+    comDispositivos();
+    auto *rotulo = m_dlg->findChild<QLabel *>(QStringLiteral("LabDispositivo"));
+    QVERIFY(rotulo);
+    QCOMPARE(rotulo->text(), QStringLiteral("&Dispositivo da COM1:"));
+    // The device COM1 opens now first, then the default, then what else is plugged in.
+    QCOMPARE(rotulos(), (QStringList{"/dev/ttyUSB0 — FT232R USB UART (FTDI)", "/dev/ttyS0 (padrão) — não encontrado",
+                                     kPorId + " — FT232R USB UART (FTDI)", "/dev/ttyACM0 — Modem USB"}));
+    QCOMPARE(m_dlg->dispositivos()->currentIndex(), 0);
+
+    // COM2's device is mapped but not plugged in.
+    clica(opcao(1, 1));
+    QCOMPARE(rotulo->text(), QStringLiteral("&Dispositivo da COM2:"));
+    QCOMPARE(rotulos().first(), QStringLiteral("/dev/ttyACM7 — não encontrado"));
+    QCOMPARE(rotulos().size(), 5);
+    // COM3 has no entry: its default leads.
+    clica(opcao(1, 2));
+    QCOMPARE(rotulos().first(), QStringLiteral("/dev/ttyS2 (padrão) — não encontrado"));
+    QCOMPARE(rotulos().size(), 4);
+    QVERIFY(m_line->calls.isEmpty());
+    QVERIFY(m_dlg->grab().save(QDir::temp().filePath(QStringLiteral("qlm-frmconfig-dispositivos.png"))));
+}
+
+void TstFrmConfig::escolhaDoDispositivo_data()
+{
+    QTest::addColumn<int>("descidas"); // Down presses in the device list of COM1
+    QTest::addColumn<QByteArray>("secao9");
+    QTest::newRow("the adapter by its stable name")
+        << 2
+        << crlf({"\x04#9#", "COM1=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "COM2=/dev/ttyACM7",
+                 "\x05"});
+    QTest::newRow("the default device drops COM1's line") << 1 << crlf({"\x04#9#", "COM2=/dev/ttyACM7", "\x05"});
+    QTest::newRow("the same device writes nothing") << 0 << QByteArray();
+}
+
+void TstFrmConfig::escolhaDoDispositivo()
+{
+    QFETCH(int, descidas);
+    QFETCH(QByteArray, secao9);
+    comDispositivos();
+    m_dlg->dispositivos()->setFocus();
+    for (int i = 0; i < descidas; ++i)
+        QTest::keyClick(m_dlg->dispositivos(), Qt::Key_Down);
+    QTest::mouseClick(m_dlg->findChild<QPushButton *>(QStringLiteral("CmdOK")), Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    if (secao9.isEmpty()) {
+        QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
+        return;
+    }
+    // Written at once, the port map in its place and the other sections as they were.
+    QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")),
+             crlf({"\x04#1#", "QL_STD.DAT", "\x05"}) + secao9 + crlf({"\x04#3#", "outra", "\x05"}));
+}
+
+void TstFrmConfig::dispositivoDeOkQueFalhaVolta()
+{
+    // The device chosen for an OK whose port fails is given up with the title bar's close.
+    comDispositivos();
+    const QStringList antes = m_store->linhas(2);
+    m_line->failOn(QStringLiteral("open"), 8006);
+    m_dlg->dispositivos()->setFocus();
+    QTest::keyClick(m_dlg->dispositivos(), Qt::Key_Down);
+    QTest::keyClick(m_dlg->dispositivos(), Qt::Key_Down);
+    QTest::mouseClick(m_dlg->findChild<QPushButton *>(QStringLiteral("CmdOK")), Qt::LeftButton);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(mapaPortas(*m_store).value(1), kPorId); // the port configuration tried this one
+    QVERIFY(m_dlg->close());
+    QCOMPARE(m_store->linhas(2), antes);
+    QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
 }
 
 QTEST_MAIN(TstFrmConfig)

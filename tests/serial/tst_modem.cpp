@@ -100,11 +100,11 @@ private Q_SLOTS:
         QSignalSpy info(&m.modem, &Modem::infoModem);
         QSignalSpy conexao(&m.modem, &Modem::conexao);
         QVERIFY(!m.modem.Disca(QStringLiteral("ATDT"), QStringLiteral("5551234")));
-        QCOMPARE(m.clock.ms(), qint64(6000)); // one round, then the blank result shown for 2000 ms
+        QCOMPARE(m.clock.ms(), qint64(6000)); // one round, then the result shown for 2000 ms
         QCOMPARE(m.line.writes, QList<QByteArray>{"ATDT5551234\r"});
         QCOMPARE(info.size(), 3);
         QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("Discando "));
-        QCOMPARE(info.at(1).at(0).toString(), QStringLiteral(" ")); // blank result for 2000 ms
+        QCOMPARE(info.at(1).at(0).toString(), QStringLiteral("Sem resposta do modem ")); // for 2000 ms
         QCOMPARE(info.at(2).at(1).toBool(), false);
         QCOMPARE(conexao.size(), 1);
         QCOMPARE(conexao.at(0).at(0).toBool(), false);

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 
 class TstTerminalWindow : public QObject
 {
@@ -33,7 +32,7 @@ void TstTerminalWindow::textBoxLooksLikeTheTerminal()
     FrmTerminal janela(arquivo);
     QCOMPARE(janela.objectName(), QStringLiteral("FrmTerminal"));
     QCOMPARE(janela.windowTitle(), QStringLiteral("Terminal"));
-    auto *text1 = janela.findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    auto *text1 = janela.findChild<VistaTerminal *>(QStringLiteral("Text1"));
     QVERIFY(text1);
     QCOMPARE(text1->font().pointSizeF(), 8.25);
     QVERIFY(QFontInfo(text1->font()).fixedPitch());
@@ -79,20 +78,17 @@ void TstTerminalWindow::receivedInsertedBehindSelection()
     QFETCH(int, caret);
     const QString arquivo;
     FrmTerminal janela(arquivo);
-    QPlainTextEdit *text1 = janela.texto();
+    VistaTerminal *text1 = janela.texto();
     text1->setPlainText(inicial);
-    QTextCursor cursor = text1->textCursor();
-    cursor.setPosition(ancora);
-    cursor.setPosition(posicao, QTextCursor::KeepAnchor);
-    text1->setTextCursor(cursor);
+    text1->selecionaDeslocamentos(ancora, posicao);
     for (const QByteArray &bytes : chegadas)
         janela.insereRecebido(bytes);
     // The first arrival shows at once, those right behind it within the display interval.
     QCOMPARE(text1->toPlainText().left(inicial.size() + chegadas.first().size()).size(),
              inicial.size() + chegadas.first().size());
     QTRY_COMPARE(text1->toPlainText(), final);
-    QCOMPARE(text1->textCursor().position(), caret);
-    QVERIFY(!text1->textCursor().hasSelection());
+    QCOMPARE(text1->posicaoCursor(), caret);
+    QVERIFY(!text1->linhas().temSelecao());
 }
 
 void TstTerminalWindow::typedKeysGoOutAtOnce_data()
@@ -139,7 +135,7 @@ void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
     janela.resize(400, 300);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    QPlainTextEdit *text1 = janela.texto();
+    VistaTerminal *text1 = janela.texto();
     text1->setFocus();
     QSignalSpy escrito(&janela, &FrmTerminal::teclaDigitada);
     janela.insereRecebido("ATZ\r\n");
@@ -149,10 +145,10 @@ void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
     QCOMPARE(escrito.size(), 1);
 
     janela.insereRecebido("12");
-    const QPoint inicio = text1->cursorRect(QTextCursor(text1->document())).center();
+    const QPoint inicio = text1->retanguloCursor(text1->linhas().inicio()).center();
     QTest::mouseClick(text1->viewport(), Qt::LeftButton, {}, inicio);
     QCOMPARE(text1->toPlainText(), QStringLiteral("ATZ\nOK\nx12"));
-    QCOMPARE(text1->textCursor().position(), 0);
+    QCOMPARE(text1->posicaoCursor(), 0);
     janela.insereRecebido(">");
     QTRY_COMPARE(text1->toPlainText(), QStringLiteral(">ATZ\nOK\nx12"));
 }
@@ -166,7 +162,7 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
     janela.resize(600, 400);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
-    QPlainTextEdit *text1 = janela.texto();
+    VistaTerminal *text1 = janela.texto();
     struct Pinturas : QObject
     {
         QRegion pintado;
@@ -196,7 +192,7 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
                  qPrintable(QStringLiteral("%1 of %2 rows").arg(pintado.height()).arg(vista.height())));
     }
     QVERIFY(text1->toPlainText().endsWith(QStringLiteral("linha 99\nlinha 100\nlinha 101\n\nfim")));
-    QCOMPARE(text1->textCursor().position(), text1->document()->characterCount() - 1);
+    QCOMPARE(text1->posicaoCursor(), text1->linhas().caracteres());
 }
 
 void TstTerminalWindow::captionFollowsStationFileAtResize()
@@ -273,12 +269,12 @@ void TstTerminalWindow::oldestLinesDropBeyondLimit()
         janela.insereRecebido(bloco);
     }
     janela.descarrega();
-    const QTextDocument *doc = janela.texto()->document();
-    QCOMPARE(doc->blockCount(), limite);
+    const LinhasTerminal &linhas = janela.texto()->linhas();
+    QCOMPARE(linhas.quantas(), limite);
     // The newest lines stay: the last complete line is the last one sent, the first is `extra`
     // lines on plus the empty line the last CR LF opened.
-    QCOMPARE(doc->lastBlock().previous().text(), QStringLiteral("linha %1").arg(limite + extra - 1));
-    QCOMPARE(doc->firstBlock().text(), QStringLiteral("linha %1").arg(extra + 1));
+    QCOMPARE(linhas.texto(linhas.ultima() - 1), QStringLiteral("linha %1").arg(limite + extra - 1));
+    QCOMPARE(linhas.texto(linhas.primeira()), QStringLiteral("linha %1").arg(extra + 1));
 }
 
 QTEST_MAIN(TstTerminalWindow)

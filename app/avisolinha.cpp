@@ -1,0 +1,39 @@
+#include "app/avisolinha.h"
+
+#include "app/mdiform1.h"
+#include "serial/reabertura.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+
+QLabel *ligaAvisoLinha(MDIForm1 &janela, ReaberturaPorta &reabertura)
+{
+    auto *painel = new QLabel;
+    painel->setObjectName(QStringLiteral("Linha"));
+    painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    painel->setContentsMargins(4, 0, 4, 0);
+    painel->setStyleSheet(QStringLiteral("QLabel { color: #a01010; font-weight: bold; }"));
+    painel->hide();
+    janela.statusBar()->addPermanentWidget(painel);
+
+    QObject::connect(
+        &reabertura, &ReaberturaPorta::aguardandoDispositivo, painel, [painel](const QString &dispositivo) {
+            painel->setText(QStringLiteral("Linha perdida: aguardando %1").arg(QDir::toNativeSeparators(dispositivo)));
+            painel->show();
+        });
+    QObject::connect(
+        &reabertura, &ReaberturaPorta::portaReaberta, painel, [painel, &janela](const QString &dispositivo) {
+            painel->hide();
+            painel->clear();
+            janela.estado().NumErro = 0; // the loss is over: "Cancelar" and the commands work again
+            janela.avisa(QStringLiteral("Porta serial reaberta: %1").arg(QDir::toNativeSeparators(dispositivo)));
+        });
+    // A command that needs the port while it is lost: say why nothing happens.
+    // The "Linha" panel names the device.
+    QObject::connect(&janela.link(), &SerialLink::falhaEscrita, &reabertura, [&reabertura, &janela] {
+        if (reabertura.aguardando())
+            janela.avisa(QStringLiteral("Comando não enviado: linha perdida"));
+    });
+    return painel;
+}

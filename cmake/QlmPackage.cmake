@@ -1,0 +1,39 @@
+# Installation into the usual places and the Debian package.
+#   bin/qlm, bin/qlm-estacao, bin/qlm-modem
+#   share/qlm/QL_DAT.INI                      defaults a user's first start copies
+#   share/applications, share/metainfo, share/icons/hicolor/...
+include(GNUInstallDirs)
+
+set(QLM_APP_ID br.com.quelmar.qlm)
+
+if(TARGET qlm)
+    install(TARGETS qlm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET qlm-estacao)
+    install(TARGETS qlm-estacao qlm-modem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/data/QL_DAT.INI DESTINATION ${CMAKE_INSTALL_DATADIR}/qlm)
+install(FILES ${PROJECT_SOURCE_DIR}/data/${QLM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/${QLM_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/data/icones/${QLM_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(lado 16 32 48 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/icones/qlm-${lado}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${lado}x${lado}/apps RENAME ${QLM_APP_ID}.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm)
+
+set(CPACK_PACKAGE_NAME qlm)
+set(CPACK_PACKAGE_VENDOR "Quelmar Controles Eletrônicos Ltda")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Monitor de estações MTQ pela linha serial ou por modem")
+set(CPACK_PACKAGE_CONTACT "Quelmar Controles Eletrônicos Ltda")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# Library dependencies come from what the programs link (dpkg-shlibdeps). The window system's
+# plugin is loaded, not linked, so it is named here; Qt's Portuguese texts are welcome, not needed.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+include(CPack)
