@@ -105,6 +105,8 @@ public Q_SLOTS:
 
     void AbreTerminal();
     void AbreTelaPersonalizada();
+    // The custom page's "Configura": the display configuration dialog with the page's items.
+    void ConfiguraTela();
     void AplicaModo();
     void MostraModo(int modo);
     void GuardaEstacao();

@@ -49,6 +49,7 @@ FrmPersonalizada *MDIForm1::criaPagina()
     auto *p = criaFrmPersonalizada(*this);
     p->mostraPosicaoBloco(m_menus.value(QStringLiteral("MnuVisuBloco"))->isChecked());
     p->installEventFilter(this);
+    connect(p, &FrmPersonalizada::configuraPedida, this, &MDIForm1::ConfiguraTela);
     QMdiSubWindow *sub = m_mdi->addSubWindow(p);
     sub->setWindowIcon(iconeComando(Icone::TelaPersonalizada));
     sub->hide();

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -104,6 +105,15 @@ private:
     QString m_painel;
 };
 
+// CPU time of this thread in ms: what the page itself costs, apart from the other processes of
+// a busy machine that preempt it.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
@@ -138,16 +148,22 @@ int main(int argc, char *argv[])
 
     // 1. Decoding and redrawing: from the answer's return to the 13 rows painted.
     std::vector<double> decodifica;
+    std::vector<double> decodificaCpu;
     for (int i = 0; i < 40; ++i) {
+        const double c0 = cpuMs();
         pagina.LeVariaveis();
         pagina.repaint();
         decodifica.push_back(ms(ctx.fimTroca));
+        decodificaCpu.push_back(cpuMs() - c0);
     }
     const Figuras d = figuras(decodifica);
     std::printf("answer of %lld bytes, %d positions, %d items: decoded and painted best %.2f ms, median %.2f ms, "
                 "worst %.2f ms (target 5 ms)\n",
                 static_cast<long long>(resposta.size()), posicoes, pagina.itens().tamanho(), d.melhor, d.mediana,
                 d.pior);
+    const Figuras dc = figuras(decodificaCpu);
+    std::printf("  the same in CPU time of the thread: best %.2f ms, median %.2f ms, worst %.2f ms\n", dc.melhor,
+                dc.mediana, dc.pior);
     if (pagina.itens().valores().value(3).isEmpty() || pagina.rotuloValor(0)->text() == QLatin1String("0")) {
         std::fprintf(stderr, "wrong result: rows not decoded\n");
         return 1;
@@ -156,17 +172,23 @@ int main(int argc, char *argv[])
     // 2. Scrolling end to end one step at a time, each step painted.
     QScrollBar *barra = pagina.vscroll();
     std::vector<double> passos;
+    std::vector<double> passosCpu;
     for (int v = barra->minimum() + 1; v <= barra->maximum(); ++v) {
         QElapsedTimer t;
         t.start();
+        const double c0 = cpuMs();
         barra->setValue(v);
         pagina.repaint();
         passos.push_back(ms(t));
+        passosCpu.push_back(cpuMs() - c0);
     }
     const Figuras r = figuras(passos);
     std::printf("scroll 1 to %d one step at a time: %zu steps, best %.3f ms, median %.3f ms, worst %.3f ms "
                 "(target under 16 ms each)\n",
                 barra->maximum(), passos.size(), r.melhor, r.mediana, r.pior);
+    const Figuras rc = figuras(passosCpu);
+    std::printf("  the same in CPU time of the thread: best %.3f ms, median %.3f ms, worst %.3f ms\n", rc.melhor,
+                rc.mediana, rc.pior);
 
     // 3. A real exchange over a pseudo-terminal, the far end answering the 8 KB block at once.
     BenchPty pty;

@@ -19,19 +19,25 @@ ResultadoGravacaoTela GravaConfiguracaoTela(LineStore &store, QString &arquivoAt
     }
 
     const QString secao2 = chaveSecao(2);
-    store.LimpaBloco(1, secao2, kFimSecao);
-    for (int i = 0; i < gravacao.linhas.size(); ++i)
-        store.InsereItem(1, secao2, kFimSecao, gravacao.linhas[i], qint16(std::min(i + 1, int(kMaxLinhas))));
+    store.LimpaBloco(Tabela::Estacao, secao2, kFimSecao);
+    for (int i = 0; i < gravacao.linhas.size(); ++i) {
+        const qint16 erro = store.InsereItem(Tabela::Estacao, secao2, kFimSecao, gravacao.linhas[i],
+                                             qint16(std::min(i + 1, int(kMaxLinhas))));
+        if (erro != 0 && r.erroTabela == 0)
+            r.erroTabela = erro;
+    }
 
     if (!novoArquivo.isEmpty()) {
         arquivoAtual = novoArquivo;
         r.arquivoMudou = true;
-        store.GravaItem(2, chaveSecao(1), kFimSecao, arquivoAtual, 1);
+        store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, arquivoAtual, 1);
         r.erroIni = arquivos.gravaIni();
     }
 
     r.legenda = NomeBase(arquivoAtual);
-    store.GravaItem(1, chaveSecao(1), kFimSecao, r.legenda, 3);
+    const qint16 erroTitulo = store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, r.legenda, 3);
+    if (erroTitulo != 0 && r.erroTabela == 0)
+        r.erroTabela = erroTitulo;
     r.erroEstacao = arquivos.gravaEstacao();
     return r;
 }

@@ -23,6 +23,7 @@ struct ResultadoGravacaoTela
     bool cancelado = false;
     QString legenda; // the page title now: the base name of ArquivoAtual
     bool arquivoMudou = false;
+    qint16 erroTabela = 0;  // a line that did not fit in the station table (Erro::Estouro)
     qint16 erroIni = 0;     // writing "QLM.INI" (only when the file name changed)
     qint16 erroEstacao = 0; // writing the station file
 };

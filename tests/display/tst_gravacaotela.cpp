@@ -43,6 +43,7 @@ private Q_SLOTS:
     void dialogoCancelado();
     void semSecoes();
     void falhaDeEscrita();
+    void tabelaCheia();
 
 private:
     void carrega(const QByteArray &bytes);
@@ -177,6 +178,21 @@ void TstGravacaoTela::falhaDeEscrita()
     QVERIFY(r2.erroIni != 0);
     QCOMPARE(r2.erroEstacao, 0);
     QCOMPARE(m_arquivo, caminho(QStringLiteral("Outra.dat")));
+}
+
+void TstGravacaoTela::tabelaCheia()
+{
+    // A station table at its last lines: what does not fit is reported, not dropped in silence.
+    QStringList linhas = {chaveSecao(1), "21010000", "reg", "Estacao", kFimSecao, chaveSecao(3)};
+    while (linhas.size() < kMaxLinhas - 2)
+        linhas << QStringLiteral("t");
+    linhas << kFimSecao;
+    m_store->substitui(Tabela::Estacao, linhas);
+    const ResultadoGravacaoTela r =
+        grava({R"("A",0,1,"")", R"("B",0,2,"")", R"("C",0,3,"")"}, QStringLiteral("Estacao"));
+    QCOMPARE(r.erroTabela, Erro::Estouro);
+    QCOMPARE(r.erroEstacao, qint16(0));
+    QCOMPARE(m_store->linhas(Tabela::Estacao).size(), linhas.size()); // no section half made
 }
 
 QTEST_GUILESS_MAIN(TstGravacaoTela)

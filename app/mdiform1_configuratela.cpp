@@ -1,0 +1,61 @@
+// "Configura" of the custom page: the display configuration dialog opened with the page's items;
+// its "&OK" stores them through the main window's files and refreshes the page.
+
+#include "app/mdiform1.h"
+#include "display/gravacaotela.h"
+#include "display/ui/frmcfgtela.h"
+#include "page/ui/frmpersonalizada.h"
+#include "store/errors.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void MDIForm1::ConfiguraTela()
+{
+    QPointer<FrmPersonalizada> pagina = m_pagina;
+    if (!pagina)
+        return;
+    FrmCfgTela dialogo(m_state.ArquivoAtual, this);
+    dialogo.carregaItens(pagina->itens().linhas());
+
+    ArquivosTela arquivos;
+    arquivos.pedeArquivo = [this](const QString &proposto) {
+        const QString escolhido = DialogoArquivo(proposto, 1);
+        // Named in the save dialog, which asked before replacing it, a file is the user's to write.
+        if (!escolhido.isEmpty() && QDir::cleanPath(escolhido) == m_naoGravar)
+            m_naoGravar.clear();
+        return escolhido;
+    };
+    arquivos.gravaIni = [this] {
+        m_state.NumErro = 0;
+        gravaIni(); // not over a "QLM.INI" that could not be loaded
+        return m_state.NumErro;
+    };
+    // A station file that could not be loaded whole is not written over: the items stay in the
+    // station table, and "Salvar" asks for a new name.
+    arquivos.gravaEstacao = [this] {
+        if (!arquivoGravavel())
+            return qint16(0);
+        return m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
+    };
+    dialogo.setConfirmacao([&](const GravacaoTela &gravacao) {
+        const ResultadoGravacaoTela r = GravaConfiguracaoTela(m_store, m_state.ArquivoAtual, gravacao, arquivos);
+        if (r.cancelado)
+            return false;
+        // A failed write is shown; the items stay in memory for a later save.
+        for (const qint16 erro : {r.erroTabela, r.erroIni, r.erroEstacao}) {
+            if (erro != 0) {
+                m_state.NumErro = erro;
+                MostraErro(erro, m_erros);
+            }
+        }
+        if (pagina)
+            pagina->substituiItens(gravacao.linhas, r.legenda);
+        return true;
+    });
+    if (dialogo.exec() == QDialog::Accepted && pagina) {
+        if (QMdiSubWindow *sub = janelaPagina())
+            m_mdi->setActiveSubWindow(sub);
+    }
+}
