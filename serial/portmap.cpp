@@ -37,7 +37,7 @@ MapaPortas mapaPortas(const LineStore &store)
     const QString chave = chaveSecao(kSecaoPortas);
     QStringList linhas;
     for (qint16 offset = 1; offset < 256; ++offset) {
-        const QString linha = store.LeItem(2, chave, kFimSecao, offset);
+        const QString linha = store.LeItem(Tabela::Configuracao, chave, kFimSecao, offset);
         if (linha == kNeRef || linha.contains(kNePos.left(8)))
             break;
         linhas << linha;
