@@ -30,11 +30,12 @@ class PastaPrograma
 public:
     QString caminho(const QString &nome) const { return QDir(m_dir.path()).filePath(nome); }
     QString path() const { return m_dir.path(); }
+    // A failure fails the test; the caller stops after it (QLM_VERIFICA).
     void escreve(const QString &nome, const QByteArray &bytes) const
     {
         QFile f(caminho(nome));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(nome));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
     }
     QByteArray le(const QString &nome) const
     {
@@ -96,11 +97,15 @@ inline void movePonteiro(QWidget *w, QPoint pos = QPoint(3, 3))
 // Chooses a file in the toolkit's own file dialog. selectFile leaves the name box alone while
 // that box has the focus, which depends on when the dialog's window got activated: type the name
 // into it as well, as a user would.
-inline void escolheArquivo(QFileDialog *d, const QString &caminho)
+// Answers false when m is no file dialog or has no name box: the caller records it and the test
+// checks it once the dialog is over.
+[[nodiscard]] inline bool escolheArquivo(QWidget *m, const QString &caminho)
 {
-    QVERIFY(d);
+    auto *d = qobject_cast<QFileDialog *>(m);
+    auto *nome = d ? d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!nome)
+        return false;
     d->selectFile(caminho);
-    auto *nome = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(nome);
     nome->setText(QFileInfo(caminho).fileName());
+    return true;
 }

@@ -4,6 +4,7 @@
 // program folder: the second one says so and ends; a lock left by a program that died does not
 // block the next start.
 
+#include "verifica.h"
 #include "apoio.h"
 #include "fakeline.h"
 #include "virtualclock.h"
@@ -125,9 +126,11 @@ private:
             janelas.last() += d->acceptMode() == QFileDialog::AcceptSave ? QStringLiteral(" save") : QString();
             if (arquivo.isEmpty()) {
                 d->reject();
-            } else {
-                escolheArquivo(d, arquivo);
+            } else if (escolheArquivo(d, arquivo)) {
                 static_cast<QDialog *>(d)->accept();
+            } else {
+                janelas.last() += QStringLiteral(" sem escolha"); // the test sees it in janelas
+                d->reject();
             }
         }
     }
@@ -208,11 +211,11 @@ void TstArquivosNaoCarregados::naoCarregadoNaoEGravado()
         QSKIP("no /proc on this system");
     const bool ehIni = alvo == QLatin1String("QLM.INI");
     if (ehIni) {
-        m_pasta->escreve(QStringLiteral("A.dat"), kEstacao);
-        preparaNaoCarregavel(m_pasta->caminho(alvo), caso, qlmIniPara(QStringLiteral("A.dat")));
+        QLM_VERIFICA(m_pasta->escreve(QStringLiteral("A.dat"), kEstacao));
+        QLM_VERIFICA(preparaNaoCarregavel(m_pasta->caminho(alvo), caso, qlmIniPara(QStringLiteral("A.dat"))));
     } else {
-        m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(alvo));
-        preparaNaoCarregavel(m_pasta->caminho(alvo), caso, kEstacao);
+        QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(alvo)));
+        QLM_VERIFICA(preparaNaoCarregavel(m_pasta->caminho(alvo), caso, kEstacao));
     }
     if (QTest::currentTestFailed())
         return;
@@ -245,10 +248,10 @@ void TstArquivosNaoCarregados::naoCarregadoNaoEGravado()
 
 void TstArquivosNaoCarregados::abrirNaoCarregavelESalvar()
 {
-    m_pasta->escreve(QStringLiteral("A.dat"), kEstacao);
-    m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat")));
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("A.dat"), kEstacao));
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat"))));
     const QString grande = m_pasta->caminho(QStringLiteral("grande.dat"));
-    preparaNaoCarregavel(grande, Caso::Linhas, kEstacao);
+    QLM_VERIFICA(preparaNaoCarregavel(grande, Caso::Linhas, kEstacao));
     const QByteArray antes = retrato(grande);
 
     Respondedor respostas;
@@ -290,8 +293,8 @@ void TstArquivosNaoCarregados::abrirNaoCarregavelESalvar()
 
 void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
 {
-    m_pasta->escreve(QStringLiteral("A.dat"), kEstacao);
-    m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat")));
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("A.dat"), kEstacao));
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat"))));
     Respondedor respostas;
     auto primeiro = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
     QVERIFY(primeiro->carrega());
@@ -321,8 +324,8 @@ void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
 
 void TstArquivosNaoCarregados::travaDeProgramaQueMorreu()
 {
-    m_pasta->escreve(QStringLiteral("A.dat"), kEstacao);
-    m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat")));
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("A.dat"), kEstacao));
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat"))));
     // The lock a program leaves when it is killed: its own content, naming a process that is gone.
     const QString trava = m_pasta->caminho(QStringLiteral("QLM.lock"));
     QByteArray conteudo;
@@ -339,7 +342,7 @@ void TstArquivosNaoCarregados::travaDeProgramaQueMorreu()
     const qint64 pid = morto.processId();
     QVERIFY(morto.waitForFinished());
     conteudo = QByteArray::number(pid) + conteudo.mid(conteudo.indexOf('\n'));
-    m_pasta->escreve(QStringLiteral("QLM.lock"), conteudo);
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.lock"), conteudo));
 
     Respondedor respostas;
     MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);

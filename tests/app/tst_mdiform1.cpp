@@ -2,6 +2,7 @@
 // (normal and first run), shut-down, open/save/save as through the real file dialog, the modes
 // and views, the serial settings dialog, the hover help, the error boxes and the date panel.
 
+#include "verifica.h"
 #include "apoio.h"
 #include "fakeline.h"
 #include "virtualclock.h"
@@ -120,8 +121,11 @@ MDIForm1 *TstMdiForm1::partida(const QByteArray &estacao)
 {
     m_pasta->escreve(QStringLiteral("A.dat"), estacao);
     m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat")));
+    // A window even when a file could not be written, loaded only when they were: the callers
+    // stop on the failure (QLM_VERIFICA).
     m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
-    m_w->carrega();
+    if (!QTest::currentTestFailed())
+        m_w->carrega();
     return m_w.get();
 }
 
@@ -153,7 +157,7 @@ void TstMdiForm1::primeiraPartida()
     QFETCH(QByteArray, qlmIni);
     QFETCH(QString, botao);
     if (!qlmIni.isEmpty())
-        m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIni);
+        QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIni));
     m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
 
     QString dialogo;
@@ -187,7 +191,7 @@ void TstMdiForm1::primeiraPartida()
 
 void TstMdiForm1::partidaNormal()
 {
-    partida(estacaoD("00010010", " 1"));
+    QLM_VERIFICA(partida(estacaoD("00010010", " 1")));
     QCOMPARE(m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->currentText(), QStringLiteral("Estação D"));
     QCOMPARE(m_w->letraEstacao(), QStringLiteral("D"));
     QCOMPARE(m_w->identificador(), QStringLiteral("0042"));
@@ -224,7 +228,7 @@ void TstMdiForm1::idaEVoltaSemMudanca()
 {
     QFETCH(QByteArray, arquivo);
     QFETCH(bool, pelaSaida);
-    partida(arquivo);
+    QLM_VERIFICA(partida(arquivo));
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), arquivo);
     if (pelaSaida)
         m_w->menu(QStringLiteral("MnuSaída"))->trigger();
@@ -236,7 +240,7 @@ void TstMdiForm1::idaEVoltaSemMudanca()
 
 void TstMdiForm1::fechamentoGuardaOsCampos()
 {
-    partida();
+    QLM_VERIFICA(partida());
     m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->setCurrentIndex(0);
     m_w->findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("7777"));
     m_w->AbreTelaPersonalizada(); // the view is stored at the next store
@@ -296,7 +300,7 @@ void TstMdiForm1::arquivosRuins()
         if (auto *box = qobject_cast<QMessageBox *>(m))
             box->accept();
     });
-    partida(arquivo);
+    QLM_VERIFICA(partida(arquivo));
     QCOMPARE(m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->currentText(), estacao);
     QCOMPARE(m_w->identificador(), ident);
     QCOMPARE(m_w->estado().CfgSerial, cfg);
@@ -311,20 +315,22 @@ void TstMdiForm1::arquivosRuins()
 
 void TstMdiForm1::abrirPeloDialogo()
 {
-    partida();
-    m_pasta->escreve(QStringLiteral("B.dat"), estacaoD("10010000", " 1").replace(" 2,", " 5,"));
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("B.dat"), estacaoD("10010000", " 1").replace(" 2,", " 5,")));
     const int aberturas = int(m_line->calls.count(QStringLiteral("open")));
     QString nome, filtro, sufixo;
+    bool escolhido = false;
     noProximoModal([&](QWidget *m) {
-        auto *d = qobject_cast<QFileDialog *>(m);
-        QVERIFY(d);
-        nome = d->objectName();
-        filtro = d->nameFilters().join(u';');
-        sufixo = d->defaultSuffix();
-        escolheArquivo(d, m_pasta->caminho(QStringLiteral("B.dat")));
-        static_cast<QDialog *>(d)->accept();
+        nome = m->objectName();
+        if (auto *d = qobject_cast<QFileDialog *>(m)) {
+            filtro = d->nameFilters().join(u';');
+            sufixo = d->defaultSuffix();
+        }
+        escolhido = escolheArquivo(m, m_pasta->caminho(QStringLiteral("B.dat")));
+        escolhido ? static_cast<QDialog *>(m)->accept() : static_cast<QDialog *>(m)->reject();
     });
     m_w->menu(QStringLiteral("MnuCarregar"))->trigger();
+    QVERIFY(escolhido);
     QCOMPARE(nome, QStringLiteral("CommonDialog1"));
     QCOMPARE(filtro, QStringLiteral("*.dat"));
     QCOMPARE(sufixo, QStringLiteral("dat"));
@@ -347,15 +353,16 @@ void TstMdiForm1::abrirPeloDialogo()
 
 void TstMdiForm1::abrirOMesmoArquivoNaoRecarrega()
 {
-    partida();
+    QLM_VERIFICA(partida());
     m_w->findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("1234"));
     const int chamadas = int(m_line->calls.size());
+    bool escolhido = false;
     noProximoModal([&](QWidget *m) {
-        auto *d = qobject_cast<QFileDialog *>(m);
-        escolheArquivo(d, m_pasta->caminho(QStringLiteral("A.dat")));
-        static_cast<QDialog *>(d)->accept();
+        escolhido = escolheArquivo(m, m_pasta->caminho(QStringLiteral("A.dat")));
+        escolhido ? static_cast<QDialog *>(m)->accept() : static_cast<QDialog *>(m)->reject();
     });
     m_w->Abrir();
+    QVERIFY(escolhido);
     QCOMPARE(m_w->identificador(), QStringLiteral("1234")); // not read again
     QCOMPARE(m_line->calls.size(), chamadas);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(QStringLiteral("A.dat")));
@@ -363,7 +370,7 @@ void TstMdiForm1::abrirOMesmoArquivoNaoRecarrega()
 
 void TstMdiForm1::salvarESalvarComo()
 {
-    partida();
+    QLM_VERIFICA(partida());
     auto *ident = m_w->findChild<QLineEdit *>(QStringLiteral("TxtIdent"));
     ident->setText(QStringLiteral("1111"));
     m_w->botaoToolbar1(4)->trigger(); // "Gravar"
@@ -372,25 +379,40 @@ void TstMdiForm1::salvarESalvarComo()
 
     // Save as under the current name does nothing, not even a save.
     ident->setText(QStringLiteral("2222"));
+    bool salvar = false;
+    bool escolhido = false;
+    bool perguntou = false;
     noProximoModal([&](QWidget *m) {
         auto *d = qobject_cast<QFileDialog *>(m);
-        QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
-        escolheArquivo(d, m_pasta->caminho(QStringLiteral("A.dat")));
+        salvar = d && d->acceptMode() == QFileDialog::AcceptSave;
+        escolhido = escolheArquivo(m, m_pasta->caminho(QStringLiteral("A.dat")));
         // Replacing an existing file asks first.
         noProximoModal(
-            [](QWidget *pergunta) { qobject_cast<QMessageBox *>(pergunta)->button(QMessageBox::Yes)->click(); }, d);
-        static_cast<QDialog *>(d)->accept();
+            [&perguntou](QWidget *pergunta) {
+                if (auto *box = qobject_cast<QMessageBox *>(pergunta)) {
+                    perguntou = true;
+                    box->button(QMessageBox::Yes)->click();
+                } else {
+                    pergunta->close();
+                }
+            },
+            m);
+        escolhido ? static_cast<QDialog *>(m)->accept() : static_cast<QDialog *>(m)->reject();
     });
     m_w->menu(QStringLiteral("MnuSalvarComo"))->trigger();
+    QVERIFY(salvar);
+    QVERIFY(escolhido);
+    QVERIFY(perguntou);
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), gravado);
 
     // A new name without extension gets ".dat"; the old file stays as it was.
+    escolhido = false;
     noProximoModal([&](QWidget *m) {
-        auto *d = qobject_cast<QFileDialog *>(m);
-        escolheArquivo(d, m_pasta->caminho(QStringLiteral("C")));
-        static_cast<QDialog *>(d)->accept();
+        escolhido = escolheArquivo(m, m_pasta->caminho(QStringLiteral("C")));
+        escolhido ? static_cast<QDialog *>(m)->accept() : static_cast<QDialog *>(m)->reject();
     });
     m_w->SalvarComo();
+    QVERIFY(escolhido);
     const QString c = m_pasta->caminho(QStringLiteral("C.dat"));
     QCOMPARE(m_w->estado().ArquivoAtual, c);
     QCOMPARE(m_pasta->le(QStringLiteral("C.dat")), estacaoD().replace(R"("0042")", R"("2222")"));
@@ -413,8 +435,8 @@ void TstMdiForm1::modo()
 {
     QFETCH(QString, cfg);
     QFETCH(bool, modem);
-    partida();
-    comTela();
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
     m_w->estado().CfgSerial = cfg;
     m_w->AplicaModo();
     QCOMPARE(m_w->estado().ModoModem, modem);
@@ -429,8 +451,8 @@ void TstMdiForm1::modo()
 
 void TstMdiForm1::trocaDeVista()
 {
-    partida();
-    comTela();
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
     auto *terminal = m_w->botaoToolbar2(QStringLiteral("Terminal"));
     auto *tela = m_w->botaoToolbar2(QStringLiteral("Tela Personalizada"));
     QPointer<FrmTerminal> t = m_w->terminal();
@@ -479,8 +501,8 @@ void TstMdiForm1::trocaDeVista()
 
 void TstMdiForm1::visualizaBloco()
 {
-    partida(estacaoD("00010000", " 1"));
-    comTela();
+    QLM_VERIFICA(partida(estacaoD("00010000", " 1")));
+    QLM_VERIFICA(comTela());
     FrmPersonalizada *p = m_w->paginaPersonalizada();
     auto *label4 = p->findChild<QLabel *>(QStringLiteral("Label4"));
     auto *combo1 = p->findChild<QComboBox *>(QStringLiteral("Combo1"));
@@ -503,7 +525,7 @@ void TstMdiForm1::visualizaBloco()
 
 void TstMdiForm1::configuracaoPeloMenu()
 {
-    partida();
+    QLM_VERIFICA(partida());
     m_w->showMaximized();
     QTRY_COMPARE(m_w->frameGeometry().size(), m_w->screen()->availableGeometry().size());
     const QByteArray antes = m_pasta->le(QStringLiteral("A.dat"));
@@ -546,7 +568,7 @@ void TstMdiForm1::configuracaoPeloMenu()
 
 void TstMdiForm1::configuracaoComPortaQueFalha()
 {
-    partida();
+    QLM_VERIFICA(partida());
     m_line->failOn(QStringLiteral("open"), 8005);
     QStringList vistos;
     bool abertoAposErro = false, abertoAposCancelar = false;
@@ -602,8 +624,8 @@ void TstMdiForm1::ajudaFlutuante()
 {
     QFETCH(QString, alvo);
     QFETCH(QString, texto);
-    partida(estacaoD("00010010"));
-    comTela();
+    QLM_VERIFICA(partida(estacaoD("00010010")));
+    QLM_VERIFICA(comTela());
     m_w->MostraInfo(QStringLiteral("antes"));
     QWidget *w = m_w->findChild<QWidget *>(alvo);
     QVERIFY2(w && w->isVisible(), qPrintable(alvo));
@@ -615,8 +637,8 @@ void TstMdiForm1::ajudaFlutuante()
 
 void TstMdiForm1::ajudaEscreveUmaVez()
 {
-    partida(estacaoD("00010010"));
-    comTela();
+    QLM_VERIFICA(partida(estacaoD("00010010")));
+    QLM_VERIFICA(comTela());
     QSignalSpy escritas(m_w.get(), &MDIForm1::infoMostrada);
     auto *ident = m_w->findChild<QWidget *>(QStringLiteral("TxtIdent"));
     auto *disca = m_w->findChild<QWidget *>(QStringLiteral("TxtDisca"));
@@ -716,8 +738,8 @@ void TstMdiForm1::saidaDaCmbEstacao_data()
 void TstMdiForm1::saidaDaCmbEstacao()
 {
     QFETCH(QString, digitado);
-    partida();
-    comTela();
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
     auto *cmb = m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"));
     cmb->setFocus();
     QTRY_VERIFY(cmb->hasFocus());
@@ -734,7 +756,7 @@ void TstMdiForm1::saidaDaCmbEstacao()
 
 void TstMdiForm1::menusEBotoes()
 {
-    partida();
+    QLM_VERIFICA(partida());
     struct Entrada
     {
         const char *nome;
@@ -798,7 +820,7 @@ void TstMdiForm1::menusEBotoes()
 
 void TstMdiForm1::toolbar1SemComando()
 {
-    partida();
+    QLM_VERIFICA(partida());
     const QStringList chamadas = m_line->calls;
     const QByteArray antes = m_pasta->le(QStringLiteral("A.dat"));
     m_w->findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("5"));
@@ -812,7 +834,7 @@ void TstMdiForm1::toolbar1SemComando()
 
 void TstMdiForm1::atividadeNoIndicador()
 {
-    partida();
+    QLM_VERIFICA(partida());
     // Terminal view: the main window's indicator moves and the terminal shows the input.
     m_line->deliver("OK\r");
     QVERIFY(m_w->indicadorAtividade()->animando());

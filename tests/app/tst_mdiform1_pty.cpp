@@ -3,6 +3,7 @@
 // the station's letter and identifier, the answer shows in the terminal, and a second command
 // while the first one waits is refused with a message.
 
+#include "verifica.h"
 #include "apoio.h"
 #include "toolprocess.h"
 
@@ -33,9 +34,10 @@ void TstMdiForm1Pty::consoleFalaComAEstacao()
                                                            QStringLiteral("--ident"), QStringLiteral("0042")}),
              qPrintable(estacao.errorString()));
     PastaPrograma pasta;
-    pasta.escreve(QStringLiteral("D.dat"), crlf({"\x04#1#", "02010000", R"( 2,"0042","", 0,"ATDT")", "\x05"}));
-    pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "D.dat", "\x05", "\x04#9#"}) +
-                                                 "COM1=" + estacao.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
+    QLM_VERIFICA(
+        pasta.escreve(QStringLiteral("D.dat"), crlf({"\x04#1#", "02010000", R"( 2,"0042","", 0,"ATDT")", "\x05"})));
+    QLM_VERIFICA(pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "D.dat", "\x05", "\x04#9#"}) + "COM1=" +
+                                                              estacao.path().toLocal8Bit() + "\r\n" + crlf({"\x05"})));
 
     QSerialLine linha;
     SystemClock relogio;

@@ -1,6 +1,7 @@
 // What the display configuration's "&OK" stores and writes, byte for byte, with the file dialog
 // scripted.
 
+#include "verifica.h"
 #include "display/gravacaotela.h"
 #include "store/errors.h"
 #include "store/linestore.h"
@@ -103,7 +104,7 @@ void TstGravacaoTela::tituloIgual()
 {
     QFETCH(QStringList, linhas);
     QFETCH(QByteArray, secao2);
-    carrega(kEstacao);
+    QLM_VERIFICA(carrega(kEstacao));
 
     const ResultadoGravacaoTela r = grava(linhas, QStringLiteral("Estacao"));
     QVERIFY(!r.cancelado);
@@ -118,7 +119,7 @@ void TstGravacaoTela::tituloIgual()
 
 void TstGravacaoTela::tituloMudado()
 {
-    carrega(kEstacao);
+    QLM_VERIFICA(carrega(kEstacao));
     const QString velho = m_arquivo;
     // Whatever was typed, the title becomes the chosen file's base name.
     const ResultadoGravacaoTela r =
@@ -138,7 +139,7 @@ void TstGravacaoTela::tituloMudado()
 
 void TstGravacaoTela::dialogoCancelado()
 {
-    carrega(kEstacao);
+    QLM_VERIFICA(carrega(kEstacao));
     const QStringList antes = m_store->linhas(1);
     const QStringList ini = m_store->linhas(2);
     const ResultadoGravacaoTela r = grava({R"("A",0,1,"")"}, QStringLiteral("Outro nome"));
@@ -156,7 +157,7 @@ void TstGravacaoTela::semSecoes()
 {
     // A file with only its serial settings and record: the title goes in as the third line of
     // section #1#, and the first item creates section #2#.
-    carrega(crlf({"\x04#1#", "21010000", R"( 0,"1","", 1,"ATDT")", "\x05"}));
+    QLM_VERIFICA(carrega(crlf({"\x04#1#", "21010000", R"( 0,"1","", 1,"ATDT")", "\x05"})));
     grava({R"("A",0,1,"")", R"("B",0,2,"")"}, QStringLiteral("Estacao"));
     QCOMPARE(le(m_arquivo), crlf({"\x04#2#", R"("A",0,1,"")", R"("B",0,2,"")", "\x05", "\x04#1#", "21010000",
                                   R"( 0,"1","", 1,"ATDT")", "Estacao", "\x05"}));
@@ -166,7 +167,7 @@ void TstGravacaoTela::falhaDeEscrita()
 {
     // The station file's folder vanished: the error comes back, and the items stay in the
     // table for a later save.
-    carrega(kEstacao);
+    QLM_VERIFICA(carrega(kEstacao));
     m_arquivo = caminho(QStringLiteral("sumiu/Estacao.dat"));
     const ResultadoGravacaoTela r = grava({R"("Novo",0,4,"")"}, QStringLiteral("Estacao"));
     QCOMPARE(r.erroEstacao, Erro::CaminhoNaoEncontrado);

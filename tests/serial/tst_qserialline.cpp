@@ -1,6 +1,7 @@
 // The QSerialPort line on real pseudo-terminals: settings texts, open failures and their numbers,
 // bytes both ways untouched, parity marks, the port map and a device that goes away.
 
+#include "verifica.h"
 #include "fakeline.h"
 #include "ptypair.h"
 #include "serial/paritymarks.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
         PtyPair pty;
         QVERIFY(pty.isValid());
         QSerialLine first;
-        openOn(first, pty.slavePath());
+        QLM_VERIFICA(openOn(first, pty.slavePath()));
 
         QSerialLine second; // the same device, held by "another program"
         second.setMapaPortas({{1, pty.slavePath()}});
@@ -121,7 +122,7 @@ private Q_SLOTS:
     {
         PtyPair pty;
         QSerialLine line;
-        openOn(line, pty.slavePath());
+        QLM_VERIFICA(openOn(line, pty.slavePath()));
         QByteArray all;
         for (int i = 0; i < 256; ++i)
             all.append(char(i));
@@ -145,7 +146,7 @@ private Q_SLOTS:
         // nothing. A line closed during the pause reads again once reopened.
         PtyPair pty;
         QSerialLine line;
-        openOn(line, pty.slavePath());
+        QLM_VERIFICA(openOn(line, pty.slavePath()));
         QEventLoop loop; // not QTest::qWait, which sleeps between its passes
         QByteArray got;
         int notifications = 0;
@@ -156,6 +157,7 @@ private Q_SLOTS:
                 loop.quit();
         });
         QByteArray sent;
+        bool allWritten = true;
         QTimer writer;
         writer.setTimerType(Qt::PreciseTimer);
         connect(&writer, &QTimer::timeout, this, [&] {
@@ -165,13 +167,14 @@ private Q_SLOTS:
             }
             const QByteArray c(1, char('a' + sent.size() % 26));
             sent += c;
-            QVERIFY(pty.write(c));
+            allWritten = pty.write(c) && allWritten;
         });
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         QElapsedTimer took;
         took.start();
         writer.start(1);
         loop.exec();
+        QVERIFY(allWritten);
         QCOMPARE(got, sent);
         // Read at most once per pause, plus the first read.
         const qint64 limit = took.elapsed() / QSerialLine::kPausaLeitura + 2;
@@ -189,7 +192,7 @@ private Q_SLOTS:
     {
         PtyPair pty;
         QSerialLine line;
-        openOn(line, pty.slavePath());
+        QLM_VERIFICA(openOn(line, pty.slavePath()));
         QSignalSpy spy(&line, &SerialLine::notified);
         QCOMPARE(line.write("x"), qint16(0));
         QVERIFY(spy.wait(1000));
@@ -264,7 +267,7 @@ private Q_SLOTS:
     {
         PtyPair pty;
         QSerialLine line;
-        openOn(line, pty.slavePath());
+        QLM_VERIFICA(openOn(line, pty.slavePath()));
         QByteArray got;
         connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
         QSignalSpy lost(&line, &SerialLine::linhaPerdida);

@@ -1,5 +1,6 @@
 // Loading and saving line tables: the bytes on disk, code page 1252, and what a failure leaves.
 
+#include "verifica.h"
 #include "store/cp1252.h"
 #include "store/errors.h"
 #include "store/linestore.h"
@@ -96,7 +97,7 @@ void TstLineFile::salva()
     qint16 numErro = -1;
     LineStore store;
     store.substitui(2, linhas);
-    escreveBytes(caminho("QLM.INI"), "conteúdo antigo, mais longo que o novo\r\n");
+    QLM_VERIFICA(escreveBytes(caminho("QLM.INI"), "conteúdo antigo, mais longo que o novo\r\n"));
     numErro = store.SalvaLista(caminho("QLM.INI"), 2);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(caminho("QLM.INI")), bytes);
@@ -131,7 +132,7 @@ void TstLineFile::carrega()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, linhas);
 
-    escreveBytes(caminho("e.dat"), bytes);
+    QLM_VERIFICA(escreveBytes(caminho("e.dat"), bytes));
     qint16 numErro = -1;
     LineStore store;
     numErro = store.CarregaLista(caminho("e.dat"), 1);
@@ -148,7 +149,7 @@ void TstLineFile::todosOsBytesVoltamIguais()
             linha.append(char(b));
     }
     const QByteArray bytes = linha + "\r\n" + linha + "\r\n";
-    escreveBytes(caminho("b.dat"), bytes);
+    QLM_VERIFICA(escreveBytes(caminho("b.dat"), bytes));
 
     qint16 numErro = 0;
     LineStore store;
@@ -166,7 +167,7 @@ void TstLineFile::todosOsBytesVoltamIguais()
 
 void TstLineFile::carregaAcrescenta()
 {
-    escreveBytes(caminho("e.dat"), "c\r\nd\r\n");
+    QLM_VERIFICA(escreveBytes(caminho("e.dat"), "c\r\nd\r\n"));
     LineStore store;
     store.substitui(1, {"a", "b"});
     QCOMPARE(store.CarregaLista(caminho("e.dat"), 1), qint16(0));
@@ -193,7 +194,7 @@ void TstLineFile::errosDeLeitura()
     if (nome.startsWith("/proc/") && !QFileInfo::exists(nome))
         QSKIP("no such file here");
 
-    escreveBytes(caminho("arquivo.dat"), "x\r\n");
+    QLM_VERIFICA(escreveBytes(caminho("arquivo.dat"), "x\r\n"));
     qint16 numErro = 0;
     LineStore store;
     store.substitui(1, {"mantida"});
@@ -224,7 +225,7 @@ void TstLineFile::errosDeEscrita()
     if (nome.startsWith("/dev/") && !QFileInfo::exists(nome))
         QSKIP("no such device here");
 
-    escreveBytes(caminho("arquivo.dat"), "x\r\n");
+    QLM_VERIFICA(escreveBytes(caminho("arquivo.dat"), "x\r\n"));
     qint16 numErro = 0;
     LineStore store;
     store.substitui(1, {"a"});
@@ -242,7 +243,7 @@ void TstLineFile::falhaNaoEstragaOArquivo()
     const QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("estacao.dat");
     const QByteArray antigo("\x04#1#\r\n 3,\"0001\"\r\n\x05\r\n");
-    escreveBytes(arquivo, antigo);
+    QLM_VERIFICA(escreveBytes(arquivo, antigo));
 
     qint16 numErro = 0;
     LineStore store;
@@ -291,7 +292,7 @@ void TstLineFile::limiteDeLinhasAoCarregar()
     QByteArray bytes;
     for (int i = 0; i < kMaxLinhas - 100; ++i)
         bytes += "linha\r\n";
-    escreveBytes(caminho("grande.dat"), bytes);
+    QLM_VERIFICA(escreveBytes(caminho("grande.dat"), bytes));
 
     qint16 numErro = 0;
     LineStore store;
@@ -341,7 +342,7 @@ void TstLineFile::conteudoEstranhoVoltaIgual_data()
 void TstLineFile::conteudoEstranhoVoltaIgual()
 {
     QFETCH(QByteArray, bytes);
-    escreveBytes(caminho("x.dat"), bytes);
+    QLM_VERIFICA(escreveBytes(caminho("x.dat"), bytes));
 
     qint16 numErro = 0;
     LineStore store;
@@ -355,7 +356,7 @@ void TstLineFile::conteudoEstranhoVoltaIgual()
     QCOMPARE(store.linhas(1), lidas);
 
     const QByteArray salvo = leBytes(caminho("y.dat"));
-    escreveBytes(caminho("x.dat"), salvo);
+    QLM_VERIFICA(escreveBytes(caminho("x.dat"), salvo));
     numErro = store.SalvaLista(caminho("y.dat"), 1);
     QCOMPARE(leBytes(caminho("y.dat")), salvo);
 }

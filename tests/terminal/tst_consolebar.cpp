@@ -1,4 +1,5 @@
 // The console bar driven offscreen with keys and clicks, as a user would.
+#include "verifica.h"
 #include "protocol/ui/consolebar.h"
 
 #include <QAction>
@@ -129,8 +130,8 @@ void TstConsoleBar::operationShowsItsFields()
     QFETCH(bool, w);
     // From "Transf. de bloco" (everything hidden) and from "Escrita" (everything shown).
     for (int antes : {3, 1}) {
-        escolhe(m_y, antes);
-        escolhe(m_y, operacao);
+        QLM_VERIFICA(escolhe(m_y, antes));
+        QLM_VERIFICA(escolhe(m_y, operacao));
         QVERIFY(m_y->isVisible());
         QCOMPARE(m_z->isVisible(), z);
         QCOMPARE(m_t->isVisible(), t);
@@ -155,9 +156,9 @@ void TstConsoleBar::groupResetsTAndOffersItsPositions()
 {
     QFETCH(int, grupo);
     QFETCH(int, posicoes);
-    escolhe(m_t, 4);
+    QLM_VERIFICA(escolhe(m_t, 4));
     QCOMPARE(texto(*m_barra, "LabT"), QStringLiteral("5"));
-    escolhe(m_z, grupo);
+    QLM_VERIFICA(escolhe(m_z, grupo));
     QCOMPARE(texto(*m_barra, "LabZ"), QString::number(grupo));
     QCOMPARE(texto(*m_barra, "PanelZ"), QStringLiteral(" Z: %1").arg(grupo));
     QCOMPARE(m_t->currentText(), QStringLiteral("1"));
@@ -171,16 +172,16 @@ void TstConsoleBar::groupResetsTAndOffersItsPositions()
 
 void TstConsoleBar::hiddenFieldsKeepTheirValues()
 {
-    escolhe(m_y, 1); // Escrita
-    escolhe(m_z, 3);
-    escolhe(m_t, 4);
+    QLM_VERIFICA(escolhe(m_y, 1)); // Escrita
+    QLM_VERIFICA(escolhe(m_z, 3));
+    QLM_VERIFICA(escolhe(m_t, 4));
     digita(m_w, QStringLiteral("1"));
     QCOMPARE(m_barra->comando(), QStringLiteral("1,3,5,1"));
-    escolhe(m_y, 2); // Ajuda hides Z, T and W
+    QLM_VERIFICA(escolhe(m_y, 2)); // Ajuda hides Z, T and W
     QVERIFY(m_z->isHidden() && m_t->isHidden() && m_w->isHidden());
     QCOMPARE(m_barra->comando(), QStringLiteral("2,3,5,1"));
     QCOMPARE(texto(*m_barra, "PanelW"), QStringLiteral(" W: 1"));
-    escolhe(m_y, 0); // Leitura shows Z and T again, with their values
+    QLM_VERIFICA(escolhe(m_y, 0)); // Leitura shows Z and T again, with their values
     QCOMPARE(m_t->currentText(), QStringLiteral("5"));
     QCOMPARE(m_barra->comando(), QStringLiteral("0,3,5,1"));
 }
@@ -198,7 +199,7 @@ void TstConsoleBar::typedTAndWGoOutUnchecked()
 {
     QFETCH(QString, t);
     QFETCH(QString, w);
-    escolhe(m_y, 1);
+    QLM_VERIFICA(escolhe(m_y, 1));
     digita(m_t->lineEdit(), t);
     digita(m_w, w);
     QCOMPARE(texto(*m_barra, "PanelT"), QStringLiteral(" T: ") + t);

@@ -2,6 +2,7 @@
 // program's own serial line on a pseudo-terminal whose far end is the simulated station or
 // modem (in this process, so the test sees every byte on the wire, or as the qlm-estacao tool).
 
+#include "verifica.h"
 #include "ptypair.h"
 #include "toolprocess.h"
 
@@ -133,12 +134,11 @@ void TstTerminalE2e::inicia(const QString &porta, const QByteArray &cfg, int tel
     m_pasta = std::make_unique<QTemporaryDir>();
     auto escreve = [&](const QString &nome, const QByteArray &bytes) {
         QFile f(m_pasta->filePath(nome));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
-    escreve(QStringLiteral("A.dat"), estacao(cfg, tela));
-    escreve(QStringLiteral("QLM.INI"),
-            crlf({"\x04#1#", "A.dat", "\x05", "\x04#9#", "COM1=" + porta.toLocal8Bit(), "\x05"}));
+    QVERIFY(escreve(QStringLiteral("A.dat"), estacao(cfg, tela)));
+    QVERIFY(escreve(QStringLiteral("QLM.INI"),
+                    crlf({"\x04#1#", "A.dat", "\x05", "\x04#9#", "COM1=" + porta.toLocal8Bit(), "\x05"})));
     m_linha = std::make_unique<QSerialLine>();
     m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_linha, m_relogio);
     connect(m_w.get(), &MDIForm1::configuracaoCarregada, m_w.get(),
@@ -209,8 +209,8 @@ QList<FrmRelatorio *> TstTerminalE2e::relatorios() const
 
 void TstTerminalE2e::transmiteComandoComposto()
 {
-    estacaoLocal();
-    inicia(m_pty->slavePath(), "00010000", 0);
+    QLM_VERIFICA(estacaoLocal());
+    QLM_VERIFICA(inicia(m_pty->slavePath(), "00010000", 0));
     ConsoleBar *console = m_w->console();
     QVERIFY(console->isVisible());
     auto *cmbY = console->findChild<QComboBox *>(QStringLiteral("CmbY"));
@@ -251,8 +251,8 @@ void TstTerminalE2e::transmiteComandoComposto()
 
 void TstTerminalE2e::grupoReiniciaPosicao()
 {
-    estacaoLocal();
-    inicia(m_pty->slavePath(), "00010000", 0);
+    QLM_VERIFICA(estacaoLocal());
+    QLM_VERIFICA(inicia(m_pty->slavePath(), "00010000", 0));
     ConsoleBar *console = m_w->console();
     auto *cmbZ = console->findChild<QComboBox *>(QStringLiteral("CmbZ"));
     auto *cmbT = console->findChild<QComboBox *>(QStringLiteral("CmbT"));
@@ -274,7 +274,7 @@ void TstTerminalE2e::relatorioLongoAbreJanela()
     ToolProcess estacao;
     QVERIFY2(estacao.start(QStringLiteral("qlm-estacao"), {"--letra", "E", "--ident", "0042"}),
              qPrintable(estacao.errorString()));
-    inicia(estacao.path(), "00010000", 1);
+    QLM_VERIFICA(inicia(estacao.path(), "00010000", 1));
     QMdiSubWindow *pagina = m_w->janelaPagina();
     QVERIFY(pagina && pagina->isMaximized());
 
@@ -342,7 +342,7 @@ void TstTerminalE2e::relatorioCurto()
         if (pedido.endsWith("3,3,3,3\r") && !resposta.isEmpty())
             QTimer::singleShot(50, m_pty.get(), [&] { m_pty->write(resposta); });
     });
-    inicia(m_pty->slavePath(), "00010000", 1);
+    QLM_VERIFICA(inicia(m_pty->slavePath(), "00010000", 1));
     m_w->botaoToolbar1(6)->trigger();
     QCOMPARE(pedido, QByteArray("&E0042\r3,3,3,3\r"));
     QCOMPARE(relatorios().size(), janela ? 1 : 0);
@@ -353,8 +353,8 @@ void TstTerminalE2e::relatorioCurto()
 
 void TstTerminalE2e::relatorioNoTerminal()
 {
-    estacaoLocal();
-    inicia(m_pty->slavePath(), "00010000", 0);
+    QLM_VERIFICA(estacaoLocal());
+    QLM_VERIFICA(inicia(m_pty->slavePath(), "00010000", 0));
     bool esperaVista = false;
     QTimer olha;
     olha.setInterval(50);
@@ -380,9 +380,9 @@ void TstTerminalE2e::relatorioPeloModem_data()
 void TstTerminalE2e::relatorioPeloModem()
 {
     QFETCH(QString, resultado);
-    modemLocal();
+    QLM_VERIFICA(modemLocal());
     m_modem->setResultadoPadrao(resultado);
-    inicia(m_pty->slavePath(), "00010010", 0);
+    QLM_VERIFICA(inicia(m_pty->slavePath(), "00010010", 0));
     QVERIFY(m_w->estado().ModoModem);
     QVERIFY(!m_w->estado().Conectado);
     m_pty->clearReceived();
@@ -411,8 +411,8 @@ void TstTerminalE2e::relatorioPeloModem()
 
 void TstTerminalE2e::relatorioRecusadoDuranteTroca()
 {
-    estacaoLocal();
-    inicia(m_pty->slavePath(), "00010000", 1);
+    QLM_VERIFICA(estacaoLocal());
+    QLM_VERIFICA(inicia(m_pty->slavePath(), "00010000", 1));
     QSignalSpy info(m_w.get(), &MDIForm1::infoMostrada);
     bool recusouDuranteTroca = false;
     // While one report holds the line, a second one is refused with a short message and sends
