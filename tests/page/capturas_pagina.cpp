@@ -5,7 +5,7 @@
 //       build/dev/tests/page/capturas_pagina data/Demo.dat /tmp/capturas
 // Not a test: it asserts nothing and needs a real display.
 
-#include "../app/apoio.h"
+#include "apoio.h"
 #include "toolprocess.h"
 
 #include "app/mdiform1.h"

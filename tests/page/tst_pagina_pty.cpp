@@ -3,7 +3,7 @@
 // order and apart by its wait, and the rows and the selector show what came back; "Envia" writes
 // a parameter; in modem mode "Geral" dials first and "Leitura" never dials.
 
-#include "../app/apoio.h"
+#include "apoio.h"
 #include "toolprocess.h"
 
 #include "app/mdiform1.h"
