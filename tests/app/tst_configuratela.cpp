@@ -187,6 +187,7 @@ void TstConfiguraTela::tituloMudadoPedeNome()
     FrmPersonalizada *p = partida();
     QString proposto;
     bool modoGravar = false;
+    bool escolhido = false;
     configura([&](QWidget *d) {
         filho<QLineEdit>(d, "TxtTitulo")->setText(QStringLiteral("Nova Estação"));
         noProximoModal(
@@ -198,13 +199,14 @@ void TstConfiguraTela::tituloMudadoPedeNome()
                 }
                 modoGravar = fd->acceptMode() == QFileDialog::AcceptSave;
                 proposto = filho<QLineEdit>(fd, "fileNameEdit")->text();
-                escolheArquivo(fd, m_pasta->caminho(QStringLiteral("Outra")));
+                escolhido = escolheArquivo(fd, m_pasta->caminho(QStringLiteral("Outra")));
                 static_cast<QDialog *>(fd)->accept();
             },
             d);
         filho<QPushButton>(d, "SSComd1")->click();
     });
     QVERIFY(modoGravar);
+    QVERIFY(escolhido);
     QCOMPARE(proposto, QStringLiteral("Nova Estação"));
     const QString outra = m_pasta->caminho(QStringLiteral("Outra.dat"));
     QCOMPARE(m_w->estado().ArquivoAtual, outra);
