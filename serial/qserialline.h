@@ -54,9 +54,10 @@ public:
 
     // After a read, the port is not watched for this long: what arrives meanwhile is read in one
     // go when it ends. A pseudo-terminal, or a port without a receive FIFO, wakes the reader for
-    // every single character otherwise (1920 wake-ups a second at 19200 baud). Input after a
-    // quiet spell is read at once; only its followers wait, by at most this.
-    static constexpr int kPausaLeitura = 20;    // ms
+    // every single character otherwise (1920 wake-ups a second at 19200 baud), and each wake-up
+    // costs more than the read. Input after a quiet spell is read at once; only its followers
+    // wait, by at most this: far below the half-second steps of the quiet waits.
+    static constexpr int kPausaLeitura = 40;    // ms
     static constexpr int kLeituraGrande = 1024; // bytes: reads this large never pause
 
     bool isOpen() const override;

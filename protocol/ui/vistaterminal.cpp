@@ -1,5 +1,6 @@
 #include "protocol/ui/vistaterminal.h"
 
+#include "protocol/ui/barraterminal.h"
 #include "store/cp1252.h"
 
 #include <QAccessible>
@@ -193,6 +194,7 @@ VistaTerminal::VistaTerminal(QWidget *parent) : QAbstractScrollArea(parent)
     Q_UNUSED(fabrica);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setVerticalScrollBar(new BarraTerminal(this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows wrap at the width of the box
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -331,8 +333,13 @@ void VistaTerminal::insereRecebido(QByteArrayView texto)
     const int tela = linhasNaTela();
     const int linhaAntes = noFimDoTexto ? linhaNaTela(m_linhas.fim()) : -1;
     m_linhas.insereRecebido(texto);
+    auto *barra = qobject_cast<BarraTerminal *>(verticalScrollBar());
+    if (barra)
+        barra->setAdiaPintura(true);
     garanteCursorVisivel();
     atualizaBarra();
+    if (barra)
+        barra->setAdiaPintura(false);
     if (isVisible()) {
         // Text added at the end: what is drawn moves up by the rows scrolled, and only the row
         // the text began in and those below it are painted.
