@@ -86,7 +86,7 @@ private Q_SLOTS:
     void openFailuresOnRealDevices()
     {
         PtyPair pty;
-        QVERIFY(pty.isValid());
+        QVERIFY2(pty.isValid(), qPrintable(pty.error()));
         QSerialLine first;
         QLM_VERIFICA(openOn(first, pty.slavePath()));
 
