@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
 
     Contexto ctx;
     ctx.resposta = resposta;
-    ctx.store().substitui(1, tabelaGrande(posicoes));
+    ctx.store().substitui(Tabela::Estacao, tabelaGrande(posicoes));
     FrmPersonalizada pagina(ctx);
     pagina.resize(1024, 700);
     pagina.show();

@@ -307,7 +307,7 @@ void FrmPersonalizada::carrega()
 
 void FrmPersonalizada::CarregaItens()
 {
-    m_itens = ItensPagina::CarregaItens(m_ctx.store().linhas(1));
+    m_itens = ItensPagina::CarregaItens(m_ctx.store().linhas(Tabela::Estacao));
     AtualizaLinhas();
 }
 

@@ -309,8 +309,8 @@ void TstMdiForm1::arquivosRuins()
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(QStringLiteral("A.dat")));
     // A save then keeps the serial settings at offset 1 and the record at offset 2.
     m_w->Salvar();
-    QCOMPARE(m_w->store().LeItem(1, chaveSecao(1), kFimSecao, 1), cfg);
-    QVERIFY(m_w->store().LeItem(1, chaveSecao(1), kFimSecao, 2).contains(u'"'));
+    QCOMPARE(m_w->store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1), cfg);
+    QVERIFY(m_w->store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2).contains(u'"'));
 }
 
 void TstMdiForm1::abrirPeloDialogo()
