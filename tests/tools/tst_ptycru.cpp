@@ -19,7 +19,7 @@ namespace {
 // The lowest descriptor number the next open would get.
 int proximoDescritor()
 {
-    const int fd = ::dup(0);
+    const int fd = ::open("/dev/null", O_RDONLY);
     if (fd >= 0)
         ::close(fd);
     return fd;
