@@ -95,6 +95,10 @@ void MDIForm1::AplicaEstacao()
     m_txtCmdAT->setText(r.cmdAT);
     m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
 
+    // A page already there still holds the former station's items and titles, and its edits would
+    // write them into this station's section #3#: it loads again from this station.
+    if (m_pagina)
+        m_pagina->carrega();
     const QString titulo = NomeBase(m_state.ArquivoAtual);
     if (m_state.TelaInicial == 1) {
         criaPagina()->setWindowTitle(titulo);

@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
 
     Contexto ctx;
     ctx.resposta = resposta;
-    ctx.store().substitui(1, tabelaGrande(posicoes));
+    ctx.store().substitui(Tabela::Estacao, tabelaGrande(posicoes));
     FrmPersonalizada pagina(ctx);
     pagina.resize(1024, 700);
     pagina.show();
@@ -193,26 +193,26 @@ int main(int argc, char *argv[])
     // 3. A real exchange over a pseudo-terminal, the far end answering the 8 KB block at once.
     BenchPty pty;
     QByteArray visto;
-    QSocketNotifier leitura(pty.master, QSocketNotifier::Read);
+    QSocketNotifier leitura(pty.mestre(), QSocketNotifier::Read);
     const QByteArray bloco = resposta.toLatin1();
     QObject::connect(&leitura, &QSocketNotifier::activated, [&] {
         char b[256];
-        const ssize_t n = ::read(pty.master, b, sizeof b);
+        const ssize_t n = ::read(pty.mestre(), b, sizeof b);
         if (n <= 0)
             return;
         visto.append(b, n);
         if (visto.endsWith("3,3,3,3\r")) {
-            (void)!::write(pty.master, bloco.constData(), size_t(bloco.size()));
+            (void)!::write(pty.mestre(), bloco.constData(), size_t(bloco.size()));
             visto.clear();
         }
     });
     QSerialLine linha;
     SystemClock relogio;
     SerialLink link(linha, relogio);
-    linha.setMapaPortas({{1, pty.path}});
+    linha.setMapaPortas({{1, pty.caminhoEscravo()}});
     linha.setSettings(QStringLiteral("19200,N,8,1"));
     if (linha.open() != 0) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(pty.path));
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(pty.caminhoEscravo()));
         return 1;
     }
     ctx.link = &link;

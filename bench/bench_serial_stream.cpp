@@ -79,7 +79,7 @@ Result run(const QByteArray &data, double bytesPerSecond, int burst = 1)
     QSerialLine line;
     SystemClock clock;
     SerialLink link(line, clock);
-    line.setMapaPortas({{1, pty.path}});
+    line.setMapaPortas({{1, pty.caminhoEscravo()}});
     line.setSettings(QStringLiteral("19200,N,8,1"));
     if (line.open() != 0)
         return {0, false, 0, 0};
@@ -94,7 +94,7 @@ Result run(const QByteArray &data, double bytesPerSecond, int burst = 1)
             loop.quit();
     });
 
-    const int fd = pty.master;
+    const int fd = pty.mestre();
     std::thread writer([&data, fd, bytesPerSecond, burst] {
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);

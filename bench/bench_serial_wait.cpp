@@ -38,10 +38,10 @@ struct Station
 
     Station()
     {
-        notifier = new QSocketNotifier(pty.master, QSocketNotifier::Read);
+        notifier = new QSocketNotifier(pty.mestre(), QSocketNotifier::Read);
         QObject::connect(notifier, &QSocketNotifier::activated, [this] {
             char b[256];
-            const ssize_t n = ::read(pty.master, b, sizeof b);
+            const ssize_t n = ::read(pty.mestre(), b, sizeof b);
             if (n <= 0)
                 return;
             seen.append(b, n);
@@ -52,7 +52,7 @@ struct Station
             if (complete) {
                 const QByteArray reply = seen.startsWith('&') ? QByteArray("RELATORIO\r\nlinha 2\r\nlinha 3\r\n")
                                                               : QByteArray("V/10/20/30/\r\n");
-                (void)!::write(pty.master, reply.constData(), size_t(reply.size()));
+                (void)!::write(pty.mestre(), reply.constData(), size_t(reply.size()));
                 seen.clear();
             }
         });
@@ -71,10 +71,10 @@ int main(int argc, char *argv[])
     QSerialLine line;
     SystemClock clock;
     SerialLink link(line, clock);
-    line.setMapaPortas({{1, station.pty.path}});
+    line.setMapaPortas({{1, station.pty.caminhoEscravo()}});
     line.setSettings(QStringLiteral("9600,N,8,1"));
     if (line.open() != 0) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(station.pty.path));
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(station.pty.caminhoEscravo()));
         return 1;
     }
 

@@ -64,25 +64,25 @@ int main()
         LineStore store;
         QElapsedTimer t;
         t.start();
-        numErro = store.CarregaLista(origem, 1);
+        numErro = store.CarregaLista(origem, Tabela::Estacao);
         const qint64 t1 = t.nsecsElapsed();
 
         int lidas = 0;
         qint64 soma = 0;
         for (qint16 offset = 1;; ++offset) {
             qint16 indice = 0;
-            const QString linha = store.LeItem(1, chave, kFimSecao, offset, indice);
+            const QString linha = store.LeItem(Tabela::Estacao, chave, kFimSecao, offset, indice);
             if (linha.contains(marca))
                 break;
             ++lidas;
             soma += linha.size() + indice;
         }
         const qint64 t2 = t.nsecsElapsed();
-        numErro = store.SalvaLista(destino, 1);
+        numErro = store.SalvaLista(destino, Tabela::Estacao);
         const qint64 t3 = t.nsecsElapsed();
 
         QFile salvo(destino);
-        if (numErro != 0 || lidas != kCorpo || soma == 0 || store.linhas(1).size() != kMaxLinhas ||
+        if (numErro != 0 || lidas != kCorpo || soma == 0 || store.linhas(Tabela::Estacao).size() != kMaxLinhas ||
             !salvo.open(QIODevice::ReadOnly) || salvo.readAll() != bytes) {
             std::fprintf(stderr, "wrong result: NumErro %d, %d lines read\n", numErro, lidas);
             return 1;

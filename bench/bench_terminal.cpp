@@ -21,6 +21,7 @@
 // Every case prints the process's resident memory before it starts and its peak during it (run
 // one case per process for memory figures: memory freed by one case stays with the process).
 
+#include "benchpty.h"
 #include "protocol/terminaltext.h"
 #include "protocol/ui/frmterminal.h"
 #include "serial/clock.h"
@@ -174,26 +175,6 @@ double cpuSeg()
     ::_exit(0);
 }
 
-struct Pty
-{
-    int mestre = -1;
-    QString escravo;
-    int escravoFd = -1; // held so that the master never sees a hang-up
-};
-
-Pty abrePty()
-{
-    Pty pty;
-    pty.mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (pty.mestre < 0 || ::grantpt(pty.mestre) != 0 || ::unlockpt(pty.mestre) != 0) {
-        std::perror("posix_openpt");
-        std::exit(1);
-    }
-    pty.escravo = QString::fromLocal8Bit(::ptsname(pty.mestre));
-    pty.escravoFd = ::open(::ptsname(pty.mestre), O_RDWR | O_NOCTTY);
-    return pty;
-}
-
 struct Resultado
 {
     double segundos = 0;
@@ -279,7 +260,7 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
 {
     cauda = cauda || cheio;
     QByteArray bytes = gera();
-    Pty pty = abrePty();
+    BenchPty pty;
     int canal[2];
     if (::pipe(canal) != 0)
         std::exit(1);
@@ -287,17 +268,17 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
     const pid_t filho = ::fork();
     if (filho == 0) {
         ::close(canal[1]);
-        escritor(pty.mestre, canal[0], bytes, bytesPorSeg, passoMs);
+        escritor(pty.mestre(), canal[0], bytes, bytesPorSeg, passoMs);
     }
     ::close(canal[0]);
 
     const QString arquivo;
     QSerialLine linha;
-    linha.setMapaPortas({{1, pty.escravo}});
+    linha.setMapaPortas({{1, pty.caminhoEscravo()}});
     linha.setPortNumber(1);
     linha.setSettings(QStringLiteral("%1,N,8,1").arg(bytesPorSeg > 0 ? int(bytesPorSeg * 10) : 115200));
     if (linha.open() != 0) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(pty.escravo));
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(pty.caminhoEscravo()));
         std::exit(1);
     }
     SystemClock sistema;
@@ -431,8 +412,6 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
     ::close(canal[1]);
     linha.close();
     ::waitpid(filho, nullptr, 0);
-    ::close(pty.escravoFd);
-    ::close(pty.mestre);
     return r;
 }
 

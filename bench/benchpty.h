@@ -1,38 +1,21 @@
 #pragma once
-// A raw pseudo-terminal for the benchmarks: the program under test opens `path` as its port,
-// the benchmark plays the far end on `master`. The slave stays open so the master never sees a
-// hang-up while the program closes and reopens its port.
+// A raw pseudo-terminal for the benchmarks: the program under test opens `caminhoEscravo()` as
+// its port, the benchmark plays the far end on `mestre()`, which blocks. A pair that cannot be
+// made ends the benchmark with the reason.
 
-#include <QString>
+#include "ptycru.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
-struct BenchPty
+struct BenchPty : PtyCru
 {
-    int master = -1;
-    int slave = -1;
-    QString path;
-
     BenchPty()
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        path = QString::fromLocal8Bit(ptsname(master));
-        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-        termios tio{};
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
+        QString erro;
+        if (!abre(PtyCru::Mestre::Bloqueante, &erro)) {
+            std::fprintf(stderr, "pseudo-terminal: %s\n", qPrintable(erro));
+            std::exit(1);
+        }
     }
-    ~BenchPty()
-    {
-        ::close(slave); // slave before master
-        ::close(master);
-    }
-    BenchPty(const BenchPty &) = delete;
-    BenchPty &operator=(const BenchPty &) = delete;
 };

@@ -14,10 +14,10 @@ QString secao3()
 bool leTitulo(const LineStore &store, int k, QString *titulo)
 {
     qint16 indice = -1;
-    *titulo = store.LeItem(1, secao3(), kFimSecao, qint16(k), indice);
+    *titulo = store.LeItem(Tabela::Estacao, secao3(), kFimSecao, qint16(k), indice);
     if (*titulo == kNeRef || titulo->startsWith(kNePos))
         return false;
-    return indice < store.linhas(1).size();
+    return indice < store.linhas(Tabela::Estacao).size();
 }
 } // namespace
 
@@ -48,7 +48,7 @@ QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta)
         QString titulo;
         if (!leTitulo(store, k, &titulo)) {
             titulo = tituloPadrao(k);
-            store.GravaItem(1, secao3(), kFimSecao, titulo, qint16(k));
+            store.GravaItem(Tabela::Estacao, secao3(), kFimSecao, titulo, qint16(k));
         }
         entradas.append(titulo + QStringLiteral(" = ") + resposta.campo(k + 1));
     }
@@ -58,13 +58,13 @@ QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta)
 void gravaTitulo(LineStore &store, int k, const QString &titulo)
 {
     if (k >= 1 && k <= kMaxLinhas)
-        store.GravaItem(1, secao3(), kFimSecao, titulo, qint16(k));
+        store.GravaItem(Tabela::Estacao, secao3(), kFimSecao, titulo, qint16(k));
 }
 
 void apagaTitulo(LineStore &store, int k)
 {
     if (k >= 1 && k <= kMaxLinhas)
-        store.ApagaItem(1, secao3(), kFimSecao, qint16(k));
+        store.ApagaItem(Tabela::Estacao, secao3(), kFimSecao, qint16(k));
 }
 
 QString comandoEscrita(int k, const QString &valor)

@@ -56,7 +56,7 @@ void gravaMapaPortas(LineStore &store, const MapaPortas &mapa)
         secao << kFimSecao;
     }
     // In the place of the old section, so that a file written back unchanged is the same file.
-    QStringList linhas = store.linhas(2);
+    QStringList linhas = store.linhas(Tabela::Configuracao);
     qsizetype onde = linhas.indexOf(chave);
     if (onde >= 0) {
         qsizetype fim = linhas.indexOf(kFimSecao, onde + 1);
@@ -68,5 +68,5 @@ void gravaMapaPortas(LineStore &store, const MapaPortas &mapa)
     }
     for (qsizetype i = 0; i < secao.size(); ++i)
         linhas.insert(onde + i, secao.at(i));
-    store.substitui(2, linhas);
+    store.substitui(Tabela::Configuracao, linhas);
 }

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -68,37 +66,16 @@ PtyMestre::PtyMestre(QObject *parent) : QObject(parent)
     connect(&m_ritmo, &QTimer::timeout, this, &PtyMestre::descarrega);
 }
 
-PtyMestre::~PtyMestre()
-{
-    if (m_escravoFd >= 0)
-        ::close(m_escravoFd);
-    if (m_mestre >= 0)
-        ::close(m_mestre);
-}
+PtyMestre::~PtyMestre() = default;
 
 bool PtyMestre::cria(QString *erro)
 {
-    m_mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_mestre < 0 || ::grantpt(m_mestre) != 0 || ::unlockpt(m_mestre) != 0) {
-        *erro = QString::fromLocal8Bit(std::strerror(errno));
+    if (!m_pty.abre(PtyCru::Mestre::NaoBloqueante, erro))
         return false;
-    }
-    m_escravo = QString::fromLocal8Bit(::ptsname(m_mestre));
-    m_escravoFd = ::open(::ptsname(m_mestre), O_RDWR | O_NOCTTY);
-    if (m_escravoFd < 0) {
-        *erro = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    // Raw until the program opens it: no echo of our own output, no line editing.
-    termios tio{};
-    ::tcgetattr(m_escravoFd, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(m_escravoFd, TCSANOW, &tio);
-    ::fcntl(m_mestre, F_SETFL, ::fcntl(m_mestre, F_GETFL) | O_NONBLOCK);
 
-    m_leitura = new QSocketNotifier(m_mestre, QSocketNotifier::Read, this);
+    m_leitura = new QSocketNotifier(m_pty.mestre(), QSocketNotifier::Read, this);
     connect(m_leitura, &QSocketNotifier::activated, this, &PtyMestre::aoLer);
-    m_escrita = new QSocketNotifier(m_mestre, QSocketNotifier::Write, this);
+    m_escrita = new QSocketNotifier(m_pty.mestre(), QSocketNotifier::Write, this);
     m_escrita->setEnabled(false);
     connect(m_escrita, &QSocketNotifier::activated, this, &PtyMestre::descarrega);
     return true;
@@ -112,7 +89,7 @@ bool PtyMestre::criaLink(const QString &caminho, QString *erro)
         return false;
     }
     ::unlink(nativo.constData()); // a stale link from an earlier run
-    if (::symlink(QFile::encodeName(m_escravo).constData(), nativo.constData()) != 0) {
+    if (::symlink(QFile::encodeName(m_pty.caminhoEscravo()).constData(), nativo.constData()) != 0) {
         *erro = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
@@ -139,7 +116,7 @@ void PtyMestre::registra(const char *sentido, const QByteArray &bytes)
 void PtyMestre::aoLer()
 {
     char bloco[4096];
-    const ssize_t n = ::read(m_mestre, bloco, sizeof bloco);
+    const ssize_t n = ::read(m_pty.mestre(), bloco, sizeof bloco);
     if (n <= 0) {
         if (n < 0 && errno == EAGAIN)
             return;
@@ -178,7 +155,7 @@ void PtyMestre::descarrega()
         quantos = qMin<qsizetype>(quantos, qMax<qint64>(0, devidos - m_enviadosRajada));
     }
     if (quantos > 0) {
-        const ssize_t n = ::write(m_mestre, m_fila.constData(), static_cast<size_t>(quantos));
+        const ssize_t n = ::write(m_pty.mestre(), m_fila.constData(), static_cast<size_t>(quantos));
         if (n > 0) {
             registra("->", m_fila.left(n));
             m_fila.remove(0, n);

@@ -3,6 +3,8 @@
 // as if it were a COM port. Output can be paced like a real line (10 bits per character at the
 // given speed); with --verbose every chunk that crosses the wire is logged with a time stamp.
 
+#include "ptycru.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,7 +21,7 @@ public:
     ~PtyMestre() override;
 
     bool cria(QString *erro);
-    QString caminhoEscravo() const { return m_escravo; }
+    QString caminhoEscravo() const { return m_pty.caminhoEscravo(); }
     // A symbolic link to the slave, removed again when the program ends.
     bool criaLink(const QString &caminho, QString *erro);
 
@@ -39,9 +41,7 @@ private:
     void descarrega();
     void registra(const char *sentido, const QByteArray &bytes);
 
-    int m_mestre = -1;
-    int m_escravoFd = -1; // held open so the master never sees a hang-up between program runs
-    QString m_escravo;
+    PtyCru m_pty; // its slave held open so the master never sees a hang-up between program runs
     QSocketNotifier *m_leitura = nullptr;
     QSocketNotifier *m_escrita = nullptr;
     QByteArray m_fila;

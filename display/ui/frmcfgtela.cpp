@@ -2,7 +2,6 @@
 
 #include "display/ui/icones.h"
 #include "store/fields.h"
-#include "store/numtext.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -23,10 +21,10 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-namespace {
+// The dialog's controls and their wiring. The item being edited is in frmcfgtela_item.cpp, the
+// item list and its commands in frmcfgtela_lista.cpp.
 
-// The back colour of a box that takes no input in the chosen kind (&H00C0C0C0).
-const QColor kCinza(0xC0, 0xC0, 0xC0);
+namespace {
 
 const QStringList kChavesToolbar = {QStringLiteral("Insere"), QStringLiteral("Deleta"), QStringLiteral("Troca"),
                                     QStringLiteral("Novo")};
@@ -323,266 +321,4 @@ void FrmCfgTela::ordemTab()
     ordem << m_list1;
     for (int i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
-}
-
-void FrmCfgTela::carregaItens(const QStringList &linhasArmazenadas)
-{
-    m_list1->clear();
-    m_list2.clear();
-    m_originais.clear();
-    for (const QString &linha : linhasArmazenadas) {
-        m_list1->addItem(LeCampo(linha, 1));
-        m_list2 << ApagaCampo(linha, 1);
-        m_originais << linha;
-    }
-}
-
-QStringList FrmCfgTela::linhasArmazenadas() const
-{
-    QStringList linhas;
-    for (int i = 0; i < m_list1->count(); ++i) {
-        const std::optional<QString> &original = m_originais.at(i);
-        linhas << (original ? *original : MontaLinhaArmazenada(m_list1->item(i)->text(), m_list2.at(i)));
-    }
-    return linhas;
-}
-
-int FrmCfgTela::formaSelecionada() const
-{
-    return m_formaDesconhecida ? -1 : m_optForma->checkedId();
-}
-
-void FrmCfgTela::selecionaOpcao(QButtonGroup *grupo, int id)
-{
-    if (QAbstractButton *b = grupo->button(id)) {
-        b->setChecked(true);
-        return;
-    }
-    // A code the options cannot show: none is checked, rather than one that says otherwise.
-    grupo->setExclusive(false);
-    for (QAbstractButton *b : grupo->buttons())
-        b->setChecked(false);
-    grupo->setExclusive(true);
-}
-
-void FrmCfgTela::pintaCaixa(QLineEdit *caixa, bool cinza)
-{
-    QPalette p = caixa->palette();
-    const QColor fundo = cinza ? kCinza : palette().color(QPalette::Active, QPalette::Base);
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(g, QPalette::Base, fundo);
-    caixa->setPalette(p);
-}
-
-void FrmCfgTela::defineTexto(QLineEdit *caixa, const QString &texto)
-{
-    caixa->setText(texto);
-}
-
-void FrmCfgTela::MontaLinhaItem()
-{
-    const int forma = formaSelecionada();
-    if (forma < 0)
-        return; // a line of an unknown kind stays as it was read until a kind is chosen
-    m_linhaItem = ::MontaLinhaItem(qint16(forma), m_combo1->currentText(), m_optFormato->checkedId() == 1,
-                                   m_txtUnidade->text(), m_cond);
-}
-
-void FrmCfgTela::MontaLinhaCondicional()
-{
-    m_linhaItem = ::MontaLinhaCondicional(m_combo1->currentText(), m_cond);
-}
-
-void FrmCfgTela::MostraCondicao()
-{
-    const int n = m_tabStrip1->currentIndex() + 1;
-    if (n < 1)
-        return;
-    m_condAtual = n;
-    // The line holds the slots, so writing the boxes back through their handlers changes nothing.
-    const QString linha = m_linhaItem;
-    defineTexto(m_txtCond, LeCampo(linha, 3 * n + 2));
-    defineTexto(m_txtValor, LeCampo(linha, 3 * n + 1));
-    const int c = inteiroInicial(LeCampo(linha, 3 * n));
-    selecionaOpcao(m_optCond, c);
-    if (c >= 0 && c < m_optCond->buttons().size()) {
-        m_cond[n - 1].codigo = qint16(c);
-        MontaLinhaItem();
-    }
-}
-
-void FrmCfgTela::AplicaForma(int k)
-{
-    m_cond = Condicoes{};
-    {
-        const QSignalBlocker bloqueio(m_tabStrip1);
-        m_tabStrip1->setCurrentIndex(0);
-    }
-    m_condAtual = 1;
-
-    pintaCaixa(m_txtUnidade, false);
-    m_panelUnidade->setEnabled(true);
-    auto habilitaCond = [this](bool sim) {
-        for (QAbstractButton *b : m_optCond->buttons())
-            b->setEnabled(sim);
-    };
-    auto habilitaFormato = [this](bool sim) {
-        for (QAbstractButton *b : m_optFormato->buttons())
-            b->setEnabled(sim);
-    };
-
-    if (k == 2) {
-        pintaCaixa(m_txtUnidade, true);
-        m_panelUnidade->setEnabled(false);
-        m_panFormato->setEnabled(false);
-        habilitaFormato(false);
-        selecionaOpcao(m_optFormato, 0);
-        selecionaOpcao(m_optCond, 0);
-        m_panCond->setEnabled(true);
-        pintaCaixa(m_txtCond, false);
-        pintaCaixa(m_txtValor, false);
-        habilitaCond(true);
-        defineTexto(m_txtCond, QString());
-        defineTexto(m_txtValor, QString());
-        MontaLinhaItem();
-        return;
-    }
-    if (k == 1) {
-        pintaCaixa(m_txtCond, true);
-        pintaCaixa(m_txtValor, true);
-        m_panFormato->setEnabled(true);
-        habilitaFormato(true);
-        m_panCond->setEnabled(false);
-    } else {
-        m_panFormato->setEnabled(false);
-        m_panCond->setEnabled(false);
-        habilitaFormato(false);
-        selecionaOpcao(m_optFormato, 0);
-        pintaCaixa(m_txtCond, true);
-        pintaCaixa(m_txtValor, true);
-    }
-    defineTexto(m_txtValor, QString());
-    defineTexto(m_txtCond, QString());
-    habilitaCond(false);
-    selecionaOpcao(m_optCond, 0);
-    m_cond[0].codigo = 0;
-    MontaLinhaItem();
-}
-
-void FrmCfgTela::MostraItem()
-{
-    const QList<QListWidgetItem *> sel = m_list1->selectedItems();
-    if (sel.isEmpty())
-        return;
-    const int a = m_list1->row(sel.first());
-    if (a < 0 || a >= m_list2.size())
-        return;
-    defineTexto(m_text1, sel.first()->text());
-    m_ultimoMostrado = a;
-
-    const QString linha = m_list2.at(a);
-    const PartesItem partes = LeLinhaItem(linha);
-    const int forma = partes.forma;
-    m_formaDesconhecida = forma < 0 || forma > 2;
-    if (m_formaDesconhecida) {
-        // Shown with no kind selected and the panels as they open; the line is kept as read, so
-        // that "Troca" without a new kind puts back exactly what was there.
-        AplicaForma(0);
-        selecionaOpcao(m_optForma, -1);
-        m_formaDesconhecida = true;
-    } else {
-        selecionaOpcao(m_optForma, forma);
-        AplicaForma(forma);
-    }
-    m_linhaItem = linha;
-    if (forma == 2)
-        m_cond = partes.condicoes;
-
-    m_combo1->setCurrentText(partes.posicao);
-    defineTexto(m_txtUnidade, QString());
-    switch (forma) {
-    case 2: {
-        const int c = partes.condicoes[0].codigo;
-        selecionaOpcao(m_optCond, c);
-        if (c >= 0 && c < m_optCond->buttons().size())
-            MontaLinhaItem();
-        defineTexto(m_txtValor, partes.condicoes[0].limite);
-        defineTexto(m_txtCond, partes.condicoes[0].texto);
-        break;
-    }
-    case 1:
-        if (partes.formato == 0 || partes.formato == 1) {
-            selecionaOpcao(m_optFormato, partes.formato);
-            MontaLinhaItem();
-        }
-        defineTexto(m_txtUnidade, partes.unidade);
-        break;
-    case 0:
-        defineTexto(m_txtUnidade, partes.unidade);
-        break;
-    default:
-        break;
-    }
-    // A box given the text it already held sent no change: build the line once more from the
-    // controls, so that it never stays as read (a conditional line gets its final comma back).
-    MontaLinhaItem();
-}
-
-void FrmCfgTela::Toolbar1_ButtonClick(const QString &chave)
-{
-    const QList<QListWidgetItem *> sel = m_list1->selectedItems();
-    const int selecionado = sel.isEmpty() ? -1 : m_list1->row(sel.first());
-
-    if (chave == QLatin1String("Insere")) {
-        if (m_text1->text().isEmpty()) {
-            QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("QLM"), QStringLiteral("Entre com texto"),
-                              QMessageBox::Ok, this);
-            caixa.setObjectName(QStringLiteral("CaixaEntreComTexto"));
-            caixa.button(QMessageBox::Ok)->setIcon(QIcon());
-            caixa.exec();
-            return;
-        }
-        m_list1->addItem(m_text1->text());
-        m_list2 << m_linhaItem;
-        m_originais << std::nullopt;
-    } else if (chave == QLatin1String("Deleta")) {
-        if (m_list1->count() == 0)
-            return;
-        {
-            const QSignalBlocker bloqueio(m_list1);
-            if (selecionado >= 0) {
-                delete m_list1->takeItem(selecionado);
-                m_list2.removeAt(selecionado);
-                m_originais.removeAt(selecionado);
-            }
-            m_list1->clearSelection();
-            m_list1->setCurrentRow(-1);
-        }
-        const int proximo = m_ultimoMostrado < 0 ? -1 : m_ultimoMostrado - 1;
-        if (m_list1->count() > 0 && proximo >= 0 && proximo < m_list1->count())
-            m_list1->setCurrentRow(proximo, QItemSelectionModel::ClearAndSelect);
-    } else if (chave == QLatin1String("Troca")) {
-        if (selecionado < 0)
-            return;
-        m_list1->item(selecionado)->setText(m_text1->text());
-        m_list2[selecionado] = m_linhaItem;
-        m_originais[selecionado] = std::nullopt;
-        const QSignalBlocker bloqueio(m_list1);
-        m_list1->clearSelection();
-        m_list1->setCurrentRow(-1);
-    } else if (chave == QLatin1String("Novo")) {
-        m_formaDesconhecida = false;
-        selecionaOpcao(m_optForma, 0);
-        AplicaForma(0);
-        m_combo1->setCurrentText(QStringLiteral("1"));
-        defineTexto(m_text1, QString());
-        MontaLinhaItem();
-    }
-}
-
-void FrmCfgTela::SSComd1_Click()
-{
-    if (m_confirmacao && !m_confirmacao(GravacaoTela{linhasArmazenadas(), m_txtTitulo->text()}))
-        return;
-    accept();
 }

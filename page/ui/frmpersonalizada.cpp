@@ -2,51 +2,27 @@
 
 #include "page/contextopagina.h"
 #include "page/parametros.h"
-#include "page/resposta.h"
 #include "page/ui/iconespagina.h"
 #include "store/fields.h"
 #include "store/linestore.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+// The page's window: its controls, the load sequence and the 13 rows. Its commands are in
+// frmpersonalizada_leituras.cpp (toolbar, selector keys, readings) and
+// frmpersonalizada_parametros.cpp (titles, sending a value).
+
 namespace {
-const QString kComandoBloco = QStringLiteral("3,3,3,3");
-const QString kComandoParametros = QStringLiteral("7,7,7,7");
 const QColor kCinza(0xC0, 0xC0, 0xC0); // the grey of the two picture boxes
-
-QChar separadorDecimal()
-{
-    const QString ponto = QLocale().decimalPoint();
-    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
-}
-
-// The toolkit's input box: a prompt, a title, an empty start; the empty text when cancelled.
-QString perguntaTexto(QWidget *pai, const QString &prompt, const QString &titulo)
-{
-    QInputDialog caixa(pai);
-    caixa.setObjectName(QStringLiteral("InputBox"));
-    caixa.setWindowTitle(titulo);
-    caixa.setLabelText(prompt);
-    caixa.setTextValue(QString());
-    caixa.setInputMode(QInputDialog::TextInput);
-    if (caixa.exec() != QDialog::Accepted)
-        return QString();
-    return caixa.textValue();
-}
 
 QLabel *rotuloLinha(QWidget *pai, const QString &nome, Qt::Alignment alinhamento)
 {
@@ -76,33 +52,6 @@ QFrame *cabecalho(QWidget *pai, const QString &nome, const QString &texto)
     return painel;
 }
 } // namespace
-
-// Holds the page busy for one reading or send: the toolbar and the selector take no command.
-class FrmPersonalizada::Ocupacao
-{
-public:
-    explicit Ocupacao(FrmPersonalizada *pagina) : m_pagina(pagina)
-    {
-        m_focoNoCombo = pagina->m_combo2->hasFocus();
-        ++pagina->m_ocupada;
-        pagina->ajustaOcupacao();
-    }
-    ~Ocupacao()
-    {
-        if (!m_pagina)
-            return; // closed while it waited
-        --m_pagina->m_ocupada;
-        m_pagina->ajustaOcupacao();
-        if (m_focoNoCombo && !m_pagina->ocupada())
-            m_pagina->m_combo2->setFocus();
-    }
-    Ocupacao(const Ocupacao &) = delete;
-    Ocupacao &operator=(const Ocupacao &) = delete;
-
-private:
-    QPointer<FrmPersonalizada> m_pagina;
-    bool m_focoNoCombo = false;
-};
 
 FrmPersonalizada::FrmPersonalizada(ContextoPagina &contexto, QWidget *parent) : QWidget(parent), m_ctx(contexto)
 {
@@ -307,7 +256,7 @@ void FrmPersonalizada::carrega()
 
 void FrmPersonalizada::CarregaItens()
 {
-    m_itens = ItensPagina::CarregaItens(m_ctx.store().linhas(1));
+    m_itens = ItensPagina::CarregaItens(m_ctx.store().linhas(Tabela::Estacao));
     AtualizaLinhas();
 }
 
@@ -338,240 +287,6 @@ void FrmPersonalizada::AtualizaLinhas()
         m_valores[size_t(i)]->setAccessibleName(
             titulo.isEmpty() && valor.isEmpty() ? QString() : titulo + QStringLiteral(": ") + valor);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Toolbar and selector
-
-void FrmPersonalizada::toolbarClick(const QString &chave)
-{
-    if (ocupada())
-        return;
-    if (chave == QStringLiteral("Configura")) {
-        Q_EMIT configuraPedida();
-    } else if (chave == QStringLiteral("Parâmetros")) {
-        LeParametros();
-    } else if (chave == QStringLiteral("Leitura")) {
-        LeVariaveis();
-    } else if (chave == QStringLiteral("Geral")) {
-        Geral();
-    } else if (chave == QStringLiteral("Edita")) {
-        EditaTitulo();
-    } else if (chave == QStringLiteral("Envia")) {
-        botao(QStringLiteral("Envia"))->setEnabled(true);
-        botao(QStringLiteral("Edita"))->setEnabled(true);
-        teclaCombo2(13);
-    }
-}
-
-bool FrmPersonalizada::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_combo2 && event->type() == QEvent::KeyPress) {
-        // Keys that type a character, as a key-press handler sees them; arrows and bare
-        // modifiers are not among them.
-        const auto *tecla = static_cast<QKeyEvent *>(event);
-        int codigo = -1;
-        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
-            codigo = 13;
-        else if (tecla->key() == Qt::Key_Y && (tecla->modifiers() & Qt::ControlModifier))
-            codigo = 25;
-        else if (!tecla->text().isEmpty())
-            codigo = tecla->text().front().unicode();
-        if (codigo >= 0) {
-            QPointer<FrmPersonalizada> vivo(this);
-            teclaCombo2(codigo);
-            if (!vivo)
-                return true;
-        }
-    } else if (watched == m_panelTabela && event->type() == QEvent::Wheel) {
-        // The wheel over the rows scrolls them, as over the scroll bar.
-        QCoreApplication::sendEvent(m_vscroll, event);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void FrmPersonalizada::teclaCombo2(int codigo)
-{
-    if (ocupada())
-        return;
-    QPointer<FrmPersonalizada> vivo(this);
-    if (codigo == 13) {
-        const Envio envio = EnviaParametro();
-        if (!vivo || envio == Envio::SemValor)
-            return; // no value typed: "Envia" keeps its state
-    } else if (codigo == 25 && m_combo2->currentIndex() >= 0) {
-        ApagaTitulo();
-    }
-    botao(QStringLiteral("Envia"))->setEnabled(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Readings
-
-void FrmPersonalizada::ajustaOcupacao()
-{
-    const bool livre = !ocupada();
-    m_toolbar->setEnabled(livre);
-    m_combo2->setEnabled(livre);
-}
-
-bool FrmPersonalizada::leituraVariaveis()
-{
-    QPointer<FrmPersonalizada> vivo(this);
-    ContextoPagina &ctx = m_ctx;
-    ctx.abreEspera(QStringLiteral("Lendo Variáveis."));
-    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Variaveis, kComandoBloco);
-    ctx.fechaEspera();
-    if (!vivo)
-        return false;
-    if (resposta.recusada) {
-        ctx.avisaRecusa();
-        return false;
-    }
-    const RespostaPreparada bloco = PreparaResposta(resposta.texto);
-    static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoesBloco(bloco));
-    m_itens.aplicaBloco(bloco, separadorDecimal());
-    AtualizaLinhas();
-    carimba();
-    return true;
-}
-
-bool FrmPersonalizada::leituraParametros()
-{
-    QPointer<FrmPersonalizada> vivo(this);
-    ContextoPagina &ctx = m_ctx;
-    ctx.abreEspera(QStringLiteral("Lendo Parâmetros."));
-    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Parametros, kComandoParametros);
-    ctx.fechaEspera();
-    if (!vivo)
-        return false;
-    if (resposta.recusada) {
-        ctx.avisaRecusa();
-        return false;
-    }
-    const QStringList entradas = ::LeParametros(ctx.store(), PreparaResposta(resposta.texto));
-    m_combo2->clear();
-    m_combo2->addItems(entradas);
-    m_combo2->setCurrentIndex(-1);
-    carimba();
-    return true;
-}
-
-void FrmPersonalizada::LeVariaveis()
-{
-    if (ocupada())
-        return;
-    const Ocupacao ocupacao(this);
-    leituraVariaveis();
-}
-
-void FrmPersonalizada::LeParametros()
-{
-    if (ocupada())
-        return;
-    const Ocupacao ocupacao(this);
-    leituraParametros();
-}
-
-void FrmPersonalizada::Geral()
-{
-    if (ocupada())
-        return;
-    QPointer<FrmPersonalizada> vivo(this);
-    ContextoPagina &ctx = m_ctx;
-    const Ocupacao ocupacao(this);
-    // The readings go out whatever the dial's outcome; a dial refused (the line was held) ends it.
-    if (ctx.precisaDiscar() && (!ctx.disca() || !vivo))
-        return;
-    if (!leituraVariaveis())
-        return;
-    ctx.espera(500);
-    if (!vivo)
-        return;
-    leituraParametros();
-}
-
-void FrmPersonalizada::carimba()
-{
-    m_tempoOk.stop(); // a new stamp replaces a pending "OK" and what it was to give back
-    m_ctx.setUltimaLeitura(MarcaUltimaLeitura(m_ctx.agora(), QLocale()));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Titles and sending
-
-void FrmPersonalizada::EditaTitulo()
-{
-    if (ocupada())
-        return;
-    QPointer<FrmPersonalizada> vivo(this);
-    const QString titulo =
-        perguntaTexto(this, QStringLiteral("Digite um novo título para o parâmetro:"), QStringLiteral("Título"));
-    if (!vivo || titulo.isEmpty())
-        return;
-    int i = m_combo2->currentIndex();
-    if (i < 0)
-        i = m_combo2->count();
-    else
-        m_combo2->removeItem(i);
-    m_combo2->insertItem(i, titulo);
-    m_combo2->setCurrentIndex(-1);
-    gravaTitulo(m_ctx.store(), i + 1, titulo);
-}
-
-void FrmPersonalizada::ApagaTitulo()
-{
-    const int i = m_combo2->currentIndex();
-    if (i < 0)
-        return;
-    apagaTitulo(m_ctx.store(), i + 1);
-    m_combo2->removeItem(i);
-    m_combo2->setCurrentIndex(-1);
-}
-
-FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
-{
-    const int i = m_combo2->currentIndex();
-    if (i < 0 || ocupada())
-        return Envio::SemSelecao;
-    QPointer<FrmPersonalizada> vivo(this);
-    const QString valor = perguntaTexto(this, QStringLiteral("Digite um novo valor para o parâmetro:"),
-                                        QStringLiteral("Envia novo Parâmetro"));
-    if (!vivo || valor.isEmpty())
-        return Envio::SemValor;
-
-    ContextoPagina &ctx = m_ctx;
-    RespostaEstacao resposta;
-    {
-        const Ocupacao ocupacao(this);
-        resposta = ctx.comunica(TipoTroca::Variaveis, comandoEscrita(i + 1, valor));
-    }
-    if (!vivo)
-        return Envio::Enviado;
-    if (resposta.recusada) {
-        ctx.avisaRecusa(); // nothing went out: no doubt about the parameter to report
-        return Envio::Enviado;
-    }
-    if (escritaConfirmada(resposta.texto)) {
-        // "OK" for two seconds, then the text it replaced; a second "OK" meanwhile keeps the first text.
-        if (!m_tempoOk.isActive())
-            m_textoAnterior = ctx.ultimaLeitura();
-        ctx.setUltimaLeitura(QStringLiteral("OK"));
-        m_tempoOk.start();
-    } else {
-        QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Erro de comunicação"),
-                          QStringLiteral("Possível erro ao gravar"), QMessageBox::Ok, this);
-        caixa.setObjectName(QStringLiteral("MsgErroGravar"));
-        caixa.exec();
-    }
-    return Envio::Enviado;
-}
-
-void FrmPersonalizada::restauraUltimaLeitura()
-{
-    if (m_ctx.ultimaLeitura() == QLatin1String("OK"))
-        m_ctx.setUltimaLeitura(m_textoAnterior);
 }
 
 void FrmPersonalizada::closeEvent(QCloseEvent *event)

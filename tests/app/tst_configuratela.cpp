@@ -266,7 +266,7 @@ void TstConfiguraTela::falhaDeGravacaoMostraErro()
     QCOMPARE(titulo, QStringLiteral("Erro de Disco"));
     QCOMPARE(texto, QStringLiteral("Caminho ou arquivo especificado inválido"));
     QCOMPARE(p->itens().tamanho(), 3);
-    QCOMPARE(m_w->store().LeItem(1, chaveSecao(2), kFimSecao, 3), QStringLiteral(R"("Novo",0,3,"")"));
+    QCOMPARE(m_w->store().LeItem(Tabela::Estacao, chaveSecao(2), kFimSecao, 3), QStringLiteral(R"("Novo",0,3,"")"));
 }
 
 QTEST_MAIN(TstConfiguraTela)

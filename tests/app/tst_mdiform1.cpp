@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void arquivosRuins();
     void abrirPeloDialogo();
     void abrirOMesmoArquivoNaoRecarrega();
+    void abrirRecarregaAPagina_data();
+    void abrirRecarregaAPagina();
     void salvarESalvarComo();
     void modo_data();
     void modo();
@@ -309,8 +312,8 @@ void TstMdiForm1::arquivosRuins()
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(QStringLiteral("A.dat")));
     // A save then keeps the serial settings at offset 1 and the record at offset 2.
     m_w->Salvar();
-    QCOMPARE(m_w->store().LeItem(1, chaveSecao(1), kFimSecao, 1), cfg);
-    QVERIFY(m_w->store().LeItem(1, chaveSecao(1), kFimSecao, 2).contains(u'"'));
+    QCOMPARE(m_w->store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1), cfg);
+    QVERIFY(m_w->store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2).contains(u'"'));
 }
 
 void TstMdiForm1::abrirPeloDialogo()
@@ -366,6 +369,74 @@ void TstMdiForm1::abrirOMesmoArquivoNaoRecarrega()
     QCOMPARE(m_w->identificador(), QStringLiteral("1234")); // not read again
     QCOMPARE(m_line->calls.size(), chamadas);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(QStringLiteral("A.dat")));
+}
+
+void TstMdiForm1::abrirRecarregaAPagina_data()
+{
+    QTest::addColumn<QByteArray>("tela");
+    QTest::newRow("station B in the custom page") << QByteArray(" 1");
+    QTest::newRow("station B with no view of its own") << QByteArray(" 2");
+}
+
+// A page shown while another station file is opened shows the new station's items and titles,
+// and its title commands write the new file's section #3# from the new titles only.
+void TstMdiForm1::abrirRecarregaAPagina()
+{
+    QFETCH(QByteArray, tela);
+    QLM_VERIFICA(partida(estacaoD("00010000", " 1")));
+    QPointer<FrmPersonalizada> p = m_w->paginaPersonalizada();
+    QVERIFY(p);
+    QCOMPARE(p->itens().titulos(), QStringList{QStringLiteral("Temperatura")});
+    QCOMPARE(p->combo2()->count(), 2);
+
+    const QByteArray b = crlf({"\x04#1#", "00010000"}) + R"( 5,"0077","",)" + tela + R"(,"ATDT")" + "\r\n" +
+                         crlf({"\x05", "\x04#2#", "\"N\xedvel\",1,3,0,\"m\"", R"("Chuva",0,4,"")", "\x05", "\x04#3#",
+                               "Alfa", "Beta", "Gama", "\x05"});
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("B.dat"), b));
+    bool escolhido = false;
+    noProximoModal([&](QWidget *m) {
+        escolhido = escolheArquivo(m, m_pasta->caminho(QStringLiteral("B.dat")));
+        escolhido ? static_cast<QDialog *>(m)->accept() : static_cast<QDialog *>(m)->reject();
+    });
+    m_w->botaoToolbar1(2)->trigger(); // "Abrir"
+    QVERIFY(escolhido);
+    QCOMPARE(m_w->identificador(), QStringLiteral("0077"));
+
+    QVERIFY(p);
+    QCOMPARE(m_w->paginaPersonalizada(), p.data());
+    QCOMPARE(p->windowTitle(), QStringLiteral("B"));
+    QCOMPARE(p->itens().titulos(), (QStringList{QStringLiteral("N\u00edvel"), QStringLiteral("Chuva")}));
+    QCOMPARE(p->itens().valores(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    QCOMPARE(p->rotuloTitulo(0)->text(), QStringLiteral("N\u00edvel"));
+    QCOMPARE(p->rotuloTitulo(1)->text(), QStringLiteral("Chuva"));
+    QCOMPARE(p->rotuloTitulo(2)->text(), QString());
+    QStringList entradas;
+    for (int i = 0; i < p->combo2()->count(); ++i)
+        entradas << p->combo2()->itemText(i);
+    QCOMPARE(entradas, (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}));
+    QCOMPARE(p->combo2()->currentIndex(), -1);
+
+    // Ctrl+Y on "Beta", then a new title with nothing selected, which goes after the last one.
+    p->combo2()->setCurrentIndex(1);
+    QTest::keyClick(p->combo2(), Qt::Key_Y, Qt::ControlModifier);
+    bool digitado = false;
+    noProximoModal([&](QWidget *m) {
+        auto *d = qobject_cast<QInputDialog *>(m);
+        digitado = d != nullptr;
+        if (!d) {
+            static_cast<QDialog *>(m)->reject();
+            return;
+        }
+        d->setTextValue(QStringLiteral("Delta"));
+        d->accept();
+    });
+    p->botao(QStringLiteral("Edita"))->trigger();
+    QVERIFY(digitado);
+    m_w->botaoToolbar1(4)->trigger(); // "Gravar"
+    QByteArray esperado = b;
+    esperado.replace("Alfa\r\nBeta\r\nGama\r\n", "Alfa\r\nGama\r\nDelta\r\n");
+    QCOMPARE(m_pasta->le(QStringLiteral("B.dat")), esperado);
+    QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), estacaoD("00010000", " 1"));
 }
 
 void TstMdiForm1::salvarESalvarComo()

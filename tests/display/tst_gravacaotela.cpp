@@ -63,7 +63,7 @@ void TstGravacaoTela::init()
     m_store = std::make_unique<LineStore>();
     m_arquivo = caminho(QStringLiteral("Estacao.dat"));
     m_propostos.clear();
-    m_store->substitui(2, {chaveSecao(1), m_arquivo, kFimSecao});
+    m_store->substitui(Tabela::Configuracao, {chaveSecao(1), m_arquivo, kFimSecao});
 }
 
 void TstGravacaoTela::carrega(const QByteArray &bytes)
@@ -72,7 +72,7 @@ void TstGravacaoTela::carrega(const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    QCOMPARE(m_store->CarregaLista(m_arquivo, 1), qint16(0));
+    QCOMPARE(m_store->CarregaLista(m_arquivo, Tabela::Estacao), qint16(0));
 }
 
 ResultadoGravacaoTela TstGravacaoTela::grava(const QStringList &linhas, const QString &titulo, const QString &resposta)
@@ -82,8 +82,10 @@ ResultadoGravacaoTela TstGravacaoTela::grava(const QStringList &linhas, const QS
         m_propostos << proposto;
         return resposta.isEmpty() ? QString() : caminho(resposta);
     };
-    arquivos.gravaIni = [this] { return m_store->SalvaLista(caminho(QStringLiteral("QLM.INI")), 2); };
-    arquivos.gravaEstacao = [this] { return m_store->SalvaLista(m_arquivo, 1); };
+    arquivos.gravaIni = [this] {
+        return m_store->SalvaLista(caminho(QStringLiteral("QLM.INI")), Tabela::Configuracao);
+    };
+    arquivos.gravaEstacao = [this] { return m_store->SalvaLista(m_arquivo, Tabela::Estacao); };
     return GravaConfiguracaoTela(*m_store, m_arquivo, GravacaoTela{linhas, titulo}, arquivos);
 }
 
@@ -140,14 +142,14 @@ void TstGravacaoTela::tituloMudado()
 void TstGravacaoTela::dialogoCancelado()
 {
     QLM_VERIFICA(carrega(kEstacao));
-    const QStringList antes = m_store->linhas(1);
-    const QStringList ini = m_store->linhas(2);
+    const QStringList antes = m_store->linhas(Tabela::Estacao);
+    const QStringList ini = m_store->linhas(Tabela::Configuracao);
     const ResultadoGravacaoTela r = grava({R"("A",0,1,"")"}, QStringLiteral("Outro nome"));
     QVERIFY(r.cancelado);
     QCOMPARE(m_propostos.size(), 1);
     QCOMPARE(m_arquivo, caminho(QStringLiteral("Estacao.dat")));
-    QCOMPARE(m_store->linhas(1), antes);
-    QCOMPARE(m_store->linhas(2), ini);
+    QCOMPARE(m_store->linhas(Tabela::Estacao), antes);
+    QCOMPARE(m_store->linhas(Tabela::Configuracao), ini);
     QCOMPARE(le(m_arquivo), kEstacao);
     QVERIFY(!QFile::exists(caminho(QStringLiteral("QLM.INI"))));
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files), QStringList{QStringLiteral("Estacao.dat")});
@@ -171,7 +173,7 @@ void TstGravacaoTela::falhaDeEscrita()
     m_arquivo = caminho(QStringLiteral("sumiu/Estacao.dat"));
     const ResultadoGravacaoTela r = grava({R"("Novo",0,4,"")"}, QStringLiteral("Estacao"));
     QCOMPARE(r.erroEstacao, Erro::CaminhoNaoEncontrado);
-    QCOMPARE(m_store->LeItem(1, chaveSecao(2), kFimSecao, 1), QStringLiteral(R"("Novo",0,4,"")"));
+    QCOMPARE(m_store->LeItem(Tabela::Estacao, chaveSecao(2), kFimSecao, 1), QStringLiteral(R"("Novo",0,4,"")"));
 
     // The same for "QLM.INI" when a new name was chosen: both failures are reported.
     QVERIFY(QDir(m_pasta->path()).mkdir(QStringLiteral("QLM.INI")));

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     qint16 numErro = 0;
     LineStore store;
-    numErro = store.CarregaLista(entrada, 1);
+    numErro = store.CarregaLista(entrada, Tabela::Estacao);
     if (numErro == Erro::Estouro)
         return 0; // more lines than a table holds: refused whole, checked by the unit tests
     confere(numErro == 0);
@@ -56,41 +56,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString texto = QString::number(data[i + 2]);
         switch ((data[i] >> 2) % 5) {
         case 0:
-            store.GravaItem(1, chave, kFimSecao, texto, offset);
+            store.GravaItem(Tabela::Estacao, chave, kFimSecao, texto, offset);
             break;
         case 1:
-            store.InsereItem(1, chave, kFimSecao, texto, offset);
+            store.InsereItem(Tabela::Estacao, chave, kFimSecao, texto, offset);
             break;
         case 2:
-            store.ApagaItem(1, chave, kFimSecao, offset);
+            store.ApagaItem(Tabela::Estacao, chave, kFimSecao, offset);
             break;
         case 3:
-            store.LimpaBloco(1, chave, kFimSecao);
+            store.LimpaBloco(Tabela::Estacao, chave, kFimSecao);
             break;
         default: {
             qint16 indice = -1;
-            const QString r = store.LeItem(1, chave, kFimSecao, offset, indice);
-            confere(r == kNeRef || r.startsWith(kNePos) || store.linhas(1).contains(r) || r.isEmpty());
-            confere(r == kNeRef || (indice >= 0 && indice <= store.linhas(1).size() + 1));
+            const QString r = store.LeItem(Tabela::Estacao, chave, kFimSecao, offset, indice);
+            confere(r == kNeRef || r.startsWith(kNePos) || store.linhas(Tabela::Estacao).contains(r) || r.isEmpty());
+            confere(r == kNeRef || (indice >= 0 && indice <= store.linhas(Tabela::Estacao).size() + 1));
             break;
         }
         }
-        confere(store.linhas(1).size() <= kMaxLinhas);
+        confere(store.linhas(Tabela::Estacao).size() <= kMaxLinhas);
     }
 
-    numErro = store.SalvaLista(saida, 1);
+    numErro = store.SalvaLista(saida, Tabela::Estacao);
     confere(numErro == 0);
     const QByteArray bytes = le(saida);
     confere(bytes.isEmpty() || bytes.endsWith("\r\n"));
 
     qint16 outroErro = 0;
     LineStore outro;
-    outroErro = outro.CarregaLista(saida, 2);
+    outroErro = outro.CarregaLista(saida, Tabela::Configuracao);
     confere(outroErro == 0);
-    confere(outro.linhas(2) == store.linhas(1));
+    confere(outro.linhas(Tabela::Configuracao) == store.linhas(Tabela::Estacao));
 
     // A file in the saved form is written back byte for byte.
-    outroErro = outro.SalvaLista(entrada, 2);
+    outroErro = outro.SalvaLista(entrada, Tabela::Configuracao);
     confere(le(entrada) == bytes);
     return 0;
 }

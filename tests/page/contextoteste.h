@@ -53,7 +53,7 @@ public:
         t << itens << kFimSecao;
         if (titulos)
             t << chaveSecao(3) << *titulos << kFimSecao;
-        m_store.substitui(1, t);
+        m_store.substitui(Tabela::Estacao, t);
     }
 
     QString arquivo = QStringLiteral("/tmp/estacoes/Represa Norte.dat");

@@ -78,11 +78,11 @@ void TstParametrosPagina::leParametros()
     QFETCH(QStringList, titulos);
     QFETCH(QString, resposta);
     LineStore store;
-    store.substitui(1, tabela(temSecao ? &titulos : nullptr));
+    store.substitui(Tabela::Estacao, tabela(temSecao ? &titulos : nullptr));
     QTEST(LeParametros(store, PreparaResposta(resposta)), "entradas");
     QTEST(secao3(store), "depois");
     // Nothing else of the table changed.
-    QStringList resto = store.linhas(1);
+    QStringList resto = store.linhas(Tabela::Estacao);
     const qsizetype inicio = resto.indexOf(chaveSecao(3));
     if (inicio >= 0)
         resto.remove(inicio, resto.indexOf(kFimSecao, inicio) - inicio + 1);
@@ -105,7 +105,7 @@ void TstParametrosPagina::titulosNaCarga()
 {
     QFETCH(QStringList, tabela);
     LineStore store;
-    store.substitui(1, tabela);
+    store.substitui(Tabela::Estacao, tabela);
     QTEST(titulosParametros(store), "titulos");
 }
 
@@ -114,7 +114,8 @@ void TstParametrosPagina::titulosNaCarga()
 void TstParametrosPagina::secaoSemFim()
 {
     LineStore store;
-    store.substitui(1, {chaveSecao(1), QStringLiteral("02010100"), kFimSecao, chaveSecao(3), QStringLiteral("A")});
+    store.substitui(Tabela::Estacao,
+                    {chaveSecao(1), QStringLiteral("02010100"), kFimSecao, chaveSecao(3), QStringLiteral("A")});
     QCOMPARE(LeParametros(store, PreparaResposta(QStringLiteral("P/1/2/"))), (QStringList{"A = 1", "Parâmetro 2 = 2"}));
     QCOMPARE(titulosParametros(store), (QStringList{"A", "Parâmetro 2"}));
 }
@@ -124,7 +125,7 @@ void TstParametrosPagina::edicaoDeTitulos()
 {
     LineStore store;
     const QStringList abc{"A", "B", "C"};
-    store.substitui(1, tabela(&abc));
+    store.substitui(Tabela::Estacao, tabela(&abc));
     gravaTitulo(store, 2, QStringLiteral("Novo"));
     QCOMPARE(secao3(store), (QStringList{"A", "Novo", "C"}));
     gravaTitulo(store, 4, QStringLiteral("D"));
@@ -135,7 +136,7 @@ void TstParametrosPagina::edicaoDeTitulos()
     apagaTitulo(store, 9);
     QCOMPARE(secao3(store), (QStringList{"Novo", "C", "D"}));
 
-    store.substitui(1, tabela(nullptr));
+    store.substitui(Tabela::Estacao, tabela(nullptr));
     gravaTitulo(store, 1, QStringLiteral("Primeiro"));
     QCOMPARE(secao3(store), QStringList{"Primeiro"});
 }

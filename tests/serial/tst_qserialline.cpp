@@ -86,7 +86,7 @@ private Q_SLOTS:
     void openFailuresOnRealDevices()
     {
         PtyPair pty;
-        QVERIFY(pty.isValid());
+        QVERIFY2(pty.isValid(), qPrintable(pty.error()));
         QSerialLine first;
         QLM_VERIFICA(openOn(first, pty.slavePath()));
 
@@ -234,10 +234,12 @@ private Q_SLOTS:
     void portMapFromTheSettingsTable()
     {
         LineStore store;
-        store.GravaItem(2, chaveSecao(1), kFimSecao, QStringLiteral("C:\\QLM\\EST.DAT"), 1);
-        store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("COM1=/dev/ttyUSB0"), 1);
-        store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral(" com3 = /dev/ttyACM0 "), 2);
-        store.GravaItem(2, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("lixo"), 3);
+        store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, QStringLiteral("C:\\QLM\\EST.DAT"), 1);
+        store.GravaItem(Tabela::Configuracao, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("COM1=/dev/ttyUSB0"),
+                        1);
+        store.GravaItem(Tabela::Configuracao, chaveSecao(kSecaoPortas), kFimSecao,
+                        QStringLiteral(" com3 = /dev/ttyACM0 "), 2);
+        store.GravaItem(Tabela::Configuracao, chaveSecao(kSecaoPortas), kFimSecao, QStringLiteral("lixo"), 3);
 
         const MapaPortas mapa = mapaPortas(store);
         QCOMPARE(mapa.size(), 2);
@@ -245,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(mapa.value(3), QStringLiteral("/dev/ttyACM0"));
 
         // The program's own lookups still find section #1#, never the port map.
-        QCOMPARE(store.LeItem(2, QStringLiteral("\x04#1"), kFimSecao, 1), QStringLiteral("C:\\QLM\\EST.DAT"));
+        QCOMPARE(store.LeItem(Tabela::Configuracao, QStringLiteral("\x04#1"), kFimSecao, 1),
+                 QStringLiteral("C:\\QLM\\EST.DAT"));
         QSerialLine line;
         line.setMapaPortas(mapa);
         QCOMPARE(line.dispositivo(1), QStringLiteral("/dev/ttyUSB0"));

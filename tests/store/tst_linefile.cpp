@@ -96,16 +96,16 @@ void TstLineFile::salva()
 
     qint16 numErro = -1;
     LineStore store;
-    store.substitui(2, linhas);
+    store.substitui(Tabela::Configuracao, linhas);
     QLM_VERIFICA(escreveBytes(caminho("QLM.INI"), "conteúdo antigo, mais longo que o novo\r\n"));
-    numErro = store.SalvaLista(caminho("QLM.INI"), 2);
+    numErro = store.SalvaLista(caminho("QLM.INI"), Tabela::Configuracao);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(caminho("QLM.INI")), bytes);
 
-    numErro = store.CarregaLista(caminho("QLM.INI"), 3);
+    numErro = store.CarregaLista(caminho("QLM.INI"), Tabela::Reserva);
     QCOMPARE(numErro, qint16(0));
     if (voltaIgual)
-        QCOMPARE(store.linhas(3), linhas);
+        QCOMPARE(store.linhas(Tabela::Reserva), linhas);
 }
 
 void TstLineFile::carrega_data()
@@ -135,9 +135,9 @@ void TstLineFile::carrega()
     QLM_VERIFICA(escreveBytes(caminho("e.dat"), bytes));
     qint16 numErro = -1;
     LineStore store;
-    numErro = store.CarregaLista(caminho("e.dat"), 1);
+    numErro = store.CarregaLista(caminho("e.dat"), Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
-    QCOMPARE(store.linhas(1), linhas);
+    QCOMPARE(store.linhas(Tabela::Estacao), linhas);
 }
 
 // Every byte but CR and LF, the five that Windows leaves undefined among them, comes back as it was.
@@ -153,14 +153,14 @@ void TstLineFile::todosOsBytesVoltamIguais()
 
     qint16 numErro = 0;
     LineStore store;
-    numErro = store.CarregaLista(caminho("b.dat"), 1);
-    QCOMPARE(store.linhas(1).size(), 2);
-    QCOMPARE(store.linhas(1)[0].size(), 254);
+    numErro = store.CarregaLista(caminho("b.dat"), Tabela::Estacao);
+    QCOMPARE(store.linhas(Tabela::Estacao).size(), 2);
+    QCOMPARE(store.linhas(Tabela::Estacao)[0].size(), 254);
     for (const int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         QCOMPARE(Cp1252::decode(QByteArray(1, char(b))), QString(QChar(b)));
     QCOMPARE(Cp1252::encode(Cp1252::decode(linha)), linha);
 
-    numErro = store.SalvaLista(caminho("c.dat"), 1);
+    numErro = store.SalvaLista(caminho("c.dat"), Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(caminho("c.dat")), bytes);
 }
@@ -169,9 +169,9 @@ void TstLineFile::carregaAcrescenta()
 {
     QLM_VERIFICA(escreveBytes(caminho("e.dat"), "c\r\nd\r\n"));
     LineStore store;
-    store.substitui(1, {"a", "b"});
-    QCOMPARE(store.CarregaLista(caminho("e.dat"), 1), qint16(0));
-    QCOMPARE(store.linhas(1), (QStringList{"a", "b", "c", "d"}));
+    store.substitui(Tabela::Estacao, {"a", "b"});
+    QCOMPARE(store.CarregaLista(caminho("e.dat"), Tabela::Estacao), qint16(0));
+    QCOMPARE(store.linhas(Tabela::Estacao), (QStringList{"a", "b", "c", "d"}));
 }
 
 void TstLineFile::errosDeLeitura_data()
@@ -197,12 +197,12 @@ void TstLineFile::errosDeLeitura()
     QLM_VERIFICA(escreveBytes(caminho("arquivo.dat"), "x\r\n"));
     qint16 numErro = 0;
     LineStore store;
-    store.substitui(1, {"mantida"});
-    numErro = store.CarregaLista(nome.isEmpty() || nome.startsWith('/') ? nome : caminho(nome), 1);
+    store.substitui(Tabela::Estacao, {"mantida"});
+    numErro = store.CarregaLista(nome.isEmpty() || nome.startsWith('/') ? nome : caminho(nome), Tabela::Estacao);
     QCOMPARE(numErro, erro);
-    QCOMPARE(store.linhas(1), QStringList{"mantida"});
+    QCOMPARE(store.linhas(Tabela::Estacao), QStringList{"mantida"});
 
-    numErro = store.CarregaLista(caminho("arquivo.dat"), 1);
+    numErro = store.CarregaLista(caminho("arquivo.dat"), Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
 }
 
@@ -228,8 +228,8 @@ void TstLineFile::errosDeEscrita()
     QLM_VERIFICA(escreveBytes(caminho("arquivo.dat"), "x\r\n"));
     qint16 numErro = 0;
     LineStore store;
-    store.substitui(1, {"a"});
-    numErro = store.SalvaLista(nome, 1);
+    store.substitui(Tabela::Estacao, {"a"});
+    numErro = store.SalvaLista(nome, Tabela::Estacao);
     QCOMPARE(numErro, erro);
     numErro = store.GravaArquivo(nome, "b", 1);
     QCOMPARE(numErro, erro);
@@ -247,7 +247,7 @@ void TstLineFile::falhaNaoEstragaOArquivo()
 
     qint16 numErro = 0;
     LineStore store;
-    store.substitui(1, QStringList(20000, QString(100, u'x')));
+    store.substitui(Tabela::Estacao, QStringList(20000, QString(100, u'x')));
 
     rlimit antes{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &antes), 0);
@@ -255,7 +255,7 @@ void TstLineFile::falhaNaoEstragaOArquivo()
     rlimit pequeno = antes;
     pequeno.rlim_cur = 64 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
-    numErro = store.SalvaLista(arquivo, 1);
+    numErro = store.SalvaLista(arquivo, Tabela::Estacao);
     const qint16 erroSalva = numErro;
     numErro = store.GravaArquivo(arquivo, QString(100000, u'y'), 0);
     const qint16 erroGrava = numErro;
@@ -267,7 +267,7 @@ void TstLineFile::falhaNaoEstragaOArquivo()
     QCOMPARE(leBytes(arquivo), antigo);
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"estacao.dat"});
 
-    numErro = store.SalvaLista(arquivo, 1);
+    numErro = store.SalvaLista(arquivo, Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
     QCOMPARE(leBytes(arquivo).size(), 20000 * 102);
 }
@@ -297,15 +297,15 @@ void TstLineFile::limiteDeLinhasAoCarregar()
     qint16 numErro = 0;
     LineStore store;
     const QStringList ja = QStringList(101, QStringLiteral("já"));
-    store.substitui(1, ja);
-    numErro = store.CarregaLista(caminho("grande.dat"), 1);
+    store.substitui(Tabela::Estacao, ja);
+    numErro = store.CarregaLista(caminho("grande.dat"), Tabela::Estacao);
     QCOMPARE(numErro, Erro::Estouro);
-    QCOMPARE(store.linhas(1), ja);
+    QCOMPARE(store.linhas(Tabela::Estacao), ja);
 
-    store.substitui(1, QStringList(100, QStringLiteral("já")));
-    numErro = store.CarregaLista(caminho("grande.dat"), 1);
+    store.substitui(Tabela::Estacao, QStringList(100, QStringLiteral("já")));
+    numErro = store.CarregaLista(caminho("grande.dat"), Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
-    QCOMPARE(store.linhas(1).size(), kMaxLinhas);
+    QCOMPARE(store.linhas(Tabela::Estacao).size(), kMaxLinhas);
 }
 
 void TstLineFile::arquivoGrandeDemais()
@@ -317,10 +317,10 @@ void TstLineFile::arquivoGrandeDemais()
 
     qint16 numErro = 0;
     LineStore store;
-    store.substitui(1, {"mantida"});
-    numErro = store.CarregaLista(f.fileName(), 1);
+    store.substitui(Tabela::Estacao, {"mantida"});
+    numErro = store.CarregaLista(f.fileName(), Tabela::Estacao);
     QCOMPARE(numErro, Erro::MemoriaInsuficiente);
-    QCOMPARE(store.linhas(1), QStringList{"mantida"});
+    QCOMPARE(store.linhas(Tabela::Estacao), QStringList{"mantida"});
 }
 
 void TstLineFile::conteudoEstranhoVoltaIgual_data()
@@ -346,18 +346,18 @@ void TstLineFile::conteudoEstranhoVoltaIgual()
 
     qint16 numErro = 0;
     LineStore store;
-    numErro = store.CarregaLista(caminho("x.dat"), 1);
+    numErro = store.CarregaLista(caminho("x.dat"), Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
-    const QStringList lidas = store.linhas(1);
-    numErro = store.SalvaLista(caminho("y.dat"), 1);
+    const QStringList lidas = store.linhas(Tabela::Estacao);
+    numErro = store.SalvaLista(caminho("y.dat"), Tabela::Estacao);
     QCOMPARE(numErro, qint16(0));
-    store.esvazia(1);
-    numErro = store.CarregaLista(caminho("y.dat"), 1);
-    QCOMPARE(store.linhas(1), lidas);
+    store.esvazia(Tabela::Estacao);
+    numErro = store.CarregaLista(caminho("y.dat"), Tabela::Estacao);
+    QCOMPARE(store.linhas(Tabela::Estacao), lidas);
 
     const QByteArray salvo = leBytes(caminho("y.dat"));
     QLM_VERIFICA(escreveBytes(caminho("x.dat"), salvo));
-    numErro = store.SalvaLista(caminho("y.dat"), 1);
+    numErro = store.SalvaLista(caminho("y.dat"), Tabela::Estacao);
     QCOMPARE(leBytes(caminho("y.dat")), salvo);
 }
 

@@ -156,22 +156,22 @@ void TstLineStore::leItem()
     QFETCH(int, indice);
 
     LineStore store;
-    store.substitui(1, tabela);
+    store.substitui(Tabela::Estacao, tabela);
     qint16 achado = -9;
-    QCOMPARE(store.LeItem(1, chave, E, qint16(offset), achado), texto);
+    QCOMPARE(store.LeItem(Tabela::Estacao, chave, E, qint16(offset), achado), texto);
     QCOMPARE(achado, qint16(indice));
-    QCOMPARE(store.LeItem(1, chave, E, qint16(offset)), texto);
-    QCOMPARE(store.linhas(1), tabela);
+    QCOMPARE(store.LeItem(Tabela::Estacao, chave, E, qint16(offset)), texto);
+    QCOMPARE(store.linhas(Tabela::Estacao), tabela);
 }
 
 void TstLineStore::leItemSemSecaoDeixaIndice()
 {
     LineStore store;
     qint16 indice = 42;
-    QCOMPARE(store.LeItem(1, K1, E, 1, indice), kNeRef);
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 1, indice), kNeRef);
     QCOMPARE(indice, qint16(42));
-    store.substitui(1, {"solta", K2, E});
-    QCOMPARE(store.LeItem(1, K1, E, 0, indice), kNeRef);
+    store.substitui(Tabela::Estacao, {"solta", K2, E});
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 0, indice), kNeRef);
     QCOMPARE(indice, qint16(42));
 }
 
@@ -231,31 +231,31 @@ void TstLineStore::escrita()
 
     qint16 numErro = 0;
     LineStore store;
-    store.substitui(1, antes);
+    store.substitui(Tabela::Estacao, antes);
     // Read first, so that a stale remembered position would show after the change.
-    store.LeItem(1, K1, E, 1);
+    store.LeItem(Tabela::Estacao, K1, E, 1);
     switch (op) {
     case Op::Grava:
-        numErro = store.GravaItem(1, K1, E, "T", qint16(offset));
+        numErro = store.GravaItem(Tabela::Estacao, K1, E, "T", qint16(offset));
         break;
     case Op::Insere:
-        numErro = store.InsereItem(1, K1, E, "T", qint16(offset));
+        numErro = store.InsereItem(Tabela::Estacao, K1, E, "T", qint16(offset));
         break;
     case Op::Apaga:
-        store.ApagaItem(1, K1, E, qint16(offset));
+        store.ApagaItem(Tabela::Estacao, K1, E, qint16(offset));
         break;
     case Op::Limpa:
-        store.LimpaBloco(1, K1, E);
+        store.LimpaBloco(Tabela::Estacao, K1, E);
         break;
     }
-    QCOMPARE(store.linhas(1), depois);
+    QCOMPARE(store.linhas(Tabela::Estacao), depois);
     QCOMPARE(numErro, qint16(0));
 
     const Modelo m{depois};
     for (int off = -1; off <= depois.size() + 1; ++off) {
         int esperado = -9;
         qint16 indice = -9;
-        QCOMPARE(store.LeItem(1, K1, E, qint16(off), indice), m.leItem(K1, E, off, esperado));
+        QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, qint16(off), indice), m.leItem(K1, E, off, esperado));
         QCOMPARE(indice, qint16(esperado));
     }
 }
@@ -263,28 +263,28 @@ void TstLineStore::escrita()
 void TstLineStore::secoesCriadasNoTopo()
 {
     LineStore store;
-    store.GravaItem(1, K1, E, "um", 5);
-    store.GravaItem(1, K2, E, "dois", 1);
-    store.InsereItem(1, K3, E, "três", 2);
-    QCOMPARE(store.linhas(1), (QStringList{K3, "três", E, K2, "dois", E, K1, "um", E}));
-    QCOMPARE(store.LeItem(1, K1, E, 1), QString("um"));
-    QCOMPARE(store.LeItem(1, K1, E, 5), kNePos + " 2");
+    store.GravaItem(Tabela::Estacao, K1, E, "um", 5);
+    store.GravaItem(Tabela::Estacao, K2, E, "dois", 1);
+    store.InsereItem(Tabela::Estacao, K3, E, "três", 2);
+    QCOMPARE(store.linhas(Tabela::Estacao), (QStringList{K3, "três", E, K2, "dois", E, K1, "um", E}));
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 1), QString("um"));
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 5), kNePos + " 2");
 }
 
 void TstLineStore::numeroDeTabela()
 {
     LineStore store;
     store.GravaItem(0, K1, E, "estação", 1);
-    store.GravaItem(2, K1, E, "programa", 1);
-    store.GravaItem(3, K1, E, "reserva", 1);
+    store.GravaItem(Tabela::Configuracao, K1, E, "programa", 1);
+    store.GravaItem(Tabela::Reserva, K1, E, "reserva", 1);
     for (qint16 t : {qint16(-1), qint16(0), qint16(1), qint16(4), qint16(99)})
         QCOMPARE(store.LeItem(t, K1, E, 1), QString("estação"));
-    QCOMPARE(store.LeItem(2, K1, E, 1), QString("programa"));
-    QCOMPARE(store.LeItem(3, K1, E, 1), QString("reserva"));
+    QCOMPARE(store.LeItem(Tabela::Configuracao, K1, E, 1), QString("programa"));
+    QCOMPARE(store.LeItem(Tabela::Reserva, K1, E, 1), QString("reserva"));
     store.esvazia(7);
-    QVERIFY(store.linhas(1).isEmpty());
-    QCOMPARE(store.linhas(2).size(), 3);
-    QCOMPARE(store.LeItem(1, K1, E, 1), kNeRef);
+    QVERIFY(store.linhas(Tabela::Estacao).isEmpty());
+    QCOMPARE(store.linhas(Tabela::Configuracao).size(), 3);
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 1), kNeRef);
 }
 
 void TstLineStore::limiteDeLinhas()
@@ -293,32 +293,32 @@ void TstLineStore::limiteDeLinhas()
     LineStore store;
     QStringList cheia(kMaxLinhas - 3, QStringLiteral("x"));
     cheia << K1 << "a" << E;
-    store.substitui(1, cheia);
+    store.substitui(Tabela::Estacao, cheia);
 
     // Growing is refused with the overflow error; the table stays as it was.
-    numErro = store.GravaItem(1, K2, E, "novo", 1);
+    numErro = store.GravaItem(Tabela::Estacao, K2, E, "novo", 1);
     QCOMPARE(numErro, Erro::Estouro);
-    QCOMPARE(store.linhas(1), cheia);
+    QCOMPARE(store.linhas(Tabela::Estacao), cheia);
     numErro = 0;
-    numErro = store.InsereItem(1, K1, E, "novo", 1);
+    numErro = store.InsereItem(Tabela::Estacao, K1, E, "novo", 1);
     QCOMPARE(numErro, Erro::Estouro);
     numErro = 0;
-    numErro = store.GravaItem(1, K1, E, "novo", 5);
+    numErro = store.GravaItem(Tabela::Estacao, K1, E, "novo", 5);
     QCOMPARE(numErro, Erro::Estouro);
-    QCOMPARE(store.linhas(1), cheia);
+    QCOMPARE(store.linhas(Tabela::Estacao), cheia);
 
     // Replacing and removing still work at the limit.
     numErro = 0;
-    numErro = store.GravaItem(1, K1, E, "b", 1);
+    numErro = store.GravaItem(Tabela::Estacao, K1, E, "b", 1);
     QCOMPARE(numErro, qint16(0));
-    QCOMPARE(store.LeItem(1, K1, E, 1), QString("b"));
-    store.ApagaItem(1, K1, E, 1);
-    QCOMPARE(store.linhas(1).size(), kMaxLinhas - 1);
-    numErro = store.InsereItem(1, K1, E, "c", 1);
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 1), QString("b"));
+    store.ApagaItem(Tabela::Estacao, K1, E, 1);
+    QCOMPARE(store.linhas(Tabela::Estacao).size(), kMaxLinhas - 1);
+    numErro = store.InsereItem(Tabela::Estacao, K1, E, "c", 1);
     QCOMPARE(numErro, qint16(0));
-    QCOMPARE(store.linhas(1).size(), kMaxLinhas);
+    QCOMPARE(store.linhas(Tabela::Estacao).size(), kMaxLinhas);
     qint16 indice = 0;
-    QCOMPARE(store.LeItem(1, K1, E, 2, indice), kNePos + " 2");
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 2, indice), kNePos + " 2");
     QCOMPARE(indice, qint16(kMaxLinhas - 1));
 }
 
@@ -337,7 +337,7 @@ void TstLineStore::leituraEEscritaIntercaladas()
         const int n = rng.bounded(25);
         for (int i = 0; i < n; ++i)
             m.L << pool[rng.bounded(int(pool.size()))];
-        store.substitui(1, m.L);
+        store.substitui(Tabela::Estacao, m.L);
 
         for (int passo = 0; passo < 60; ++passo) {
             const QString chave = chaves[rng.bounded(int(chaves.size()))];
@@ -345,30 +345,30 @@ void TstLineStore::leituraEEscritaIntercaladas()
             const QString texto = pool[rng.bounded(int(pool.size()))];
             switch (rng.bounded(5)) {
             case 0:
-                QCOMPARE(store.GravaItem(1, chave, E, texto, qint16(offset)), qint16(0));
+                QCOMPARE(store.GravaItem(Tabela::Estacao, chave, E, texto, qint16(offset)), qint16(0));
                 m.grava(chave, E, texto, offset);
                 break;
             case 1:
-                QCOMPARE(store.InsereItem(1, chave, E, texto, qint16(offset)), qint16(0));
+                QCOMPARE(store.InsereItem(Tabela::Estacao, chave, E, texto, qint16(offset)), qint16(0));
                 m.insere(chave, E, texto, offset);
                 break;
             case 2:
-                store.ApagaItem(1, chave, E, qint16(offset));
+                store.ApagaItem(Tabela::Estacao, chave, E, qint16(offset));
                 m.apaga(chave, E, offset);
                 break;
             case 3:
-                store.LimpaBloco(1, chave, E);
+                store.LimpaBloco(Tabela::Estacao, chave, E);
                 m.limpa(chave, E);
                 break;
             default:
                 break; // reads only
             }
-            QCOMPARE(store.linhas(1), m.L);
+            QCOMPARE(store.linhas(Tabela::Estacao), m.L);
             for (const QString &k : chaves) {
                 for (int off = -1; off <= m.L.size() + 1; ++off) {
                     int esperado = -9;
                     qint16 indice = -9;
-                    const QString r = store.LeItem(1, k, E, qint16(off), indice);
+                    const QString r = store.LeItem(Tabela::Estacao, k, E, qint16(off), indice);
                     QCOMPARE(r, m.leItem(k, E, off, esperado));
                     QCOMPARE(indice, qint16(esperado));
                 }
@@ -386,19 +386,19 @@ void TstLineStore::indiceAlemDe16Bits()
     QStringList linhas(kMaxLinhas - 2, QStringLiteral("x"));
     linhas.prepend(K1);
     linhas.prepend("solta");
-    store.substitui(1, linhas);
+    store.substitui(Tabela::Estacao, linhas);
     qint16 indice = 0;
-    QCOMPARE(store.LeItem(1, K1, E, 32765, indice), QString("x"));
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 32765, indice), QString("x"));
     QCOMPARE(indice, qint16(32766));
-    QCOMPARE(store.LeItem(1, K1, E, 32766, indice), QString());
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 32766, indice), QString());
     QCOMPARE(indice, qint16(32767));
     indice = 0;
-    QCOMPARE(store.LeItem(1, K1, E, 32767, indice), QString());
+    QCOMPARE(store.LeItem(Tabela::Estacao, K1, E, 32767, indice), QString());
     QCOMPARE(indice, qint16(32767));
     // A write there still lands at the table's end, within the limit or not at all.
-    numErro = store.GravaItem(1, K1, E, "y", 32767);
+    numErro = store.GravaItem(Tabela::Estacao, K1, E, "y", 32767);
     QCOMPARE(numErro, Erro::Estouro);
-    QCOMPARE(store.linhas(1).size(), kMaxLinhas);
+    QCOMPARE(store.linhas(Tabela::Estacao).size(), kMaxLinhas);
 }
 
 QTEST_GUILESS_MAIN(TstLineStore)

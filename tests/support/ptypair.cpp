@@ -6,38 +6,19 @@
 #include <QThread>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 PtyPair::PtyPair(QObject *parent) : QObject(parent)
 {
     m_clock.start();
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0)
+    if (!m_pty.abre(PtyCru::Mestre::NaoBloqueante, &m_error))
         return;
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_slavePath = QString::fromLocal8Bit(::ptsname(m_master));
-    m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-    if (m_slave >= 0) {
-        termios tio{};
-        ::tcgetattr(m_slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_slave, TCSANOW, &tio);
-    }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(m_pty.mestre(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyPair::readMaster);
 }
 
 PtyPair::~PtyPair()
 {
-    if (m_slave >= 0)
-        ::close(m_slave);
     closeMaster();
 }
 
@@ -45,22 +26,15 @@ void PtyPair::closeMaster()
 {
     delete m_notifier;
     m_notifier = nullptr;
-    if (m_slave >= 0) {
-        ::close(m_slave);
-        m_slave = -1;
-    }
-    if (m_master >= 0) {
-        ::close(m_master);
-        m_master = -1;
-    }
+    m_pty.fecha();
 }
 
 bool PtyPair::write(const QByteArray &bytes)
 {
     qsizetype done = 0;
     const QDeadlineTimer limit(10000);
-    while (m_master >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    while (m_pty.aberto() && done < bytes.size()) {
+        const ssize_t n = ::write(m_pty.mestre(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;
@@ -71,7 +45,7 @@ bool PtyPair::write(const QByteArray &bytes)
             return false;
         // The reader has not drained the queue yet: let it run.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (m_master >= 0 && done < bytes.size())
+        if (m_pty.aberto() && done < bytes.size())
             QThread::usleep(200);
     }
     return done == bytes.size();
@@ -88,7 +62,7 @@ QByteArray PtyPair::received() const
 void PtyPair::readMaster()
 {
     char block[4096];
-    const ssize_t n = ::read(m_master, block, sizeof block);
+    const ssize_t n = ::read(m_pty.mestre(), block, sizeof block);
     if (n <= 0) {
         if (n < 0 && errno == EAGAIN)
             return;

@@ -3,6 +3,8 @@
 // as its port, while the test reads and writes the master. Every chunk that arrives is kept with
 // its arrival time, so a test can check the bytes, their order and the gaps between writes.
 
+#include "ptycru.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -24,10 +26,11 @@ public:
     };
 
     explicit PtyPair(QObject *parent = nullptr);
-    ~PtyPair() override; // closes the slave before the master
+    ~PtyPair() override;
 
-    bool isValid() const { return m_master >= 0; }
-    QString slavePath() const { return m_slavePath; }
+    bool isValid() const { return m_pty.aberto(); }
+    QString error() const { return m_error; } // why the pair could not be made
+    QString slavePath() const { return m_pty.caminhoEscravo(); }
 
     // Writes all of it, waiting while the slave's input queue is full (events keep running).
     bool write(const QByteArray &bytes);
@@ -47,9 +50,8 @@ Q_SIGNALS:
 private:
     void readMaster();
 
-    int m_master = -1;
-    int m_slave = -1; // held so the master never sees a hang-up while the program closes its port
-    QString m_slavePath;
+    PtyCru m_pty; // its slave held so the master never sees a hang-up while the program closes its port
+    QString m_error;
     QSocketNotifier *m_notifier = nullptr;
     QElapsedTimer m_clock;
     QList<Chunk> m_chunks;

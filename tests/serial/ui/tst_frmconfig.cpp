@@ -71,8 +71,8 @@ void TstFrmConfig::init()
     m_link = std::make_unique<SerialLink>(*m_line, *m_clock);
     m_erros = std::make_unique<RecordingErrorView>();
     m_state->ArquivoAtual = QStringLiteral("QL_STD.DAT");
-    m_store->GravaItem(1, chaveSecao(1), kFimSecao, QStringLiteral("00010000"), 1);
-    m_store->GravaItem(1, chaveSecao(1), kFimSecao, QStringLiteral(R"( 0,"0001","", 0,"ATDT")"), 2);
+    m_store->GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, QStringLiteral("00010000"), 1);
+    m_store->GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, QStringLiteral(R"( 0,"0001","", 0,"ATDT")"), 2);
 }
 
 void TstFrmConfig::cleanup()
@@ -153,7 +153,7 @@ void TstFrmConfig::modemHabilitaEchoEDiscagem()
 void TstFrmConfig::cancelarRestaura()
 {
     novo(QStringLiteral("00010000"));
-    const QStringList antes = m_store->linhas(1);
+    const QStringList antes = m_store->linhas(Tabela::Estacao);
     clica(opcao(1, 3));
     clica(opcao(7, 1));
     clica(opcao(2, 2));
@@ -163,7 +163,7 @@ void TstFrmConfig::cancelarRestaura()
     QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
     QVERIFY(!m_state->ModoModem);
     QVERIFY(m_line->calls.isEmpty());
-    QCOMPARE(m_store->linhas(1), antes);
+    QCOMPARE(m_store->linhas(Tabela::Estacao), antes);
     QVERIFY(!m_pasta->existe(QStringLiteral("QL_STD.DAT")));
 }
 
@@ -181,8 +181,8 @@ void TstFrmConfig::okConfiguraEGrava()
     QCOMPARE(prefixo.at(0).at(0).toString(), QStringLiteral("ATDP"));
     QCOMPARE(modo.size(), 1);
     QCOMPARE(m_line->writes.value(0), QByteArray("ate1\r")); // modem mode: echo on
-    QCOMPARE(m_store->LeItem(1, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010011"));
-    QCOMPARE(m_store->LeItem(2, chaveSecao(1), kFimSecao, 1), QStringLiteral("QL_STD.DAT"));
+    QCOMPARE(m_store->LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010011"));
+    QCOMPARE(m_store->LeItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, 1), QStringLiteral("QL_STD.DAT"));
     QCOMPARE(m_pasta->le(QStringLiteral("QL_STD.DAT")),
              crlf({"\x04#1#", "00010011", R"( 0,"0001","", 0,"ATDT")", "\x05"}));
     QVERIFY(m_erros->boxes.isEmpty());
@@ -215,7 +215,7 @@ void TstFrmConfig::portaQueFalhaMantemDialogo()
     QVERIFY(m_dlg->close());
     QVERIFY(!m_dlg->isVisible());
     QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
-    QCOMPARE(m_store->LeItem(1, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010000"));
+    QCOMPARE(m_store->LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010000"));
 }
 
 namespace {
@@ -224,9 +224,9 @@ const QString kPorId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UAR
 
 void TstFrmConfig::comDispositivos()
 {
-    m_store->substitui(2, {chaveSecao(1), QStringLiteral("QL_STD.DAT"), kFimSecao, chaveSecao(9),
-                           QStringLiteral("COM1=/dev/ttyUSB0"), QStringLiteral("COM2=/dev/ttyACM7"), kFimSecao,
-                           chaveSecao(3), QStringLiteral("outra"), kFimSecao});
+    m_store->substitui(Tabela::Configuracao, {chaveSecao(1), QStringLiteral("QL_STD.DAT"), kFimSecao, chaveSecao(9),
+                                              QStringLiteral("COM1=/dev/ttyUSB0"), QStringLiteral("COM2=/dev/ttyACM7"),
+                                              kFimSecao, chaveSecao(3), QStringLiteral("outra"), kFimSecao});
     novo(QStringLiteral("00010000"));
     m_dlg->setFonteDispositivos([] {
         return QList<DispositivoSerial>{
@@ -304,7 +304,7 @@ void TstFrmConfig::dispositivoDeOkQueFalhaVolta()
 {
     // The device chosen for an OK whose port fails is given up with the title bar's close.
     comDispositivos();
-    const QStringList antes = m_store->linhas(2);
+    const QStringList antes = m_store->linhas(Tabela::Configuracao);
     m_line->failOn(QStringLiteral("open"), 8006);
     m_dlg->dispositivos()->setFocus();
     QTest::keyClick(m_dlg->dispositivos(), Qt::Key_Down);
@@ -313,7 +313,7 @@ void TstFrmConfig::dispositivoDeOkQueFalhaVolta()
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(mapaPortas(*m_store).value(1), kPorId); // the port configuration tried this one
     QVERIFY(m_dlg->close());
-    QCOMPARE(m_store->linhas(2), antes);
+    QCOMPARE(m_store->linhas(Tabela::Configuracao), antes);
     QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
 }
 

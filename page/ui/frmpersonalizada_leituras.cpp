@@ -1,0 +1,180 @@
+#include "page/ui/frmpersonalizada.h"
+
+#include "page/contextopagina.h"
+#include "page/parametros.h"
+#include "page/resposta.h"
+#include "page/ui/frmpersonalizada_ocupacao.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QToolBar>
+
+// The toolbar and the selector's keys, and the readings: "Leitura", "Parâmetros" and "Geral".
+
+namespace {
+const QString kComandoBloco = QStringLiteral("3,3,3,3");
+const QString kComandoParametros = QStringLiteral("7,7,7,7");
+
+QChar separadorDecimal()
+{
+    const QString ponto = QLocale().decimalPoint();
+    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
+}
+} // namespace
+
+void FrmPersonalizada::toolbarClick(const QString &chave)
+{
+    if (ocupada())
+        return;
+    if (chave == QStringLiteral("Configura")) {
+        Q_EMIT configuraPedida();
+    } else if (chave == QStringLiteral("Parâmetros")) {
+        LeParametros();
+    } else if (chave == QStringLiteral("Leitura")) {
+        LeVariaveis();
+    } else if (chave == QStringLiteral("Geral")) {
+        Geral();
+    } else if (chave == QStringLiteral("Edita")) {
+        EditaTitulo();
+    } else if (chave == QStringLiteral("Envia")) {
+        botao(QStringLiteral("Envia"))->setEnabled(true);
+        botao(QStringLiteral("Edita"))->setEnabled(true);
+        teclaCombo2(13);
+    }
+}
+
+bool FrmPersonalizada::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_combo2 && event->type() == QEvent::KeyPress) {
+        // Keys that type a character, as a key-press handler sees them; arrows and bare
+        // modifiers are not among them.
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        int codigo = -1;
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+            codigo = 13;
+        else if (tecla->key() == Qt::Key_Y && (tecla->modifiers() & Qt::ControlModifier))
+            codigo = 25;
+        else if (!tecla->text().isEmpty())
+            codigo = tecla->text().front().unicode();
+        if (codigo >= 0) {
+            QPointer<FrmPersonalizada> vivo(this);
+            teclaCombo2(codigo);
+            if (!vivo)
+                return true;
+        }
+    } else if (watched == m_panelTabela && event->type() == QEvent::Wheel) {
+        // The wheel over the rows scrolls them, as over the scroll bar.
+        QCoreApplication::sendEvent(m_vscroll, event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmPersonalizada::teclaCombo2(int codigo)
+{
+    if (ocupada())
+        return;
+    QPointer<FrmPersonalizada> vivo(this);
+    if (codigo == 13) {
+        const Envio envio = EnviaParametro();
+        if (!vivo || envio == Envio::SemValor)
+            return; // no value typed: "Envia" keeps its state
+    } else if (codigo == 25 && m_combo2->currentIndex() >= 0) {
+        ApagaTitulo();
+    }
+    botao(QStringLiteral("Envia"))->setEnabled(false);
+}
+
+void FrmPersonalizada::ajustaOcupacao()
+{
+    const bool livre = !ocupada();
+    m_toolbar->setEnabled(livre);
+    m_combo2->setEnabled(livre);
+}
+
+bool FrmPersonalizada::leituraVariaveis()
+{
+    QPointer<FrmPersonalizada> vivo(this);
+    ContextoPagina &ctx = m_ctx;
+    ctx.abreEspera(QStringLiteral("Lendo Variáveis."));
+    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Variaveis, kComandoBloco);
+    ctx.fechaEspera();
+    if (!vivo)
+        return false;
+    if (resposta.recusada) {
+        ctx.avisaRecusa();
+        return false;
+    }
+    const RespostaPreparada bloco = PreparaResposta(resposta.texto);
+    static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoesBloco(bloco));
+    m_itens.aplicaBloco(bloco, separadorDecimal());
+    AtualizaLinhas();
+    carimba();
+    return true;
+}
+
+bool FrmPersonalizada::leituraParametros()
+{
+    QPointer<FrmPersonalizada> vivo(this);
+    ContextoPagina &ctx = m_ctx;
+    ctx.abreEspera(QStringLiteral("Lendo Parâmetros."));
+    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Parametros, kComandoParametros);
+    ctx.fechaEspera();
+    if (!vivo)
+        return false;
+    if (resposta.recusada) {
+        ctx.avisaRecusa();
+        return false;
+    }
+    const QStringList entradas = ::LeParametros(ctx.store(), PreparaResposta(resposta.texto));
+    m_combo2->clear();
+    m_combo2->addItems(entradas);
+    m_combo2->setCurrentIndex(-1);
+    carimba();
+    return true;
+}
+
+void FrmPersonalizada::LeVariaveis()
+{
+    if (ocupada())
+        return;
+    const Ocupacao ocupacao(this);
+    leituraVariaveis();
+}
+
+void FrmPersonalizada::LeParametros()
+{
+    if (ocupada())
+        return;
+    const Ocupacao ocupacao(this);
+    leituraParametros();
+}
+
+void FrmPersonalizada::Geral()
+{
+    if (ocupada())
+        return;
+    QPointer<FrmPersonalizada> vivo(this);
+    ContextoPagina &ctx = m_ctx;
+    const Ocupacao ocupacao(this);
+    // The readings go out whatever the dial's outcome; a dial refused (the line was held) ends it.
+    if (ctx.precisaDiscar() && (!ctx.disca() || !vivo))
+        return;
+    if (!leituraVariaveis())
+        return;
+    ctx.espera(500);
+    if (!vivo)
+        return;
+    leituraParametros();
+}
+
+void FrmPersonalizada::carimba()
+{
+    m_tempoOk.stop(); // a new stamp replaces a pending "OK" and what it was to give back
+    m_ctx.setUltimaLeitura(MarcaUltimaLeitura(m_ctx.agora(), QLocale()));
+}
