@@ -337,8 +337,10 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
 
     QElapsedTimer pronto;
     QEventLoop loop;
+    // The end check is the benchmark's own work, not the program's: a paced case, whose end comes
+    // seconds away, checks once a second, so that its wake-ups do not weigh on the CPU figure.
     QTimer verifica;
-    verifica.setInterval(100);
+    verifica.setInterval(bytesPorSeg > 0 ? 1000 : 100);
     qint64 mostrados = 0;
     QObject::connect(&verifica, &QTimer::timeout, [&] {
         const LinhasTerminal &linhas = janela.texto()->linhas();
