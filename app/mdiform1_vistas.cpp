@@ -28,6 +28,9 @@ FrmTerminal *MDIForm1::criaTerminal()
         // A port that is not open refuses the key; the terminal keeps working.
         m_link.write(bytes);
     });
+    // A window that cannot keep up with the line has it stop reading until it catches up.
+    connect(t, &FrmTerminal::atrasado, &m_link, &SerialLink::setRecepcaoSuspensa);
+    connect(t, &QObject::destroyed, &m_link, [this] { m_link.setRecepcaoSuspensa(false); });
     connect(t, &FrmTerminal::fechado, this, [this, t] {
         m_state.TerminalAberto = false;
         if (m_terminal == t)

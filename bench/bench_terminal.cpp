@@ -284,8 +284,10 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
     SystemClock sistema;
     SerialLink link(linha, sistema);
     FrmTerminal janela(arquivo);
-    if (!g_semTerminal)
+    if (!g_semTerminal) {
         QObject::connect(&link, &SerialLink::recebido, &janela, &FrmTerminal::insereRecebido);
+        QObject::connect(&janela, &FrmTerminal::atrasado, &link, &SerialLink::setRecepcaoSuspensa);
+    }
     janela.resize(1000, 700);
     if (!g_oculta)
         janela.show();

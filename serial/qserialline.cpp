@@ -196,6 +196,8 @@ qint16 QSerialLine::open()
     aplicaMarcasParidade();
     m_port.clearError();
     m_preparando = false;
+    if (m_suspensa)
+        desligaAviso();
     return 0;
 }
 
@@ -243,11 +245,13 @@ void QSerialLine::aoLer()
         Q_EMIT notified();
     // After the receivers read: reading what QSerialPort holds turns its notifier back on. A
     // large read means a fast line whose reads already come in large lots: no pause then.
-    if (disponiveis < kLeituraGrande)
+    if (m_suspensa)
+        desligaAviso();
+    else if (disponiveis < kLeituraGrande)
         pausaLeitura();
 }
 
-void QSerialLine::pausaLeitura()
+bool QSerialLine::desligaAviso()
 {
     // QSerialPort reads the device whenever its read notifier fires and offers no pause of its
     // own; the notifier is its child. Without one (another Qt), every arrival is read at once.
@@ -259,16 +263,32 @@ void QSerialLine::pausaLeitura()
         }
     }
     if (!m_avisoLeitura || !m_port.isOpen() || m_perdida)
-        return;
+        return false;
     m_avisoLeitura->setEnabled(false);
-    if (!m_pausa.isActive())
+    return true;
+}
+
+void QSerialLine::pausaLeitura()
+{
+    if (desligaAviso() && !m_pausa.isActive())
         m_pausa.start();
 }
 
 void QSerialLine::retomaLeitura()
 {
-    if (m_avisoLeitura && m_port.isOpen())
+    if (m_avisoLeitura && m_port.isOpen() && !m_suspensa)
         m_avisoLeitura->setEnabled(true);
+}
+
+void QSerialLine::setLeituraSuspensa(bool suspensa)
+{
+    if (suspensa == m_suspensa)
+        return;
+    m_suspensa = suspensa;
+    if (suspensa)
+        desligaAviso();
+    else if (!m_pausa.isActive())
+        retomaLeitura();
 }
 
 void QSerialLine::aoEscrever()

@@ -68,12 +68,15 @@ public:
     qint16 setThresholds(int recepcao, int envio) override;
     qint16 write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    void setLeituraSuspensa(bool suspensa) override;
+    bool leituraSuspensa() const { return m_suspensa; }
 
 private:
     void aoLer();
     void aoEscrever();
     void aoErro(QSerialPort::SerialPortError erro);
     void pausaLeitura();
+    bool desligaAviso(); // the read notifier off; false without one
     void retomaLeitura();
     bool aplicaParametros();
     void aplicaMarcasParidade();
@@ -92,4 +95,5 @@ private:
     quint32 m_geracao = 0;     // one per open, so a late loss report cannot close a newer session
     bool m_preparando = false; // errors while raising DTR/RTS on a device without those lines
     bool m_perdida = false;
+    bool m_suspensa = false; // kept across close and open: the reader's state, not the port's
 };

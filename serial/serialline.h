@@ -22,6 +22,9 @@ public:
     virtual qint16 setThresholds(int recepcao, int envio) = 0;
     virtual qint16 write(const QByteArray &bytes) = 0; // 8012 when not open
     virtual QByteArray readAll() = 0;                  // all pending input, maybe empty
+    // While suspended the device is not read: what arrives waits in it (on a line without flow
+    // control, until its buffer is full). For a reader that cannot keep up with a fast source.
+    virtual void setLeituraSuspensa(bool suspensa) { Q_UNUSED(suspensa); }
 
 Q_SIGNALS:
     // Data arrived, the transmit buffer emptied, a modem status line changed or a line error:

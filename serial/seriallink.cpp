@@ -48,6 +48,11 @@ void SerialLink::aoSilenciar()
     m_recebendo = false;
 }
 
+void SerialLink::setRecepcaoSuspensa(bool suspensa)
+{
+    m_line.setLeituraSuspensa(suspensa);
+}
+
 void SerialLink::clearBuffer()
 {
     if (m_buffer.isEmpty())

@@ -34,6 +34,9 @@ public:
     void clearBuffer();
     bool Recebendo() const { return m_recebendo; }
 
+    // Stops reading the line until called with false (see SerialLine::setLeituraSuspensa).
+    void setRecepcaoSuspensa(bool suspensa);
+
     // Writes; answers the error number (0 on success) and signals a failure with falhaEscrita.
     qint16 write(const QByteArray &bytes);
 

@@ -38,6 +38,7 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
         m_lidos = 0;
     }
     m_pendente += bytes;
+    avaliaAtraso();
     if (m_tela.isActive())
         return;
     const qint64 passado = m_ultima.isValid() ? m_ultima.elapsed() : kIntervaloTela;
@@ -74,6 +75,16 @@ void FrmTerminal::insereLote()
         m_pendente.clear();
         m_lidos = 0;
     }
+    avaliaAtraso();
+}
+
+void FrmTerminal::avaliaAtraso()
+{
+    const bool atrasado = m_atrasado ? pendentes() > kAtrasoMaximo / 2 : pendentes() > kAtrasoMaximo;
+    if (atrasado == m_atrasado)
+        return;
+    m_atrasado = atrasado;
+    Q_EMIT this->atrasado(atrasado);
 }
 
 void FrmTerminal::limpaTexto()
@@ -82,6 +93,7 @@ void FrmTerminal::limpaTexto()
     m_pendente.clear();
     m_lidos = 0;
     m_tela.stop();
+    avaliaAtraso();
     m_text1->clear();
     m_conversor.reinicia();
     m_text1->setFocus();
@@ -110,6 +122,11 @@ bool FrmTerminal::eventFilter(QObject *watched, QEvent *event)
 
 void FrmTerminal::closeEvent(QCloseEvent *event)
 {
+    if (m_atrasado) {
+        // Whoever stopped reading for this window must not wait for it any longer.
+        m_atrasado = false;
+        Q_EMIT atrasado(false);
+    }
     Q_EMIT fechado();
     QWidget::closeEvent(event);
 }

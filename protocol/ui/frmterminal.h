@@ -32,11 +32,18 @@ public:
     // interval: inserting it takes a few milliseconds, and a burst then costs four repaints a
     // second like a steady stream instead of one per 64 KiB.
     static constexpr int kLoteMaximo = 1024 * 1024;
+    // Received and not inserted yet: above this the window says it is behind (atrasado), so
+    // that the line stops reading until it has caught up with half of it. A pseudo-terminal can
+    // bring input faster than any window shows it; without this the backlog, not the bounded
+    // text, would set the program's memory. A serial line never comes near it.
+    static constexpr qsizetype kAtrasoMaximo = 4 * 1024 * 1024;
+    qsizetype pendentes() const { return m_pendente.size() - m_lidos; }
     void limpaTexto(); // "Limpa Texto": empty and focus
 
 Q_SIGNALS:
     void teclaDigitada(const QByteArray &bytes); // one typed character, Enter as CR alone
     void fechado();                              // the window closed: the terminal view is over
+    void atrasado(bool atrasado);                // the backlog crossed kAtrasoMaximo, or caught up
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +53,7 @@ protected:
 private:
     void aoIntervalo();
     void insereLote();
+    void avaliaAtraso();
 
     const QString &m_arquivoAtual;
     VistaTerminal *m_text1 = nullptr;
@@ -54,4 +62,5 @@ private:
     qsizetype m_lidos = 0;
     QTimer m_tela;          // inserts m_pendente at the end of the interval
     QElapsedTimer m_ultima; // since the last insertion
+    bool m_atrasado = false;
 };

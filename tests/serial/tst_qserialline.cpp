@@ -188,6 +188,32 @@ private Q_SLOTS:
         QTRY_COMPARE(got, sent + "xyz");
     }
 
+    void suspendedLineReadsNothingUntilResumed()
+    {
+        // A reader that cannot keep up stops the reads; what arrives meanwhile waits in the
+        // device and comes, in order, when reading resumes. Neither the end of a read pause nor
+        // a reopen starts reading while suspended.
+        PtyPair pty;
+        QSerialLine line;
+        QLM_VERIFICA(openOn(line, pty.slavePath()));
+        QByteArray got;
+        connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
+        QVERIFY(pty.write("a"));
+        QTRY_COMPARE(got, QByteArray("a")); // a read pause runs now
+        line.setLeituraSuspensa(true);
+        QVERIFY(pty.write("bc"));
+        QTest::qWait(3 * QSerialLine::kPausaLeitura);
+        QCOMPARE(got, QByteArray("a"));
+        line.close();
+        QCOMPARE(line.open(), qint16(0));
+        QVERIFY(pty.write("d"));
+        QTest::qWait(3 * QSerialLine::kPausaLeitura);
+        QCOMPARE(got, QByteArray("a"));
+        QVERIFY(line.leituraSuspensa());
+        line.setLeituraSuspensa(false);
+        QTRY_COMPARE(got, QByteArray("abcd"));
+    }
+
     void writeNotifiesWhenTheTransmitBufferEmpties()
     {
         PtyPair pty;

@@ -1,11 +1,13 @@
 // The terminal window driven offscreen: received text, typed keys, caption, close, limit.
 #include "protocol/terminaltext.h"
+#include "protocol/ui/barraterminal.h"
 #include "protocol/ui/frmterminal.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void typedKeysGoOutAtOnce();
     void arrivalsKeepTheirPlaceAroundKeysAndClicks();
     void streamRepaintsOnlyTheNewLines();
+    void scrollBarRepaintsAtMostOnceASecondWhileStreaming();
+    void backlogAsksTheLineToWait();
     void captionFollowsStationFileAtResize();
     void closeSaysItClosed();
     void limpaTextoEmptiesAndFocuses();
@@ -193,6 +197,84 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
     }
     QVERIFY(text1->toPlainText().endsWith(QStringLiteral("linha 99\nlinha 100\nlinha 101\n\nfim")));
     QCOMPARE(text1->posicaoCursor(), text1->linhas().caracteres());
+}
+
+void TstTerminalWindow::scrollBarRepaintsAtMostOnceASecondWhileStreaming()
+{
+    // Each display of a stream moves the bar's numbers at once; the bar itself (and the widgets
+    // below it) is repainted at most once a second. A move by the user repaints at once.
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
+    janela.resize(600, 400);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    VistaTerminal *text1 = janela.texto();
+    QScrollBar *barra = text1->verticalScrollBar();
+    struct Pinturas : QObject
+    {
+        int vezes = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            vezes += e->type() == QEvent::Paint;
+            return false;
+        }
+    } pinturas;
+    barra->installEventFilter(&pinturas);
+    QByteArray tela;
+    for (int i = 0; i < 100; ++i)
+        tela += "linha " + QByteArray::number(i) + "\r\n";
+    janela.insereRecebido(tela);
+    janela.descarrega();
+    QTRY_VERIFY(pinturas.vezes > 0);
+
+    pinturas.vezes = 0;
+    QElapsedTimer passado;
+    passado.start();
+    for (int i = 0; i < 5; ++i) {
+        janela.insereRecebido("mais " + QByteArray::number(i) + "\r\n");
+        janela.descarrega();
+        QCOMPARE(barra->value(), barra->maximum());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    if (passado.elapsed() < BarraTerminal::kIntervaloStream - 100)
+        QCOMPARE(pinturas.vezes, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pinturas.vezes, 1, 3 * BarraTerminal::kIntervaloStream);
+
+    pinturas.vezes = 0;
+    barra->setValue(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(pinturas.vezes, 1);
+    QVERIFY(text1->toPlainText().endsWith(QStringLiteral("mais 4\n")));
+}
+
+void TstTerminalWindow::backlogAsksTheLineToWait()
+{
+    // More input waiting than kAtrasoMaximo: the window says it is behind, and says it caught
+    // up once half of it is shown; every byte still goes in. Closing while behind lets go too.
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
+    QSignalSpy atraso(&janela, &FrmTerminal::atrasado);
+    QByteArray muito;
+    for (int i = 0; muito.size() <= FrmTerminal::kAtrasoMaximo; ++i)
+        muito += ("linha " + QByteArray::number(i)).leftJustified(78, '.') + "\r\n"; // within both bounds
+    janela.insereRecebido(muito);
+    QCOMPARE(atraso.count(), 1);
+    QCOMPARE(atraso.at(0).at(0).toBool(), true);
+    QTRY_COMPARE(atraso.count(), 2);
+    QCOMPARE(atraso.at(1).at(0).toBool(), false);
+    QVERIFY(janela.pendentes() <= FrmTerminal::kAtrasoMaximo / 2);
+    QTRY_COMPARE(janela.pendentes(), 0);
+    QCOMPARE(janela.texto()->linhas().caracteres(), qint64(muito.size() - muito.count('\r')));
+
+    janela.insereRecebido(muito);
+    QCOMPARE(atraso.count(), 3);
+    QSignalSpy fechou(&janela, &FrmTerminal::fechado);
+    janela.close();
+    QCOMPARE(atraso.count(), 4);
+    QCOMPARE(atraso.at(3).at(0).toBool(), false);
+    QCOMPARE(fechou.count(), 1);
 }
 
 void TstTerminalWindow::captionFollowsStationFileAtResize()
