@@ -58,6 +58,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    static void instalaAcesso(); // the accessible text interface, once per program
+
     // The first row on screen: a line and the wrapped row of it (coluna counts rows here).
     struct Topo
     {
