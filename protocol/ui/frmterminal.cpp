@@ -39,13 +39,15 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
     }
     m_pendente += bytes;
     avaliaAtraso();
-    if (m_tela.isActive())
-        return;
     const qint64 passado = m_ultima.isValid() ? m_ultima.elapsed() : kIntervaloTela;
-    if (passado >= kIntervaloTela)
-        aoIntervalo(); // the line was quiet: show at once, as a typed key's echo must
-    else
-        m_tela.start(int(kIntervaloTela - passado));
+    if (passado >= kIntervaloTela) {
+        // A quiet line (shown at once, as a typed key's echo must) or a stream whose interval is
+        // over: shown with this read, not by a wake-up of the timer's own.
+        m_tela.stop();
+        aoIntervalo();
+    } else if (!m_tela.isActive()) {
+        m_tela.start(int(kIntervaloTela - passado) + kFolgaTela);
+    }
 }
 
 void FrmTerminal::descarrega()

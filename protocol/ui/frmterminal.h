@@ -20,13 +20,15 @@ public:
     VistaTerminal *texto() const { return m_text1; }
     // Received input, inserted behind the current selection; the caret ends behind it. Input that
     // follows within kIntervaloTela ms of the last insertion is gathered and inserted in one go
-    // at the end of that interval, so a steady stream costs four insertions and repaints a
-    // second instead of one per read.
+    // with the first read after that interval, so a steady stream costs about four insertions and
+    // repaints a second instead of one per read, and no wake-up of their own. When the line falls
+    // quiet, what is gathered goes in kFolgaTela ms later at most.
     void insereRecebido(const QByteArray &bytes);
     // Inserts what is still gathered now (before a key or a click changes the caret, and for
     // callers that need the text at once).
     void descarrega();
     static constexpr int kIntervaloTela = 250; // ms
+    static constexpr int kFolgaTela = 50;      // ms: longer than the serial line's read pause
     // Most characters inserted in one go; the rest follows at once after pending events, so a
     // burst never holds the window for long. A burst's lot is what a fast line brings in one
     // interval: inserting it takes a few milliseconds, and a burst then costs four repaints a

@@ -3,6 +3,7 @@
 #include "protocol/ui/barraterminal.h"
 #include "protocol/ui/frmterminal.h"
 
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void typedKeysGoOutAtOnce_data();
     void typedKeysGoOutAtOnce();
     void arrivalsKeepTheirPlaceAroundKeysAndClicks();
+    void streamShownWithItsReads();
     void streamRepaintsOnlyTheNewLines();
     void scrollBarRepaintsAtMostOnceASecondWhileStreaming();
     void backlogAsksTheLineToWait();
@@ -155,6 +157,32 @@ void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
     QCOMPARE(text1->posicaoCursor(), 0);
     janela.insereRecebido(">");
     QTRY_COMPARE(text1->toPlainText(), QStringLiteral(">ATZ\nOK\nx12"));
+}
+
+void TstTerminalWindow::streamShownWithItsReads()
+{
+    // A quiet line's input shows at once; what follows within the display interval is gathered
+    // and goes in with the first read after it, or by the timer when the line falls quiet.
+    const QString arquivo;
+    FrmTerminal janela(arquivo);
+    VistaTerminal *text1 = janela.texto();
+    QElapsedTimer relogio;
+    relogio.start();
+    janela.insereRecebido("a");
+    QCOMPARE(text1->toPlainText(), QStringLiteral("a"));
+    janela.insereRecebido("b");
+    QCOMPARE(text1->toPlainText(), QStringLiteral("a"));
+    QTest::qWait(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela / 3 - int(relogio.elapsed()));
+    if (text1->toPlainText() != QLatin1String("a"))
+        QSKIP("the machine was too slow to tell the read from the timer");
+    janela.insereRecebido("c");
+    QCOMPARE(text1->toPlainText(), QStringLiteral("abc"));
+
+    relogio.restart();
+    janela.insereRecebido("d");
+    QCOMPARE(text1->toPlainText(), QStringLiteral("abc"));
+    QTRY_COMPARE(text1->toPlainText(), QStringLiteral("abcd"));
+    QVERIFY(relogio.elapsed() >= FrmTerminal::kIntervaloTela);
 }
 
 void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
