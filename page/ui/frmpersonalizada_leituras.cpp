@@ -10,9 +10,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QToolBar>
+
+#include <optional>
 
 // The toolbar and the selector's keys, and the readings: "Leitura", "Parâmetros" and "Geral".
 
@@ -24,6 +27,24 @@ QChar separadorDecimal()
 {
     const QString ponto = QLocale().decimalPoint();
     return ponto.isEmpty() ? QChar(u'.') : ponto.front();
+}
+
+// One reading under the wait box. Nothing when the page went away meanwhile, or when the line was
+// taken (said in the Info panel). The context outlives the page: it is used, never the page.
+std::optional<RespostaEstacao> le(FrmPersonalizada *pagina, ContextoPagina &ctx, TipoTroca tipo, const QString &comando,
+                                  const QString &espera)
+{
+    QPointer<FrmPersonalizada> vivo(pagina);
+    ctx.abreEspera(espera);
+    RespostaEstacao resposta = ctx.comunica(tipo, comando);
+    ctx.fechaEspera();
+    if (!vivo)
+        return std::nullopt;
+    if (resposta.recusada) {
+        ctx.avisaRecusa();
+        return std::nullopt;
+    }
+    return resposta;
 }
 } // namespace
 
@@ -99,18 +120,10 @@ void FrmPersonalizada::ajustaOcupacao()
 
 bool FrmPersonalizada::leituraVariaveis()
 {
-    QPointer<FrmPersonalizada> vivo(this);
-    ContextoPagina &ctx = m_ctx;
-    ctx.abreEspera(QStringLiteral("Lendo Variáveis."));
-    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Variaveis, kComandoBloco);
-    ctx.fechaEspera();
-    if (!vivo)
+    const auto resposta = le(this, m_ctx, TipoTroca::Variaveis, kComandoBloco, QStringLiteral("Lendo Variáveis."));
+    if (!resposta)
         return false;
-    if (resposta.recusada) {
-        ctx.avisaRecusa();
-        return false;
-    }
-    const RespostaPreparada bloco = PreparaResposta(resposta.texto);
+    const RespostaPreparada bloco = PreparaResposta(resposta->texto);
     static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoesBloco(bloco));
     m_itens.aplicaBloco(bloco, separadorDecimal());
     AtualizaLinhas();
@@ -120,18 +133,11 @@ bool FrmPersonalizada::leituraVariaveis()
 
 bool FrmPersonalizada::leituraParametros()
 {
-    QPointer<FrmPersonalizada> vivo(this);
-    ContextoPagina &ctx = m_ctx;
-    ctx.abreEspera(QStringLiteral("Lendo Parâmetros."));
-    const RespostaEstacao resposta = ctx.comunica(TipoTroca::Parametros, kComandoParametros);
-    ctx.fechaEspera();
-    if (!vivo)
+    const auto resposta =
+        le(this, m_ctx, TipoTroca::Parametros, kComandoParametros, QStringLiteral("Lendo Parâmetros."));
+    if (!resposta)
         return false;
-    if (resposta.recusada) {
-        ctx.avisaRecusa();
-        return false;
-    }
-    const QStringList entradas = ::LeParametros(ctx.store(), PreparaResposta(resposta.texto));
+    const QStringList entradas = ::LeParametros(m_ctx.store(), PreparaResposta(resposta->texto));
     m_combo2->clear();
     m_combo2->addItems(entradas);
     m_combo2->setCurrentIndex(-1);
