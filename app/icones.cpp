@@ -1,5 +1,7 @@
 #include "app/icones.h"
 
+#include "store/ui/iconedesenhado.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLinearGradient>
@@ -172,18 +174,7 @@ void desenha(QPainter &p, Icone qual)
 
 QIcon iconeComando(Icone qual)
 {
-    QIcon icone;
-    for (int lado : {16, 24, 32, 48}) {
-        QPixmap pm(lado, lado);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(lado / 48.0, lado / 48.0);
-        desenha(p, qual);
-        p.end();
-        icone.addPixmap(pm);
-    }
-    return icone;
+    return iconeDesenhado([qual](QPainter &p) { desenha(p, qual); });
 }
 
 void preparaTemaIcones()

@@ -1,5 +1,7 @@
 #include "display/ui/icones.h"
 
+#include "store/ui/iconedesenhado.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -94,16 +96,5 @@ void desenha(QPainter &p, IconeCfgTela qual)
 
 QIcon iconeCfgTela(IconeCfgTela qual)
 {
-    QIcon icone;
-    for (int lado : {16, 24, 32, 48}) {
-        QPixmap pm(lado, lado);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(lado / 48.0, lado / 48.0);
-        desenha(p, qual);
-        p.end();
-        icone.addPixmap(pm);
-    }
-    return icone;
+    return iconeDesenhado([qual](QPainter &p) { desenha(p, qual); });
 }

@@ -1,5 +1,7 @@
 #include "page/ui/iconespagina.h"
 
+#include "store/ui/iconedesenhado.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -134,16 +136,5 @@ void desenha(QPainter &p, IconePagina qual)
 
 QIcon iconePagina(IconePagina qual)
 {
-    QIcon icone;
-    for (int lado : {16, 24, 32, 48}) {
-        QPixmap pixmap(lado, lado);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(lado / 48.0, lado / 48.0);
-        desenha(p, qual);
-        p.end();
-        icone.addPixmap(pixmap);
-    }
-    return icone;
+    return iconeDesenhado([qual](QPainter &p) { desenha(p, qual); });
 }

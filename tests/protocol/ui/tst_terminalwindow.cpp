@@ -12,6 +12,34 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+// Counts the paint events of a widget and gathers what they painted.
+struct Pinturas : QObject
+{
+    int vezes = 0;
+    QRegion pintado;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++vezes;
+            pintado += static_cast<QPaintEvent *>(e)->region();
+        }
+        return false;
+    }
+};
+
+// More lines than a box of 400 pixels shows.
+QByteArray cemLinhas()
+{
+    QByteArray tela;
+    for (int i = 0; i < 100; ++i)
+        tela += "linha " + QByteArray::number(i) + "\r\n";
+    return tela;
+}
+
+} // namespace
+
 class TstTerminalWindow : public QObject
 {
     Q_OBJECT
@@ -195,21 +223,9 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     VistaTerminal *text1 = janela.texto();
-    struct Pinturas : QObject
-    {
-        QRegion pintado;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                pintado += static_cast<QPaintEvent *>(e)->region();
-            return false;
-        }
-    } pinturas;
+    Pinturas pinturas;
     text1->viewport()->installEventFilter(&pinturas);
-    QByteArray tela;
-    for (int i = 0; i < 100; ++i)
-        tela += "linha " + QByteArray::number(i) + "\r\n";
-    janela.insereRecebido(tela);
+    janela.insereRecebido(cemLinhas());
     janela.descarrega();
     QTRY_VERIFY(!pinturas.pintado.isEmpty());
 
@@ -238,20 +254,9 @@ void TstTerminalWindow::scrollBarRepaintsAtMostOnceASecondWhileStreaming()
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     VistaTerminal *text1 = janela.texto();
     QScrollBar *barra = text1->verticalScrollBar();
-    struct Pinturas : QObject
-    {
-        int vezes = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            vezes += e->type() == QEvent::Paint;
-            return false;
-        }
-    } pinturas;
+    Pinturas pinturas;
     barra->installEventFilter(&pinturas);
-    QByteArray tela;
-    for (int i = 0; i < 100; ++i)
-        tela += "linha " + QByteArray::number(i) + "\r\n";
-    janela.insereRecebido(tela);
+    janela.insereRecebido(cemLinhas());
     janela.descarrega();
     QTRY_VERIFY(pinturas.vezes > 0);
 
