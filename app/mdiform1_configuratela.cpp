@@ -32,8 +32,8 @@ void MDIForm1::ConfiguraTela()
         gravaIni(); // not over a "QLM.INI" that could not be loaded
         return m_state.NumErro;
     };
-    // A station file that could not be loaded whole is not written over: the items stay in the
-    // station table, and "Salvar" asks for a new name.
+    // A station file that could not be loaded whole is not written over: a new name is asked first.
+    arquivos.arquivoGravavel = arquivoGravavel();
     arquivos.gravaEstacao = [this] {
         if (!arquivoGravavel())
             return qint16(0);
@@ -50,6 +50,8 @@ void MDIForm1::ConfiguraTela()
                 MostraErro(erro, m_erros);
             }
         }
+        if (r.arquivoMudou && r.erroEstacao == 0)
+            Q_EMIT arquivoEscolhido(m_state.ArquivoAtual); // the recent files, as "Salvar Como"
         if (pagina)
             pagina->substituiItens(gravacao.linhas, r.legenda);
         return true;
