@@ -66,6 +66,8 @@ qint16 SerialLink::write(const QByteArray &bytes)
     const qint16 erro = m_line.write(bytes);
     if (erro != 0)
         Q_EMIT falhaEscrita(erro);
+    else
+        Q_EMIT escrito(bytes);
     return erro;
 }
 
@@ -98,10 +100,14 @@ bool SerialLink::reserva(Detentor quem)
     if (ocupado() || quem == Detentor::Nenhum)
         return false;
     m_detentor = quem;
+    Q_EMIT ocupacaoMudou(true);
     return true;
 }
 
 void SerialLink::libera()
 {
+    if (m_detentor == Detentor::Nenhum)
+        return;
     m_detentor = Detentor::Nenhum;
+    Q_EMIT ocupacaoMudou(false);
 }

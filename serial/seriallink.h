@@ -66,9 +66,11 @@ public:
 
 Q_SIGNALS:
     void recebido(const QByteArray &bytes); // every new input, as read (before any trim)
+    void escrito(const QByteArray &bytes);  // every write the line took, as it went out
     void atividade();                       // the buffer changed: pulse an indicator
     void falhaEscrita(qint16 numErro);
     void linhaPerdida(qint16 numErro);
+    void ocupacaoMudou(bool ocupado); // the guard was taken or given back
 
 private:
     void aoNotificar();
