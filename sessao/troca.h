@@ -10,10 +10,10 @@
 // a collection round reads without loading it into the window.
 struct Estacao
 {
-    QString arquivo;   // path of the station file
-    QString letra;     // "B".."Z", maybe empty
-    QString ident;     // four-digit identifier
-    QString fone;      // phone number to dial
+    QString arquivo; // path of the station file
+    QString letra;   // "B".."Z", maybe empty
+    QString ident;   // four-digit identifier
+    QString fone;    // phone number to dial
     QString prefixo = QStringLiteral("ATDT");
     QString cfgSerial; // eight-digit serial settings string
 
@@ -59,4 +59,7 @@ struct Troca
     bool recusada() const { return desfecho == Desfecho::Recusada; }
 };
 
+Q_DECLARE_METATYPE(Estacao)
+Q_DECLARE_METATYPE(TipoComando)
+Q_DECLARE_METATYPE(Desfecho)
 Q_DECLARE_METATYPE(Troca)
