@@ -213,9 +213,10 @@ void QSerialLine::close()
 
 qint16 QSerialLine::setThresholds(int recepcao, int envio)
 {
-    // Every notification is read at once whatever the thresholds: they are only checked.
     if (recepcao < 0 || envio < 0)
         return Erro::ParametrosInvalidos;
+    m_limiarRecepcao = recepcao;
+    m_limiarEnvio = envio;
     return 0;
 }
 

@@ -87,6 +87,8 @@ private:
     QPointer<QSocketNotifier> m_avisoLeitura; // the port's own read notifier, while open
     QTimer m_pausa;                           // ends the pause after a read
     int m_porta = 1;
+    int m_limiarRecepcao = 1;
+    int m_limiarEnvio = 1;
     quint32 m_geracao = 0;     // one per open, so a late loss report cannot close a newer session
     bool m_preparando = false; // errors while raising DTR/RTS on a device without those lines
     bool m_perdida = false;

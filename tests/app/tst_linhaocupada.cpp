@@ -171,7 +171,7 @@ void TstLinhaOcupada::indicadorDaCaixaDeEspera()
         m_line->deliver("V/1/");
         moveu = caixa->indicador()->animando();
     });
-    if (comando == QLatin1String("Relatório"))
+    if (comando == QStringLiteral("Relatório"))
         m_w->Relatorio();
     else
         m_w->paginaPersonalizada()->botao(comando)->trigger();
