@@ -5,6 +5,7 @@
 #include "page/ui/frmpersonalizada_ocupacao.h"
 #include "store/fields.h"
 #include "store/ui/validadorlimpeza.h"
+#include "serial/clock.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -77,7 +78,7 @@ FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
     RespostaEstacao resposta;
     {
         const Ocupacao ocupacao(this);
-        resposta = ctx.comunica(TipoTroca::Variaveis, comandoEscrita(i + 1, valor));
+        resposta = ctx.enviaParametro(comandoEscrita(i + 1, valor));
     }
     if (!vivo)
         return Envio::Enviado;
@@ -87,10 +88,10 @@ FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
     }
     if (escritaConfirmada(resposta.texto)) {
         // "OK" for two seconds, then the text it replaced; a second "OK" meanwhile keeps the first text.
-        if (!m_tempoOk.isActive())
+        if (!m_tempoOk->isActive())
             m_textoAnterior = ctx.ultimaLeitura();
         ctx.setUltimaLeitura(QStringLiteral("OK"));
-        m_tempoOk.start();
+        m_tempoOk->start(kTempoOk);
     } else {
         QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Erro de comunicação"),
                           QStringLiteral("Possível erro ao gravar"), QMessageBox::Ok, this);

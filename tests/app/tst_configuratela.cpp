@@ -211,7 +211,7 @@ void TstConfiguraTela::tituloMudadoPedeNome()
     QVERIFY(escolhido);
     QCOMPARE(proposto, QStringLiteral("Nova Estação"));
     const QString outra = m_pasta->caminho(QStringLiteral("Outra.dat"));
-    QCOMPARE(m_w->estado().ArquivoAtual, outra);
+    QCOMPARE(m_w->sessao().arquivoAtual(), outra);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(outra));
     QCOMPARE(recentes->lista(), QStringList{outra}); // as "Salvar Como" does
     // The title is the chosen file's base name, whatever was typed.
@@ -240,7 +240,7 @@ void TstConfiguraTela::dialogoDeArquivoCancelado()
     });
     QVERIFY(abertoAposCancelar);
     QCOMPARE(itensAposCancelar, 3);
-    QCOMPARE(m_w->estado().ArquivoAtual, QStringLiteral("A.dat"));
+    QCOMPARE(m_w->sessao().arquivoAtual(), QStringLiteral("A.dat"));
     QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
     QCOMPARE(recentes->lista(), QStringList()); // no new name
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), estacao(kItens + crlf({R"("Novo",0,3,"")"})));
