@@ -10,6 +10,7 @@
 #include "leituras/registros.h"
 
 #include <QObject>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -88,6 +89,8 @@ Q_SIGNALS:
     void falhaGravacao(const QString &detalhe);
 
 private:
+    std::nullopt_t falhaEscrita(const QSqlError &erro);
+
     struct Privado;
     Privado *d;
 };

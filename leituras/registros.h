@@ -123,7 +123,7 @@ struct UltimaLeitura
 {
     qint64 leitura = 0;
     qint64 instante = 0; // UTC ms
-    QList<ValorLido> valores; // in the order the reading stored them
+    QList<ValorLido> valores; // by item id: the order the items were first stored
 };
 
 // One point of an item's series; no number when the field read as none or had no value.
