@@ -2,6 +2,7 @@
 
 #include "leituras/esquema.h"
 #include "leituras/linhatroca.h"
+#include "leituras/sqlitedireto.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -10,19 +11,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
-#include <map>
+#include <memory>
 #include <cmath>
 
 namespace {
 // SQLite's primary result codes, as the driver reports them in nativeErrorCode.
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADb = 26;
-
-// Rows per INSERT of values: one statement carries many rows, so a reading of 200 items costs two
-// statements instead of 200 (the per-statement overhead dominated the ingest).
-constexpr int kValoresPorInsert = 100;
 
 // Another connection (the export's) may hold the file for a moment; a write waits this long
 // (SQLite sleeps between tries) before it counts as failed.
@@ -42,11 +41,6 @@ QString descreve(const QSqlError &e)
 {
     const QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return texto.trimmed();
-}
-
-QVariant numeroVariant(const std::optional<double> &n)
-{
-    return n ? QVariant(*n) : QVariant();
 }
 
 std::optional<double> numeroDe(const QVariant &v)
@@ -118,8 +112,18 @@ struct BancoLeituras::Privado
     bool falhaAvisada = false;
     QHash<QString, qint64> estacoes;
     QHash<QPair<qint64, QString>, qint64> itens;
+    std::unique_ptr<ComandoSqlite> insereValor; // finalized before the connection closes
 
     QSqlDatabase db() const { return QSqlDatabase::database(nome, false); }
+    ComandoSqlite &comandoValor()
+    {
+        if (!insereValor) {
+            insereValor = std::make_unique<ComandoSqlite>(
+                handleSqlite(db()),
+                "INSERT OR IGNORE INTO valor(item, leitura, bruto, texto, numero) VALUES (?, ?, ?, ?, ?)");
+        }
+        return *insereValor;
+    }
 };
 
 BancoLeituras::BancoLeituras(QObject *parent)
@@ -188,6 +192,8 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
                                              : QStringLiteral("o arquivo não é um arquivo de leituras")};
     }
     QSqlError erro;
+    if (versao == 0 && !executa(db, QStringLiteral("PRAGMA page_size=%1").arg(qEnvironmentVariableIntValue("PGSZ") ? qEnvironmentVariableIntValue("PGSZ") : 4096), erro))
+        return falhou(erro);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
         return falhou(q.lastError());
     if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
@@ -196,6 +202,9 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
     }
     q.finish();
     if (!executa(db, QStringLiteral("PRAGMA synchronous=NORMAL"), erro))
+        return falhou(erro);
+    // 16 MB of page cache: the last page of each item's key range stays in memory between readings.
+    if (!executa(db, QStringLiteral("PRAGMA cache_size=-16000"), erro))
         return falhou(erro);
     if (versao < kVersaoEsquema) {
         // Upgrades run by number; version 1 is the first.
@@ -271,6 +280,7 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
 
 void BancoLeituras::fecha()
 {
+    d->insereValor.reset();
     d->estacoes.clear();
     d->itens.clear();
     d->caminho.clear();
@@ -300,15 +310,23 @@ QSqlDatabase BancoLeituras::conexao() const
 }
 
 namespace {
+struct ValorAGravar
+{
+    qint64 item, leitura;
+    const ValorItem *valor;
+};
+
 // The writes of one transaction, with what they learnt (new station and item ids) kept apart
 // until the commit, so a rolled-back transaction leaves the caches as they were.
 class Escrita
 {
 public:
-    Escrita(QSqlDatabase db, QHash<QString, qint64> &estacoes, QHash<QPair<qint64, QString>, qint64> &itens)
+    Escrita(QSqlDatabase db, QHash<QString, qint64> &estacoes, QHash<QPair<qint64, QString>, qint64> &itens,
+            ComandoSqlite *insereValor = nullptr)
         : m_db(db)
         , m_estacoes(estacoes)
         , m_itens(itens)
+        , m_insereValor(insereValor)
     {
     }
 
@@ -409,26 +427,29 @@ public:
         return ins.lastInsertId().toLongLong();
     }
 
-    bool valores(qint64 leitura, const QList<std::pair<qint64, const ValorItem *>> &valores)
+    bool valores(const std::vector<ValorAGravar> &valores)
     {
-        qsizetype feitos = 0;
-        while (feitos < valores.size()) {
-            const int n = int(std::min<qsizetype>(kValoresPorInsert, valores.size() - feitos));
-            QSqlQuery &ins = insereValores(n);
-            int p = 0;
-            for (int i = 0; i < n; ++i) {
-                const auto &[item, v] = valores[feitos + i];
-                ins.bindValue(p++, item);
-                ins.bindValue(p++, leitura);
-                ins.bindValue(p++, v->bruto);
-                ins.bindValue(p++, v->texto);
-                ins.bindValue(p++, numeroVariant(numeroCampo(v->bruto, v->texto)));
-            }
-            if (!ins.exec()) {
-                falha(ins);
+        if (!m_insereValor || !m_insereValor->valido()) {
+            m_erro = m_insereValor ? m_insereValor->erro() : QSqlError();
+            return false;
+        }
+        sqlite3_stmt *st = m_insereValor->stmt();
+        for (const auto &[item, leitura, v] : valores) {
+            sqlite3_bind_int64(st, 1, item);
+            sqlite3_bind_int64(st, 2, leitura);
+            // UTF-16 straight from the QString; SQLITE_STATIC: the text outlives the step.
+            sqlite3_bind_text16(st, 3, v->bruto.utf16(), int(v->bruto.size() * 2), SQLITE_STATIC);
+            sqlite3_bind_text16(st, 4, v->texto.utf16(), int(v->texto.size() * 2), SQLITE_STATIC);
+            if (const auto n = numeroCampo(v->bruto, v->texto))
+                sqlite3_bind_double(st, 5, *n);
+            else
+                sqlite3_bind_null(st, 5);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                m_erro = m_insereValor->erro();
                 return false;
             }
-            feitos += n;
         }
         return true;
     }
@@ -475,19 +496,6 @@ private:
         return *q;
     }
 
-    QSqlQuery &insereValores(int n)
-    {
-        std::optional<QSqlQuery> &q = n == kValoresPorInsert ? m_insValoresLote : m_insValores[n];
-        if (!q) {
-            QString sql = QStringLiteral("INSERT OR IGNORE INTO valor(item, leitura, bruto, texto, numero) VALUES ");
-            for (int i = 0; i < n; ++i)
-                sql += i ? QStringLiteral(",(?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?)");
-            q.emplace(m_db);
-            q->prepare(sql);
-        }
-        return *q;
-    }
-
     std::nullopt_t falha(const QSqlQuery &q)
     {
         m_erro = q.lastError();
@@ -501,8 +509,8 @@ private:
     QHash<QPair<qint64, QString>, qint64> m_novosItens;
     QSqlError m_erro;
     std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro,
-        m_insTroca, m_insValoresLote;
-    std::map<int, std::optional<QSqlQuery>> m_insValores; // by row count, below kValoresPorInsert
+        m_insTroca;
+    ComandoSqlite *m_insereValor = nullptr;
 };
 } // namespace
 
@@ -522,10 +530,10 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
     QList<Gravada> gravadas;
     gravadas.reserve(leituras.size());
     {
-        Escrita e(d->db(), d->estacoes, d->itens);
+        Escrita e(d->db(), d->estacoes, d->itens, &d->comandoValor());
         if (!e.inicia())
             return falhaEscrita(e.erro());
-        QList<std::pair<qint64, const ValorItem *>> valores;
+        std::vector<ValorAGravar> valores;
         for (const LeituraVariaveis &l : leituras) {
             const auto estacao = e.estacao(l.estacao);
             const auto id = estacao ? e.leitura(*estacao, l.instante, 0) : std::nullopt;
@@ -533,20 +541,23 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
                 e.desfaz();
                 return falhaEscrita(e.erro());
             }
-            valores.clear();
             for (const ValorItem &v : l.valores) {
                 const auto item = e.item(*estacao, v);
                 if (!item) {
                     e.desfaz();
                     return falhaEscrita(e.erro());
                 }
-                valores.append({*item, &v});
-            }
-            if (!e.valores(*id, valores)) {
-                e.desfaz();
-                return falhaEscrita(e.erro());
+                valores.push_back({*item, *id, &v});
             }
             gravadas.append({*id, *estacao, l.instante});
+        }
+        // In key order: one item's values in a row land on the same page.
+        std::sort(valores.begin(), valores.end(), [](const ValorAGravar &a, const ValorAGravar &b) {
+            return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
+        });
+        if (!e.valores(valores)) {
+            e.desfaz();
+            return falhaEscrita(e.erro());
         }
         if (!e.conclui())
             return falhaEscrita(e.erro());
@@ -725,64 +736,70 @@ QList<QList<PontoSerie>> BancoLeituras::series(const QList<qint64> &itens, qint6
     QList<QList<PontoSerie>> r(itens.size());
     if (!d->aberto || itens.isEmpty())
         return r;
-    QSqlQuery q(d->db());
-    q.setForwardOnly(true);
-    // The readings of the items' stations in the range, by id: their times come from the
-    // leitura index, and the values are then one key range per item.
-    q.prepare(QStringLiteral("SELECT l.id, l.instante FROM leitura l WHERE l.tipo = 0 AND l.instante BETWEEN ? AND ? "
-                             "AND l.estacao = (SELECT estacao FROM item WHERE id = ?) ORDER BY l.id"));
+    sqlite3 *db = handleSqlite(d->db());
+    // The readings of the item's station in the range come from the leitura index (id, time);
+    // the values are then one key range of valor per item, matched to them by id.
+    ComandoSqlite estacao(db, "SELECT estacao FROM item WHERE id = ?");
+    ComandoSqlite leituras(db, "SELECT id, instante FROM leitura WHERE estacao = ? AND tipo = 0 "
+                               "AND instante BETWEEN ? AND ? ORDER BY instante");
+    ComandoSqlite valores(db, "SELECT leitura, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
+    if (!estacao.valido() || !leituras.valido() || !valores.valido())
+        return r;
     struct Instante
     {
         qint64 id, instante;
     };
-    QHash<qint64, std::vector<Instante>> porEstacao; // station -> its readings in the range
-    QSqlQuery est(d->db());
-    est.prepare(QStringLiteral("SELECT estacao FROM item WHERE id = ?"));
-    QSqlQuery v(d->db());
-    v.setForwardOnly(true);
-    v.prepare(QStringLiteral("SELECT leitura, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?"));
+    QHash<qint64, std::vector<Instante>> porEstacao; // by id
     for (qsizetype k = 0; k < itens.size(); ++k) {
-        est.bindValue(0, itens[k]);
-        if (!est.exec() || !est.next())
+        sqlite3_bind_int64(estacao.stmt(), 1, itens[k]);
+        const bool achou = sqlite3_step(estacao.stmt()) == SQLITE_ROW;
+        const qint64 est = achou ? sqlite3_column_int64(estacao.stmt(), 0) : 0;
+        sqlite3_reset(estacao.stmt());
+        if (!achou)
             continue;
-        const qint64 estacao = est.value(0).toLongLong();
-        est.finish();
-        auto it = porEstacao.find(estacao);
+        auto it = porEstacao.find(est);
         if (it == porEstacao.end()) {
             std::vector<Instante> lidos;
-            q.bindValue(0, de);
-            q.bindValue(1, ate);
-            q.bindValue(2, itens[k]);
-            if (q.exec()) {
-                while (q.next())
-                    lidos.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
-            }
-            q.finish();
-            it = porEstacao.insert(estacao, std::move(lidos));
+            sqlite3_stmt *st = leituras.stmt();
+            sqlite3_bind_int64(st, 1, est);
+            sqlite3_bind_int64(st, 2, de);
+            sqlite3_bind_int64(st, 3, ate);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lidos.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
+            sqlite3_reset(st);
+            // In time order, which is id order unless the clock was set back.
+            const auto porId = [](const Instante &a, const Instante &b) { return a.id < b.id; };
+            if (!std::is_sorted(lidos.begin(), lidos.end(), porId))
+                std::sort(lidos.begin(), lidos.end(), porId);
+            it = porEstacao.insert(est, std::move(lidos));
         }
         const std::vector<Instante> &lidos = *it;
         if (lidos.empty())
             continue;
-        v.bindValue(0, itens[k]);
-        v.bindValue(1, lidos.front().id);
-        v.bindValue(2, lidos.back().id);
-        if (!v.exec())
-            continue;
         QList<PontoSerie> &pontos = r[k];
         pontos.reserve(qsizetype(lidos.size()));
+        sqlite3_stmt *st = valores.stmt();
+        sqlite3_bind_int64(st, 1, itens[k]);
+        sqlite3_bind_int64(st, 2, lidos.front().id);
+        sqlite3_bind_int64(st, 3, lidos.back().id);
         auto pos = lidos.begin();
-        while (v.next()) {
-            const qint64 leitura = v.value(0).toLongLong();
-            pos = std::lower_bound(pos, lidos.end(), leitura, [](const Instante &a, qint64 id) { return a.id < id; });
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const qint64 leitura = sqlite3_column_int64(st, 0);
+            while (pos != lidos.end() && pos->id < leitura)
+                ++pos;
             if (pos == lidos.end())
                 break;
-            if (pos->id == leitura)
-                pontos.append({pos->instante, numeroDe(v.value(1))});
+            if (pos->id != leitura)
+                continue; // a reading outside the range
+            if (sqlite3_column_type(st, 1) == SQLITE_NULL)
+                pontos.append({pos->instante, std::nullopt});
+            else
+                pontos.append({pos->instante, sqlite3_column_double(st, 1)});
         }
-        v.finish();
-        // A clock set back gives ids out of time order; the series goes by time.
-        std::stable_sort(pontos.begin(), pontos.end(),
-                         [](const PontoSerie &a, const PontoSerie &b) { return a.instante < b.instante; });
+        sqlite3_reset(st);
+        const auto porInstante = [](const PontoSerie &a, const PontoSerie &b) { return a.instante < b.instante; };
+        if (!std::is_sorted(pontos.begin(), pontos.end(), porInstante))
+            std::stable_sort(pontos.begin(), pontos.end(), porInstante);
     }
     return r;
 }
