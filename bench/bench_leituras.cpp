@@ -18,9 +18,9 @@
 
 namespace {
 constexpr int kItens = 200;
-constexpr qint64 kPasso = 5000;            // ms between readings
-constexpr int kPorTransacao = 720;           // an hour of readings per bulk transaction
-constexpr qint64 kInicio = 1767225600000;   // 2026-01-01 00:00 UTC
+constexpr qint64 kPasso = 5000;           // ms between readings
+constexpr int kPorTransacao = 720;        // an hour of readings per bulk transaction
+constexpr qint64 kInicio = 1767225600000; // 2026-01-01 00:00 UTC
 
 // The items of a page: a third each literal, formatted (one decimal) and conditional.
 QList<ValorItem> itensPagina(int n)

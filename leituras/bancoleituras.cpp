@@ -126,9 +126,7 @@ struct BancoLeituras::Privado
     }
 };
 
-BancoLeituras::BancoLeituras(QObject *parent)
-    : QObject(parent)
-    , d(new Privado)
+BancoLeituras::BancoLeituras(QObject *parent) : QObject(parent), d(new Privado)
 {
     d->nome = QStringLiteral("leituras-%1").arg(g_conexoes.fetchAndAddRelaxed(1));
 }
@@ -172,8 +170,7 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
         const int codigo = codigoNativo(e) & 0xFF;
         db.close();
         const bool danificado = codigo == kSqliteNotADb || codigo == kSqliteCorrupt;
-        return ResultadoTentativa{existia && danificado ? Tentativa::Inutilizavel : Tentativa::SemAcesso,
-                                  descreve(e)};
+        return ResultadoTentativa{existia && danificado ? Tentativa::Inutilizavel : Tentativa::SemAcesso, descreve(e)};
     };
     QSqlQuery q(db);
     // Reads the header first: a file that is no database fails here, before any write.
@@ -187,13 +184,12 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
     q.finish();
     if (versao > kVersaoEsquema || (versao == 0 && objetos > 0)) {
         db.close();
-        return {Tentativa::Inutilizavel, versao > kVersaoEsquema
-                                             ? QStringLiteral("versão %1 do arquivo, mais nova que a do programa").arg(versao)
-                                             : QStringLiteral("o arquivo não é um arquivo de leituras")};
+        return {Tentativa::Inutilizavel,
+                versao > kVersaoEsquema
+                    ? QStringLiteral("versão %1 do arquivo, mais nova que a do programa").arg(versao)
+                    : QStringLiteral("o arquivo não é um arquivo de leituras")};
     }
     QSqlError erro;
-    if (versao == 0 && !executa(db, QStringLiteral("PRAGMA page_size=%1").arg(qEnvironmentVariableIntValue("PGSZ") ? qEnvironmentVariableIntValue("PGSZ") : 4096), erro))
-        return falhou(erro);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
         return falhou(q.lastError());
     if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
@@ -323,10 +319,7 @@ class Escrita
 public:
     Escrita(QSqlDatabase db, QHash<QString, qint64> &estacoes, QHash<QPair<qint64, QString>, qint64> &itens,
             ComandoSqlite *insereValor = nullptr)
-        : m_db(db)
-        , m_estacoes(estacoes)
-        , m_itens(itens)
-        , m_insereValor(insereValor)
+        : m_db(db), m_estacoes(estacoes), m_itens(itens), m_insereValor(insereValor)
     {
     }
 
@@ -399,8 +392,9 @@ public:
         if (sel.next()) {
             id = sel.value(0).toLongLong();
         } else {
-            QSqlQuery &ins = prepara(
-                m_insItem, "INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (?, ?, ?, ?, ?, ?)");
+            QSqlQuery &ins =
+                prepara(m_insItem,
+                        "INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (?, ?, ?, ?, ?, ?)");
             ins.bindValue(0, estacao);
             ins.bindValue(1, v.titulo);
             ins.bindValue(2, v.unidade);
@@ -456,8 +450,8 @@ public:
 
     bool parametro(qint64 leitura, const ValorParametro &p)
     {
-        QSqlQuery &ins = prepara(m_insParametro,
-                                 "INSERT OR REPLACE INTO parametro(leitura, indice, titulo, valor) VALUES (?, ?, ?, ?)");
+        QSqlQuery &ins = prepara(
+            m_insParametro, "INSERT OR REPLACE INTO parametro(leitura, indice, titulo, valor) VALUES (?, ?, ?, ?)");
         ins.bindValue(0, leitura);
         ins.bindValue(1, p.indice);
         ins.bindValue(2, p.titulo);
@@ -508,8 +502,7 @@ private:
     QHash<QString, qint64> m_novasEstacoes;
     QHash<QPair<qint64, QString>, qint64> m_novosItens;
     QSqlError m_erro;
-    std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro,
-        m_insTroca;
+    std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro, m_insTroca;
     ComandoSqlite *m_insereValor = nullptr;
 };
 } // namespace

@@ -28,8 +28,8 @@ QAtomicInt g_conexoes;
 // A text cell (UTF-8): quoted when it holds the separator, a quote or a line end.
 void acrescentaTexto(QByteArray &linha, QByteArrayView utf8)
 {
-    const bool aspas = std::any_of(utf8.begin(), utf8.end(),
-                                   [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
+    const bool aspas =
+        std::any_of(utf8.begin(), utf8.end(), [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
     if (!aspas) {
         linha += utf8;
         return;
@@ -281,13 +281,10 @@ struct ExportacaoCsv::Privado
 {
     QThread *linha = nullptr;
     std::atomic_bool cancelar = false;
+    bool emCurso = false; // until terminada is emitted, on the starting thread
 };
 
-ExportacaoCsv::ExportacaoCsv(QObject *parent)
-    : QObject(parent)
-    , d(new Privado)
-{
-}
+ExportacaoCsv::ExportacaoCsv(QObject *parent) : QObject(parent), d(new Privado) {}
 
 ExportacaoCsv::~ExportacaoCsv()
 {
@@ -308,15 +305,22 @@ void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
         delete d->linha;
     }
     d->cancelar = false;
+    d->emCurso = true;
     d->linha = QThread::create([this, pedido]() {
         const ResultadoExportacao r = exportaCsv(
             pedido,
             [this](int milesimos) {
-                QMetaObject::invokeMethod(this, [this, milesimos]() { Q_EMIT progresso(milesimos); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, milesimos]() { Q_EMIT progresso(milesimos); }, Qt::QueuedConnection);
             },
             &d->cancelar);
-        QMetaObject::invokeMethod(this, [this, r]() { Q_EMIT terminada(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, r]() {
+                d->emCurso = false;
+                Q_EMIT terminada(r);
+            },
+            Qt::QueuedConnection);
     });
     d->linha->start();
 }
@@ -328,5 +332,5 @@ void ExportacaoCsv::cancela()
 
 bool ExportacaoCsv::emCurso() const
 {
-    return d->linha && d->linha->isRunning();
+    return d->emCurso;
 }

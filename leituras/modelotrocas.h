@@ -16,8 +16,17 @@ class ModeloTrocas : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Coluna { ColInstante, ColEstacao, ColTipo, ColComando, ColEnviado, ColRecebido, ColDuracao,
-                  ColResultado, NumColunas };
+    enum Coluna {
+        ColInstante,
+        ColEstacao,
+        ColTipo,
+        ColComando,
+        ColEnviado,
+        ColRecebido,
+        ColDuracao,
+        ColResultado,
+        NumColunas
+    };
 
     explicit ModeloTrocas(BancoLeituras &banco, QObject *parent = nullptr);
     ~ModeloTrocas() override;

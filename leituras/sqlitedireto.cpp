@@ -15,8 +15,7 @@ sqlite3 *handleSqlite(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-ComandoSqlite::ComandoSqlite(sqlite3 *db, const char *sql)
-    : m_db(db)
+ComandoSqlite::ComandoSqlite(sqlite3 *db, const char *sql) : m_db(db)
 {
     if (db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_stmt);

@@ -29,9 +29,7 @@ QString nomeEstacao(const ChaveEstacao &e)
 } // namespace
 
 FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
-    : QWidget(parent)
-    , m_banco(banco)
-    , m_modelo(new ModeloTrocas(banco, this))
+    : QWidget(parent), m_banco(banco), m_modelo(new ModeloTrocas(banco, this))
 {
     setObjectName(QStringLiteral("FrmRegistroTrocas"));
     setWindowTitle(QStringLiteral("Registro de Trocas"));
@@ -105,7 +103,8 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
 
     // Follows new rows while the last one is in view; a user who scrolled up stays put.
     QScrollBar *barra = m_tabela->verticalScrollBar();
-    connect(barra, &QScrollBar::valueChanged, this, [this, barra](int valor) { m_seguindo = valor >= barra->maximum(); });
+    connect(barra, &QScrollBar::valueChanged, this,
+            [this, barra](int valor) { m_seguindo = valor >= barra->maximum(); });
     connect(m_modelo, &QAbstractItemModel::rowsInserted, this, [this]() {
         m_contagem->setText(QStringLiteral("%L1 trocas").arg(m_modelo->rowCount()));
         if (m_seguindo)

@@ -98,17 +98,28 @@ void TstBancoLeituras::numeroDoCampo_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<bool>("temNumero");
     QTest::addColumn<double>("numero");
-    QTest::newRow("whole") << "25" << "25" << true << 25.0;
-    QTest::newRow("point decimal, blanks") << " -3.75 " << "-3,8" << true << -3.75;
-    QTest::newRow("plus sign") << "+7" << "7" << true << 7.0;
-    QTest::newRow("exponent") << "1e3" << "1000" << true << 1000.0;
-    QTest::newRow("letters") << "abc" << "abc" << false << 0.0;
-    QTest::newRow("number then letters") << "12abc" << "12abc" << false << 0.0;
-    QTest::newRow("comma is no decimal point") << "1,5" << "1,5" << false << 0.0;
-    QTest::newRow("empty") << "" << "" << false << 0.0;
-    QTest::newRow("not a number") << "nan" << "nan" << false << 0.0;
-    QTest::newRow("infinity") << "inf" << "inf" << false << 0.0;
-    QTest::newRow("Sem Registro wins over a number") << "5" << "Sem Registro" << false << 0.0;
+    QTest::newRow("whole") << "25"
+                           << "25" << true << 25.0;
+    QTest::newRow("point decimal, blanks") << " -3.75 "
+                                           << "-3,8" << true << -3.75;
+    QTest::newRow("plus sign") << "+7"
+                               << "7" << true << 7.0;
+    QTest::newRow("exponent") << "1e3"
+                              << "1000" << true << 1000.0;
+    QTest::newRow("letters") << "abc"
+                             << "abc" << false << 0.0;
+    QTest::newRow("number then letters") << "12abc"
+                                         << "12abc" << false << 0.0;
+    QTest::newRow("comma is no decimal point") << "1,5"
+                                               << "1,5" << false << 0.0;
+    QTest::newRow("empty") << ""
+                           << "" << false << 0.0;
+    QTest::newRow("not a number") << "nan"
+                                  << "nan" << false << 0.0;
+    QTest::newRow("infinity") << "inf"
+                              << "inf" << false << 0.0;
+    QTest::newRow("Sem Registro wins over a number") << "5"
+                                                     << "Sem Registro" << false << 0.0;
 }
 
 void TstBancoLeituras::numeroDoCampo()
@@ -127,7 +138,9 @@ void TstBancoLeituras::controlesComNome_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("a request") << QByteArray("\x05" "B0042\r3,3,3,3\r") << "<ENQ>B0042<CR>3,3,3,3<CR>";
+    QTest::newRow("a request") << QByteArray("\x05"
+                                             "B0042\r3,3,3,3\r")
+                               << "<ENQ>B0042<CR>3,3,3,3<CR>";
     QTest::newRow("an answer") << QByteArray("\x02/1/2\x03\r\n") << "<STX>/1/2<ETX><CR><LF>";
     QTest::newRow("NUL, DEL and US") << QByteArray("a\0b\x7F\x1F", 5) << "a<NUL>b<DEL><US>";
     QTest::newRow("code page 1252 above 0x7F") << QByteArray("\xE7\x80") << QString::fromUtf8("ç€");
@@ -241,13 +254,15 @@ void TstBancoLeituras::trocas_data()
     RegistroTroca t;
     t.tipo = TipoRegistro::Variaveis;
     t.comando = QStringLiteral("3,3,3,3");
-    t.enviado = QByteArray("\x05" "B0042\r3,3,3,3\r");
+    t.enviado = QByteArray("\x05"
+                           "B0042\r3,3,3,3\r");
     t.recebido = QByteArray("/12.5/3.14/1\r\n");
     t.instante = 1767225600250;
     t.duracao = 812;
     t.estacao = kEstacao;
     t.resultado = ResultadoTroca::Respondida;
-    QTest::newRow("answered") << t << "0|3,3,3,3|<ENQ>B0042<CR>3,3,3,3<CR>|/12.5/3.14/1<CR><LF>|1767225600250|812|B|0|NULL";
+    QTest::newRow("answered") << t
+                              << "0|3,3,3,3|<ENQ>B0042<CR>3,3,3,3<CR>|/12.5/3.14/1<CR><LF>|1767225600250|812|B|0|NULL";
 
     t.recebido.clear();
     t.duracao = 5500;
@@ -344,7 +359,8 @@ void TstBancoLeituras::serieEmOrdemDeTempo()
     // The clock set back between the second and third reading: ids and times disagree.
     const QList<std::pair<qint64, QString>> lidos = {{1000, "1"}, {5000, "5"}, {3000, "x"}, {7000, "7"}, {9000, "9"}};
     for (const auto &[instante, bruto] : lidos) {
-        QVERIFY(banco.gravaLeitura({kEstacao, instante, {item(0, "A", "", 1, bruto, bruto), item(0, "B", "", 2, "0", "0")}}));
+        QVERIFY(banco.gravaLeitura(
+            {kEstacao, instante, {item(0, "A", "", 1, bruto, bruto), item(0, "B", "", 2, "0", "0")}}));
         QVERIFY(banco.gravaLeitura({outra, instante + 1, {item(0, "A", "", 1, "99", "99")}}));
     }
     const QList<ItemRegistrado> itens = banco.itens(kEstacao);

@@ -79,16 +79,18 @@ void TstExportacaoCsv::initTestCase()
     // The flow's unit changed before the last reading: a column of its own.
     QVERIFY(banco.gravaLeitura({kEstacao,
                                 kDe,
-                                {item(0, "Vazão", "m³/h", 1, " 12.5", " 12.5"), item(1, "Nível; total", "", 2, "3", "3,"),
-                                 item(2, "Bomba", "", 3, "1", "Ligada")}}));
-    QVERIFY(banco.gravaLeitura({kEstacao,
-                                kDe + 5999,
-                                {item(0, "Vazão", "m³/h", 1, "-0.75", "-0.75"), item(1, "Nível; total", "", 2, "", texto),
-                                 item(2, "Bomba", "", 3, "2", "Alarme \"A\"")}}));
-    QVERIFY(banco.gravaLeitura({kEstacao,
-                                kAte,
-                                {item(0, "Vazão", "l/s", 1, "1234567.125", "1234567.125"),
-                                 item(1, "Nível; total", "", 2, "ERRO", "ERRO"), item(2, "Bomba", "", 3, "0", "Desligada")}}));
+                                {item(0, "Vazão", "m³/h", 1, " 12.5", " 12.5"),
+                                 item(1, "Nível; total", "", 2, "3", "3,"), item(2, "Bomba", "", 3, "1", "Ligada")}}));
+    QVERIFY(
+        banco.gravaLeitura({kEstacao,
+                            kDe + 5999,
+                            {item(0, "Vazão", "m³/h", 1, "-0.75", "-0.75"), item(1, "Nível; total", "", 2, "", texto),
+                             item(2, "Bomba", "", 3, "2", "Alarme \"A\"")}}));
+    QVERIFY(banco.gravaLeitura(
+        {kEstacao,
+         kAte,
+         {item(0, "Vazão", "l/s", 1, "1234567.125", "1234567.125"), item(1, "Nível; total", "", 2, "ERRO", "ERRO"),
+          item(2, "Bomba", "", 3, "0", "Desligada")}}));
     // Outside the range, and another station.
     QVERIFY(banco.gravaLeitura({kEstacao, kAte + 1, {item(0, "Vazão", "m³/h", 1, "9", "9")}}));
     QVERIFY(banco.gravaLeitura(
@@ -143,7 +145,8 @@ void TstExportacaoCsv::semLeiturasNoPeriodo()
     const ResultadoExportacao r = exportaCsv(p);
     QCOMPARE(r.estado, ResultadoExportacao::Estado::Vazio);
     QVERIFY(r.ok());
-    QCOMPARE(conteudo(p.destino), QByteArray("\xEF\xBB\xBF" "Data e hora\r\n"));
+    QCOMPARE(conteudo(p.destino), QByteArray("\xEF\xBB\xBF"
+                                             "Data e hora\r\n"));
 }
 
 void TstExportacaoCsv::destinoSemEscrita_data()

@@ -178,7 +178,8 @@ void TstModeloTrocas::textoGravado()
              QStringLiteral("Instante\tEstação\tTipo\tComando\tEnviado\tRecebido\tDuração (ms)\tResultado\r\n") + hora +
                  QStringLiteral("\tB 0042 (NORTE.DAT)\tVariáveis\t3,3,3,3\t<ENQ>B0042<CR>3,3,3,3<CR>\t/1/1<CR><LF>\t700"
                                 "\tRespondida\r\n"));
-    QCOMPARE(m.linhaTexto(0) + QStringLiteral("\r\n"), QString::fromUtf8(destino.data()).section(QStringLiteral("\r\n"), 1));
+    QCOMPARE(m.linhaTexto(0) + QStringLiteral("\r\n"),
+             QString::fromUtf8(destino.data()).section(QStringLiteral("\r\n"), 1));
 }
 
 QTEST_GUILESS_MAIN(TstModeloTrocas)
