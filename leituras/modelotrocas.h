@@ -16,15 +16,16 @@ class ModeloTrocas : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // What happened first, the bytes last: the received text is the long one and takes what is left.
     enum Coluna {
         ColInstante,
         ColEstacao,
         ColTipo,
         ColComando,
+        ColResultado,
+        ColDuracao,
         ColEnviado,
         ColRecebido,
-        ColDuracao,
-        ColResultado,
         NumColunas
     };
 

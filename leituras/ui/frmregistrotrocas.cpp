@@ -65,13 +65,13 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     QHeaderView *cab = m_tabela->horizontalHeader();
     cab->setSectionResizeMode(QHeaderView::Interactive);
     const int m = fontMetrics().horizontalAdvance(u'0');
-    cab->resizeSection(ModeloTrocas::ColInstante, 25 * m);
-    cab->resizeSection(ModeloTrocas::ColEstacao, 20 * m);
-    cab->resizeSection(ModeloTrocas::ColTipo, 13 * m);
-    cab->resizeSection(ModeloTrocas::ColComando, 14 * m);
+    cab->resizeSection(ModeloTrocas::ColInstante, 23 * m);
+    cab->resizeSection(ModeloTrocas::ColEstacao, 17 * m);
+    cab->resizeSection(ModeloTrocas::ColTipo, 11 * m);
+    cab->resizeSection(ModeloTrocas::ColComando, 12 * m);
+    cab->resizeSection(ModeloTrocas::ColResultado, 21 * m);
+    cab->resizeSection(ModeloTrocas::ColDuracao, 11 * m);
     cab->resizeSection(ModeloTrocas::ColEnviado, 26 * m);
-    cab->resizeSection(ModeloTrocas::ColRecebido, 34 * m);
-    cab->resizeSection(ModeloTrocas::ColDuracao, 12 * m);
     cab->setStretchLastSection(true);
 
     auto *filtros = new QHBoxLayout;
@@ -127,7 +127,7 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     atualizaEstacoes();
     m_contagem->setText(QStringLiteral("%L1 trocas").arg(m_modelo->rowCount()));
     m_tabela->scrollToBottom();
-    resize(1100, 520);
+    resize(1200, 560);
 }
 
 void FrmRegistroTrocas::setEscolheArquivo(EscolheArquivo escolhe)

@@ -175,9 +175,9 @@ void TstModeloTrocas::textoGravado()
     QVERIFY(m.gravaTexto(destino));
     const QString hora = QDateTime::fromMSecsSinceEpoch(kInicio + 1000).toString("yyyy-MM-dd HH:mm:ss.zzz");
     QCOMPARE(QString::fromUtf8(destino.data()),
-             QStringLiteral("Instante\tEstação\tTipo\tComando\tEnviado\tRecebido\tDuração (ms)\tResultado\r\n") + hora +
-                 QStringLiteral("\tB 0042 (NORTE.DAT)\tVariáveis\t3,3,3,3\t<ENQ>B0042<CR>3,3,3,3<CR>\t/1/1<CR><LF>\t700"
-                                "\tRespondida\r\n"));
+             QStringLiteral("Instante\tEstação\tTipo\tComando\tResultado\tDuração (ms)\tEnviado\tRecebido\r\n") + hora +
+                 QStringLiteral("\tB 0042 (NORTE.DAT)\tVariáveis\t3,3,3,3\tRespondida\t700\t<ENQ>B0042<CR>3,3,3,3<CR>"
+                                "\t/1/1<CR><LF>\r\n"));
     QCOMPARE(m.linhaTexto(0) + QStringLiteral("\r\n"),
              QString::fromUtf8(destino.data()).section(QStringLiteral("\r\n"), 1));
 }

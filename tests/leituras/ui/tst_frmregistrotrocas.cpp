@@ -152,7 +152,7 @@ void TstFrmRegistroTrocas::salvaOQueMostra()
     QCOMPARE(linhas.size(), 3); // header, one row, the end after the last CR LF
     QVERIFY(linhas[0].startsWith("Instante\tEstação"));
     QCOMPARE(QString::fromUtf8(linhas[1]), m_janela->modelo()->linhaTexto(0) + u'\r');
-    QVERIFY(linhas[1].contains("\t/12/1<CR><LF>\t650\tRespondida\r"));
+    QVERIFY(linhas[1].contains("\tRespondida\t650\t<ENQ>C0007<CR>3,3,3,3<CR>\t/12/1<CR><LF>\r"));
 
     // Cancelled: nothing written, nothing said.
     QFile::remove(destino);
