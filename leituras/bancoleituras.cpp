@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <memory>
 #include <cmath>
@@ -65,17 +66,18 @@ std::optional<double> numeroCampo(const QString &bruto, const QString &texto)
 {
     if (texto == QLatin1String("Sem Registro"))
         return std::nullopt;
-    QByteArray s;
-    s.reserve(bruto.size());
+    // Any number a field can hold fits; a longer field is no number.
+    std::array<char, 64> s;
+    std::size_t n = 0;
     for (const QChar c : bruto) {
         if (c == u' ')
             continue;
-        if (c.unicode() > 0x7F)
+        if (c.unicode() > 0x7F || n == s.size())
             return std::nullopt;
-        s += char(c.unicode());
+        s[n++] = char(c.unicode());
     }
-    const char *ini = s.constData();
-    const char *fim = ini + s.size();
+    const char *ini = s.data();
+    const char *fim = ini + n;
     if (ini != fim && *ini == '+')
         ++ini;
     if (ini == fim || !(std::isdigit(static_cast<unsigned char>(*ini)) || *ini == '.' || *ini == '-'))
@@ -527,6 +529,12 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
         if (!e.inicia())
             return falhaEscrita(e.erro());
         std::vector<ValorAGravar> valores;
+        valores.reserve(std::size_t(leituras.size() * leituras.first().valores.size()));
+        // Readings in a row mostly have the same page: an item found at the same place of the
+        // previous reading needs no lookup.
+        const LeituraVariaveis *anterior = nullptr;
+        qint64 estacaoAnterior = -1;
+        std::vector<qint64> itensAnteriores;
         for (const LeituraVariaveis &l : leituras) {
             const auto estacao = e.estacao(l.estacao);
             const auto id = estacao ? e.leitura(*estacao, l.instante, 0) : std::nullopt;
@@ -534,14 +542,22 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
                 e.desfaz();
                 return falhaEscrita(e.erro());
             }
-            for (const ValorItem &v : l.valores) {
-                const auto item = e.item(*estacao, v);
-                if (!item) {
-                    e.desfaz();
-                    return falhaEscrita(e.erro());
+            const bool mesmaEstacao = anterior && estacaoAnterior == *estacao;
+            itensAnteriores.resize(std::size_t(l.valores.size()));
+            for (qsizetype i = 0; i < l.valores.size(); ++i) {
+                const ValorItem &v = l.valores[i];
+                if (!(mesmaEstacao && i < anterior->valores.size() && anterior->valores[i].linha == v.linha)) {
+                    const auto item = e.item(*estacao, v);
+                    if (!item) {
+                        e.desfaz();
+                        return falhaEscrita(e.erro());
+                    }
+                    itensAnteriores[std::size_t(i)] = *item;
                 }
-                valores.push_back({*item, *id, &v});
+                valores.push_back({itensAnteriores[std::size_t(i)], *id, &v});
             }
+            anterior = &l;
+            estacaoAnterior = *estacao;
             gravadas.append({*id, *estacao, l.instante});
         }
         // In key order: one item's values in a row land on the same page.
