@@ -355,26 +355,14 @@ public:
             return *it;
         if (auto it = m_novasEstacoes.constFind(k); it != m_novasEstacoes.cend())
             return *it;
-        QSqlQuery &sel = prepara(m_selEstacao, "SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?");
-        sel.bindValue(0, e.arquivo);
-        sel.bindValue(1, e.letra);
-        sel.bindValue(2, e.ident);
-        if (!sel.exec())
-            return falha(sel);
-        qint64 id = 0;
-        if (sel.next()) {
-            id = sel.value(0).toLongLong();
-        } else {
-            QSqlQuery &ins = prepara(m_insEstacao, "INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)");
-            ins.bindValue(0, e.arquivo);
-            ins.bindValue(1, e.letra);
-            ins.bindValue(2, e.ident);
-            if (!ins.exec())
-                return falha(ins);
-            id = ins.lastInsertId().toLongLong();
-        }
-        sel.finish();
-        m_novasEstacoes.insert(k, id);
+        const auto id =
+            achaOuInsere(prepara(m_selEstacao, "SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?"),
+                         {e.arquivo, e.letra, e.ident},
+                         prepara(m_insEstacao, "INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)"),
+                         {e.arquivo, e.letra, e.ident});
+        if (!id)
+            return std::nullopt;
+        m_novasEstacoes.insert(k, *id);
         return id;
     }
 
@@ -385,30 +373,14 @@ public:
             return *it;
         if (auto it = m_novosItens.constFind(k); it != m_novosItens.cend())
             return *it;
-        QSqlQuery &sel = prepara(m_selItem, "SELECT id FROM item WHERE estacao = ? AND linha = ?");
-        sel.bindValue(0, estacao);
-        sel.bindValue(1, v.linha);
-        if (!sel.exec())
-            return falha(sel);
-        qint64 id = 0;
-        if (sel.next()) {
-            id = sel.value(0).toLongLong();
-        } else {
-            QSqlQuery &ins =
-                prepara(m_insItem,
-                        "INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (?, ?, ?, ?, ?, ?)");
-            ins.bindValue(0, estacao);
-            ins.bindValue(1, v.titulo);
-            ins.bindValue(2, v.unidade);
-            ins.bindValue(3, v.posicao);
-            ins.bindValue(4, v.forma);
-            ins.bindValue(5, v.linha);
-            if (!ins.exec())
-                return falha(ins);
-            id = ins.lastInsertId().toLongLong();
-        }
-        sel.finish();
-        m_novosItens.insert(k, id);
+        const auto id = achaOuInsere(
+            prepara(m_selItem, "SELECT id FROM item WHERE estacao = ? AND linha = ?"), {estacao, v.linha},
+            prepara(m_insItem,
+                    "INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (?, ?, ?, ?, ?, ?)"),
+            {estacao, v.titulo, v.unidade, v.posicao, v.forma, v.linha});
+        if (!id)
+            return std::nullopt;
+        m_novosItens.insert(k, *id);
         return id;
     }
 
@@ -490,6 +462,27 @@ private:
             q->prepare(QString::fromLatin1(sql));
         }
         return *q;
+    }
+
+    // The id of the row `sel` finds by its key, or of the row `ins` adds when there is none.
+    std::optional<qint64> achaOuInsere(QSqlQuery &sel, const QVariantList &chave, QSqlQuery &ins,
+                                       const QVariantList &valores)
+    {
+        for (int i = 0; i < chave.size(); ++i)
+            sel.bindValue(i, chave[i]);
+        if (!sel.exec())
+            return falha(sel);
+        if (sel.next()) {
+            const qint64 id = sel.value(0).toLongLong();
+            sel.finish();
+            return id;
+        }
+        sel.finish();
+        for (int i = 0; i < valores.size(); ++i)
+            ins.bindValue(i, valores[i]);
+        if (!ins.exec())
+            return falha(ins);
+        return ins.lastInsertId().toLongLong();
     }
 
     std::nullopt_t falha(const QSqlQuery &q)

@@ -4,6 +4,7 @@
 #include "leituras/bancoleituras.h"
 #include "leituras/controles.h"
 #include "leituras/esquema.h"
+#include "tests/leituras/apoioleituras.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -20,26 +21,6 @@ Q_DECLARE_METATYPE(ValorItem)
 
 namespace {
 const ChaveEstacao kEstacao{QStringLiteral("/campo/ESTACAO.DAT"), QStringLiteral("B"), QStringLiteral("0042")};
-
-ValorItem item(int forma, const QString &titulo, const QString &unidade, int posicao, const QString &bruto,
-               const QString &texto)
-{
-    ValorItem v;
-    v.forma = forma;
-    v.titulo = titulo;
-    v.unidade = unidade;
-    v.posicao = posicao;
-    v.linha = QStringLiteral("\"%1\",%2,%3,\"%4\"").arg(titulo).arg(forma).arg(posicao).arg(unidade);
-    v.bruto = bruto;
-    v.texto = texto;
-    return v;
-}
-
-QByteArray conteudo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // One row of a query as text, NULL spelt out, for comparisons that print both sides.
 QStringList linhas(const QSqlDatabase &db, const QString &sql)
@@ -158,13 +139,13 @@ void TstBancoLeituras::valoresDeUmaLeitura_data()
 {
     QTest::addColumn<ValorItem>("valor");
     QTest::addColumn<QString>("linha"); // titulo|unidade|posicao|forma - bruto|texto|numero
-    QTest::newRow("literal number") << item(0, "Vazão", "m³/h", 3, " 12.5", " 12.5")
+    QTest::newRow("literal number") << valorItem(0, "Vazão", "m³/h", 3, " 12.5", " 12.5")
                                     << "Vazão|m³/h|3|0 -  12.5| 12.5|12.5";
-    QTest::newRow("formatted") << item(1, "Nível", "m", 4, "3.14", "3,1") << "Nível|m|4|1 - 3.14|3,1|3.14";
-    QTest::newRow("conditional") << item(2, "Bomba", "", 5, "1", "Ligada") << "Bomba||5|2 - 1|Ligada|1";
-    QTest::newRow("Sem Registro") << item(1, "Pressão", "bar", 40, "", "Sem Registro")
+    QTest::newRow("formatted") << valorItem(1, "Nível", "m", 4, "3.14", "3,1") << "Nível|m|4|1 - 3.14|3,1|3.14";
+    QTest::newRow("conditional") << valorItem(2, "Bomba", "", 5, "1", "Ligada") << "Bomba||5|2 - 1|Ligada|1";
+    QTest::newRow("Sem Registro") << valorItem(1, "Pressão", "bar", 40, "", "Sem Registro")
                                   << "Pressão|bar|40|1 - |Sem Registro|NULL";
-    QTest::newRow("no number") << item(0, "Estado", "", 6, "ERRO", "ERRO") << "Estado||6|0 - ERRO|ERRO|NULL";
+    QTest::newRow("no number") << valorItem(0, "Estado", "", 6, "ERRO", "ERRO") << "Estado||6|0 - ERRO|ERRO|NULL";
 }
 
 void TstBancoLeituras::valoresDeUmaLeitura()
@@ -194,9 +175,9 @@ void TstBancoLeituras::itemReconfiguradoGuardaHistoria()
 {
     BancoLeituras banco;
     QVERIFY(banco.abre(arquivo()).aberto());
-    const ValorItem antes = item(1, "Vazão", "l/s", 3, "12.5", "12,5");
-    ValorItem depois = item(1, "Vazão", "m³/h", 3, "45", "45,");
-    const ValorItem fixo = item(0, "Nível", "m", 4, "2", "2");
+    const ValorItem antes = valorItem(1, "Vazão", "l/s", 3, "12.5", "12,5");
+    ValorItem depois = valorItem(1, "Vazão", "m³/h", 3, "45", "45,");
+    const ValorItem fixo = valorItem(0, "Nível", "m", 4, "2", "2");
     QVERIFY(banco.gravaLeitura({kEstacao, 1000, {antes, fixo}}));
     QVERIFY(banco.gravaLeitura({kEstacao, 2000, {depois, fixo}}));
     depois.bruto = QStringLiteral("46");
@@ -331,7 +312,7 @@ void TstBancoLeituras::idsNuncaReusados()
 {
     BancoLeituras banco;
     QVERIFY(banco.abre(arquivo()).aberto());
-    const auto l1 = banco.gravaLeitura({kEstacao, 1000, {item(0, "A", "", 1, "1", "1")}});
+    const auto l1 = banco.gravaLeitura({kEstacao, 1000, {valorItem(0, "A", "", 1, "1", "1")}});
     const auto t1 = banco.gravaTroca({});
     QVERIFY(l1 && t1);
     // A forwarder that sent these must never see their numbers again, even after a delete.
@@ -341,7 +322,7 @@ void TstBancoLeituras::idsNuncaReusados()
     QVERIFY(q.exec("DELETE FROM troca"));
     banco.fecha();
     QVERIFY(banco.abre(arquivo()).aberto());
-    const auto l2 = banco.gravaLeitura({kEstacao, 2000, {item(0, "A", "", 1, "1", "1")}});
+    const auto l2 = banco.gravaLeitura({kEstacao, 2000, {valorItem(0, "A", "", 1, "1", "1")}});
     const auto t2 = banco.gravaTroca({});
     QVERIFY(l2 && t2);
     QVERIFY(*l2 > *l1);
@@ -360,8 +341,8 @@ void TstBancoLeituras::serieEmOrdemDeTempo()
     const QList<std::pair<qint64, QString>> lidos = {{1000, "1"}, {5000, "5"}, {3000, "x"}, {7000, "7"}, {9000, "9"}};
     for (const auto &[instante, bruto] : lidos) {
         QVERIFY(banco.gravaLeitura(
-            {kEstacao, instante, {item(0, "A", "", 1, bruto, bruto), item(0, "B", "", 2, "0", "0")}}));
-        QVERIFY(banco.gravaLeitura({outra, instante + 1, {item(0, "A", "", 1, "99", "99")}}));
+            {kEstacao, instante, {valorItem(0, "A", "", 1, bruto, bruto), valorItem(0, "B", "", 2, "0", "0")}}));
+        QVERIFY(banco.gravaLeitura({outra, instante + 1, {valorItem(0, "A", "", 1, "99", "99")}}));
     }
     const QList<ItemRegistrado> itens = banco.itens(kEstacao);
     QCOMPARE(itens.size(), 2);
@@ -411,9 +392,9 @@ void TstBancoLeituras::arquivoDanificadoFicaIntacto()
         QCOMPARE(a.caminho, aoLado);
         QCOMPARE(a.recusado, arquivo());
         QVERIFY(textoAbertura(a).contains(QStringLiteral("QLM-leituras-2.db")));
-        QVERIFY(banco.gravaLeitura({kEstacao, 1000, {item(0, "A", "", 1, "1", "1")}}));
+        QVERIFY(banco.gravaLeitura({kEstacao, 1000, {valorItem(0, "A", "", 1, "1", "1")}}));
     }
-    QCOMPARE(conteudo(arquivo()), bytes);
+    QCOMPARE(conteudoArquivo(arquivo()), bytes);
     QVERIFY(!QFile::exists(arquivo() + QStringLiteral("-wal")));
     // The next start goes on with the file beside, and its readings.
     BancoLeituras banco;
@@ -421,7 +402,7 @@ void TstBancoLeituras::arquivoDanificadoFicaIntacto()
     QCOMPARE(a.estado, AberturaLeituras::Estado::AbertoAoLado);
     QCOMPARE(a.caminho, aoLado);
     QVERIFY(banco.ultimaLeitura(kEstacao));
-    QCOMPARE(conteudo(arquivo()), bytes);
+    QCOMPARE(conteudoArquivo(arquivo()), bytes);
 }
 
 void TstBancoLeituras::pastaSemEscrita_data()
@@ -457,7 +438,7 @@ void TstBancoLeituras::pastaSemEscrita()
     QVERIFY(!a.detalhe.isEmpty());
     QVERIFY(textoAbertura(a).contains(QStringLiteral("não serão guardadas")));
     // The page goes on: writes and queries answer nothing and report nothing more.
-    QVERIFY(!banco.gravaLeitura({kEstacao, 1000, {item(0, "A", "", 1, "1", "1")}}));
+    QVERIFY(!banco.gravaLeitura({kEstacao, 1000, {valorItem(0, "A", "", 1, "1", "1")}}));
     QVERIFY(!banco.gravaTroca({}));
     QVERIFY(!banco.ultimaLeitura(kEstacao));
     QVERIFY(banco.estacoes().isEmpty());
@@ -471,7 +452,7 @@ void TstBancoLeituras::falhaDeEscritaDesfazLeituraEAvisaUmaVez()
     QVERIFY(banco.abre(arquivo()).aberto());
     QList<ValorItem> muitos;
     for (int i = 0; i < 400; ++i)
-        muitos << item(0, QStringLiteral("Item %1").arg(i), "", i + 1, QString(200, u'7'), QString(200, u'7'));
+        muitos << valorItem(0, QStringLiteral("Item %1").arg(i), "", i + 1, QString(200, u'7'), QString(200, u'7'));
     QVERIFY(banco.gravaLeitura({kEstacao, 1000, muitos.mid(0, 1)}));
     QSignalSpy falha(&banco, &BancoLeituras::falhaGravacao);
     // A disk that is full from here on: the file may not grow by a page.

@@ -3,6 +3,7 @@
 
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
+#include "tests/leituras/apoioleituras.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,20 +18,6 @@
 namespace {
 const ChaveEstacao kEstacao{QStringLiteral("/campo/ESTACAO.DAT"), QStringLiteral("B"), QStringLiteral("0042")};
 
-ValorItem item(int forma, const QString &titulo, const QString &unidade, int posicao, const QString &bruto,
-               const QString &texto)
-{
-    ValorItem v;
-    v.forma = forma;
-    v.titulo = titulo;
-    v.unidade = unidade;
-    v.posicao = posicao;
-    v.linha = QStringLiteral("\"%1\",%2,%3,\"%4\"").arg(titulo).arg(forma).arg(posicao).arg(unidade);
-    v.bruto = bruto;
-    v.texto = texto;
-    return v;
-}
-
 // 2026-01-15 12:00:00 UTC, 09:00:00 in São Paulo.
 constexpr qint64 kDe = 1768478400000;
 constexpr qint64 kAte = 1768530600000; // 2026-01-16 02:30:00 UTC, the evening before in São Paulo
@@ -42,11 +29,6 @@ const QByteArray kEsperado = QByteArray("\xEF\xBB\xBF") +
                              "2026-01-15 09:00:05;-0,75;;;\"Alarme \"\"A\"\"\"\r\n"
                              "2026-01-15 23:30:00;;1234567,125;ERRO;Desligada\r\n";
 
-QByteArray conteudo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TstExportacaoCsv : public QObject
@@ -77,24 +59,25 @@ void TstExportacaoCsv::initTestCase()
     QVERIFY(banco.abre(m_pasta.filePath(kArquivoLeituras)).aberto());
     const QString texto = QStringLiteral("Sem Registro");
     // The flow's unit changed before the last reading: a column of its own.
-    QVERIFY(banco.gravaLeitura({kEstacao,
-                                kDe,
-                                {item(0, "Vazão", "m³/h", 1, " 12.5", " 12.5"),
-                                 item(1, "Nível; total", "", 2, "3", "3,"), item(2, "Bomba", "", 3, "1", "Ligada")}}));
-    QVERIFY(
-        banco.gravaLeitura({kEstacao,
-                            kDe + 5999,
-                            {item(0, "Vazão", "m³/h", 1, "-0.75", "-0.75"), item(1, "Nível; total", "", 2, "", texto),
-                             item(2, "Bomba", "", 3, "2", "Alarme \"A\"")}}));
+    QVERIFY(banco.gravaLeitura(
+        {kEstacao,
+         kDe,
+         {valorItem(0, "Vazão", "m³/h", 1, " 12.5", " 12.5"), valorItem(1, "Nível; total", "", 2, "3", "3,"),
+          valorItem(2, "Bomba", "", 3, "1", "Ligada")}}));
+    QVERIFY(banco.gravaLeitura(
+        {kEstacao,
+         kDe + 5999,
+         {valorItem(0, "Vazão", "m³/h", 1, "-0.75", "-0.75"), valorItem(1, "Nível; total", "", 2, "", texto),
+          valorItem(2, "Bomba", "", 3, "2", "Alarme \"A\"")}}));
     QVERIFY(banco.gravaLeitura(
         {kEstacao,
          kAte,
-         {item(0, "Vazão", "l/s", 1, "1234567.125", "1234567.125"), item(1, "Nível; total", "", 2, "ERRO", "ERRO"),
-          item(2, "Bomba", "", 3, "0", "Desligada")}}));
+         {valorItem(0, "Vazão", "l/s", 1, "1234567.125", "1234567.125"),
+          valorItem(1, "Nível; total", "", 2, "ERRO", "ERRO"), valorItem(2, "Bomba", "", 3, "0", "Desligada")}}));
     // Outside the range, and another station.
-    QVERIFY(banco.gravaLeitura({kEstacao, kAte + 1, {item(0, "Vazão", "m³/h", 1, "9", "9")}}));
+    QVERIFY(banco.gravaLeitura({kEstacao, kAte + 1, {valorItem(0, "Vazão", "m³/h", 1, "9", "9")}}));
     QVERIFY(banco.gravaLeitura(
-        {{kEstacao.arquivo, QStringLiteral("C"), kEstacao.ident}, kDe + 1, {item(0, "Outra", "", 1, "9", "9")}}));
+        {{kEstacao.arquivo, QStringLiteral("C"), kEstacao.ident}, kDe + 1, {valorItem(0, "Outra", "", 1, "9", "9")}}));
     QVERIFY(banco.gravaParametros({kEstacao, kDe + 2, {{1, "Setpoint", "4"}}}));
 }
 
@@ -117,7 +100,7 @@ void TstExportacaoCsv::sessaoFixa()
     QCOMPARE(r.estado, ResultadoExportacao::Estado::Gravado);
     QCOMPARE(r.linhas, qint64(3));
     QCOMPARE(r.colunas, qint64(4));
-    QCOMPARE(conteudo(destino), kEsperado);
+    QCOMPARE(conteudoArquivo(destino), kEsperado);
     QCOMPARE(progresso.last(), 1000);
 }
 
@@ -134,7 +117,7 @@ void TstExportacaoCsv::emLinhaPropria()
     QCOMPARE(r.estado, ResultadoExportacao::Estado::Gravado);
     QVERIFY(progresso.count() >= 1);
     QCOMPARE(progresso.last().first().toInt(), 1000);
-    QCOMPARE(conteudo(destino), kEsperado);
+    QCOMPARE(conteudoArquivo(destino), kEsperado);
 }
 
 void TstExportacaoCsv::semLeiturasNoPeriodo()
@@ -145,8 +128,8 @@ void TstExportacaoCsv::semLeiturasNoPeriodo()
     const ResultadoExportacao r = exportaCsv(p);
     QCOMPARE(r.estado, ResultadoExportacao::Estado::Vazio);
     QVERIFY(r.ok());
-    QCOMPARE(conteudo(p.destino), QByteArray("\xEF\xBB\xBF"
-                                             "Data e hora\r\n"));
+    QCOMPARE(conteudoArquivo(p.destino), QByteArray("\xEF\xBB\xBF"
+                                                    "Data e hora\r\n"));
 }
 
 void TstExportacaoCsv::destinoSemEscrita_data()

@@ -4,6 +4,7 @@
 
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
+#include "tests/leituras/apoioleituras.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -16,19 +17,6 @@ const ChaveEstacao kB{QStringLiteral("/campo/NORTE.DAT"), QStringLiteral("B"), Q
 const ChaveEstacao kC{QStringLiteral("/campo/SUL.DAT"), QStringLiteral("C"), QStringLiteral("0007")};
 constexpr qint64 kInicio = 1767225600000;
 constexpr int kTrocas = 3000; // several pages of the model
-
-RegistroTroca leitura(const ChaveEstacao &estacao, int n)
-{
-    RegistroTroca t;
-    t.tipo = TipoRegistro::Variaveis;
-    t.comando = QStringLiteral("3,3,3,3");
-    t.enviado = "\x05" + estacao.letra.toLatin1() + estacao.ident.toLatin1() + "\r3,3,3,3\r";
-    t.recebido = QByteArray("/") + QByteArray::number(n) + "/1\r\n";
-    t.instante = kInicio + n * 1000;
-    t.duracao = 700;
-    t.estacao = estacao;
-    return t;
-}
 
 RegistroTroca discagemOcupada()
 {
@@ -71,9 +59,9 @@ void TstModeloTrocas::initTestCase()
     QVERIFY(m_pasta.isValid());
     QVERIFY(m_banco.abre(m_pasta.filePath(kArquivoLeituras)).aberto());
     for (int n = 0; n < kTrocas; ++n)
-        QVERIFY(m_banco.gravaTroca(leitura(n % 3 ? kB : kC, n)));
+        QVERIFY(m_banco.gravaTroca(trocaVariaveis(n % 3 ? kB : kC, n, 700)));
     QVERIFY(m_banco.gravaTroca(discagemOcupada()));
-    RegistroTroca recusada = leitura(kB, kTrocas);
+    RegistroTroca recusada = trocaVariaveis(kB, kTrocas, 700);
     recusada.tipo = TipoRegistro::Console;
     recusada.comando = QStringLiteral("1,2, 7, 40");
     recusada.enviado.clear();
@@ -149,15 +137,15 @@ void TstModeloTrocas::novasTrocasNoFim()
     BancoLeituras banco;
     QVERIFY(banco.abre(pasta.filePath(kArquivoLeituras)).aberto());
     for (int n = 0; n < 300; ++n)
-        QVERIFY(banco.gravaTroca(leitura(kB, n)));
+        QVERIFY(banco.gravaTroca(trocaVariaveis(kB, n, 700)));
     ModeloTrocas m(banco);
     m.setFiltro(QStringLiteral("3,3,3,3"), kB);
     QCOMPARE(m.rowCount(), 300);
     QCOMPARE(celula(m, 299, ModeloTrocas::ColRecebido), QStringLiteral("/299/1<CR><LF>")); // a short last page
     QSignalSpy inseridas(&m, &QAbstractItemModel::rowsInserted);
-    QVERIFY(banco.gravaTroca(leitura(kC, 300))); // another station: not shown
+    QVERIFY(banco.gravaTroca(trocaVariaveis(kC, 300, 700))); // another station: not shown
     QCOMPARE(inseridas.count(), 0);
-    QVERIFY(banco.gravaTroca(leitura(kB, 301)));
+    QVERIFY(banco.gravaTroca(trocaVariaveis(kB, 301, 700)));
     QCOMPARE(inseridas.count(), 1);
     QCOMPARE(inseridas.first().at(1).toInt(), 300);
     QCOMPARE(inseridas.first().at(2).toInt(), 300);

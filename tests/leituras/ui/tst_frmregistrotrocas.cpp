@@ -4,6 +4,7 @@
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
 #include "leituras/ui/frmregistrotrocas.h"
+#include "tests/leituras/apoioleituras.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,23 +22,6 @@ namespace {
 const ChaveEstacao kB{QStringLiteral("/campo/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0042")};
 const ChaveEstacao kC{QStringLiteral("/campo/SUL.DAT"), QStringLiteral("C"), QStringLiteral("0007")};
 
-RegistroTroca troca(const ChaveEstacao &estacao, int n)
-{
-    RegistroTroca t;
-    t.comando = QStringLiteral("3,3,3,3");
-    t.enviado = "\x05" + estacao.letra.toLatin1() + estacao.ident.toLatin1() + "\r3,3,3,3\r";
-    t.recebido = QByteArray("/") + QByteArray::number(n) + "/1\r\n";
-    t.instante = 1767225600000 + n * 1000;
-    t.duracao = 650;
-    t.estacao = estacao;
-    return t;
-}
-
-QByteArray conteudo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TstFrmRegistroTrocas : public QObject
@@ -64,7 +48,7 @@ void TstFrmRegistroTrocas::init()
     m_banco = std::make_unique<BancoLeituras>();
     QVERIFY(m_banco->abre(m_pasta->filePath(kArquivoLeituras)).aberto());
     for (int n = 0; n < 600; ++n)
-        QVERIFY(m_banco->gravaTroca(troca(n % 2 ? kB : kC, n)));
+        QVERIFY(m_banco->gravaTroca(trocaVariaveis(n % 2 ? kB : kC, n, 650)));
     m_janela = std::make_unique<FrmRegistroTrocas>(*m_banco);
     m_janela->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_janela.get()));
@@ -114,7 +98,7 @@ void TstFrmRegistroTrocas::segueSoNoFim()
     QCOMPARE(barra->value(), barra->maximum()); // opens at the newest
     QVERIFY(m_janela->seguindo());
 
-    QVERIFY(m_banco->gravaTroca(troca(kB, 600)));
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis(kB, 600, 650)));
     QCOMPARE(m_janela->modelo()->rowCount(), 601);
     QTRY_COMPARE(barra->value(), barra->maximum());
     QVERIFY(t->rect().contains(t->visualRect(m_janela->modelo()->index(600, 0)).center()));
@@ -123,14 +107,14 @@ void TstFrmRegistroTrocas::segueSoNoFim()
     barra->setValue(barra->maximum() / 2);
     const int onde = barra->value();
     QVERIFY(!m_janela->seguindo());
-    QVERIFY(m_banco->gravaTroca(troca(kB, 601)));
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis(kB, 601, 650)));
     QCOMPARE(m_janela->modelo()->rowCount(), 602);
     QTest::qWait(50);
     QCOMPARE(barra->value(), onde);
 
     // Back at the bottom, it follows again.
     barra->setValue(barra->maximum());
-    QVERIFY(m_banco->gravaTroca(troca(kB, 602)));
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis(kB, 602, 650)));
     QTRY_COMPARE(barra->value(), barra->maximum());
     QVERIFY(t->rect().contains(t->visualRect(m_janela->modelo()->index(602, 0)).center()));
 }
@@ -148,7 +132,7 @@ void TstFrmRegistroTrocas::salvaOQueMostra()
     // Saved before the pause: what the box shows is the filter.
     m_janela->findChild<QPushButton *>(QStringLiteral("CmdSalvar"))->click();
     QCOMPARE(proposto, QStringLiteral("Registro de Trocas.txt"));
-    const QList<QByteArray> linhas = conteudo(destino).split('\n');
+    const QList<QByteArray> linhas = conteudoArquivo(destino).split('\n');
     QCOMPARE(linhas.size(), 3); // header, one row, the end after the last CR LF
     QVERIFY(linhas[0].startsWith("Instante\tEstação"));
     QCOMPARE(QString::fromUtf8(linhas[1]), m_janela->modelo()->linhaTexto(0) + u'\r');
