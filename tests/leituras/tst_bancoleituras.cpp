@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
+#include <thread>
+
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(RegistroTroca)
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void pastaSemEscrita_data();
     void pastaSemEscrita();
     void falhaDeEscritaDesfazLeituraEAvisaUmaVez();
+    void esperaOutraConexaoLiberar();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pasta;
@@ -473,6 +477,39 @@ void TstBancoLeituras::falhaDeEscritaDesfazLeituraEAvisaUmaVez()
     QCOMPARE(linhas(outra.conexao(), "SELECT instante FROM leitura"), QStringList{"1000"});
     QCOMPARE(linhas(outra.conexao(), "SELECT count(*) FROM valor"), QStringList{"1"});
     QCOMPARE(linhas(outra.conexao(), "SELECT count(*) FROM item"), QStringList{"1"});
+}
+
+void TstBancoLeituras::esperaOutraConexaoLiberar()
+{
+    BancoLeituras banco;
+    QVERIFY(banco.abre(arquivo()).aberto());
+    QVERIFY(banco.gravaLeitura({kEstacao, 1000, {valorItem(0, "A", "", 1, "1", "1")}}));
+    // Another connection (another thread) holds the write lock for a moment: the reading waits
+    // for it instead of failing.
+    std::promise<void> travado;
+    std::atomic_bool ok = false;
+    std::thread outra([&]() {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+            db.setDatabaseName(arquivo());
+            QSqlQuery q(db);
+            ok = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                 q.exec(QStringLiteral("INSERT INTO estacao(arquivo, letra, ident) VALUES ('x', 'C', '1')"));
+            travado.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ok = ok && q.exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    });
+    travado.get_future().wait();
+    QSignalSpy falha(&banco, &BancoLeituras::falhaGravacao);
+    const auto id = banco.gravaLeitura({kEstacao, 2000, {valorItem(0, "A", "", 1, "2", "2")}});
+    outra.join();
+    QVERIFY(ok);
+    QVERIFY(id);
+    QCOMPARE(falha.count(), 0);
+    QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM estacao"), QStringList{"2"});
 }
 
 QTEST_GUILESS_MAIN(TstBancoLeituras)

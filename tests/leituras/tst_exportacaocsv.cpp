@@ -42,6 +42,7 @@ private Q_SLOTS:
     void destinoSemEscrita_data();
     void destinoSemEscrita();
     void bancoAusente();
+    void cancelada();
 
 private:
     PedidoExportacao pedido(const QString &destino) const;
@@ -172,6 +173,16 @@ void TstExportacaoCsv::bancoAusente()
     QCOMPARE(r.estado, ResultadoExportacao::Estado::FalhaBanco);
     QVERIFY(!QFile::exists(p.destino));
     QVERIFY(!QFile::exists(p.banco)); // an export never creates a database
+}
+
+void TstExportacaoCsv::cancelada()
+{
+    const QString destino = m_pasta.filePath(QStringLiteral("cancelada.csv"));
+    const std::atomic_bool cancelar = true;
+    const ResultadoExportacao r = exportaCsv(pedido(destino), {}, &cancelar);
+    QCOMPARE(r.estado, ResultadoExportacao::Estado::Cancelado);
+    QVERIFY(!QFile::exists(destino));
+    QCOMPARE(QDir(m_pasta.path()).entryList({QStringLiteral("cancelada*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstExportacaoCsv)
