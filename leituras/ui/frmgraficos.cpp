@@ -128,7 +128,7 @@ void FrmGraficos::montaControles()
     m_vista->setObjectName(QStringLiteral("VistaGrafico"));
     m_vista->setRenderHint(QPainter::Antialiasing);
     m_vista->setRubberBand(QChartView::HorizontalRubberBand);
-    m_vista->setMinimumSize(420, 300);
+    m_vista->setMinimumSize(560, 320); // room for three items in the legend
 
     auto *principal = new QHBoxLayout(this);
     principal->addWidget(painel);
@@ -136,12 +136,8 @@ void FrmGraficos::montaControles()
 
     connect(m_estacao, &QComboBox::currentIndexChanged, this, &FrmGraficos::estacaoEscolhida);
     connect(m_itens, &QListWidget::itemChanged, this, &FrmGraficos::recarrega);
-    connect(m_periodo, &QComboBox::currentIndexChanged, this, [this](int indice) {
-        const bool intervalo = indice == int(Periodo::Intervalo);
-        m_editDe->setEnabled(intervalo);
-        m_editAte->setEnabled(intervalo);
-        recarrega();
-    });
+    // "activated": choosing the same period again shows all of it after a zoom.
+    connect(m_periodo, &QComboBox::activated, this, &FrmGraficos::periodoEscolhido);
     for (QDateTimeEdit *edit : {m_editDe, m_editAte}) {
         connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
             if (m_periodo->currentIndex() == int(Periodo::Intervalo))
@@ -195,6 +191,15 @@ void FrmGraficos::marcaItens(const QList<qint64> &itens)
 void FrmGraficos::setPeriodo(Periodo periodo)
 {
     m_periodo->setCurrentIndex(int(periodo));
+    periodoEscolhido();
+}
+
+void FrmGraficos::periodoEscolhido()
+{
+    const bool intervalo = m_periodo->currentIndex() == int(Periodo::Intervalo);
+    m_editDe->setEnabled(intervalo);
+    m_editAte->setEnabled(intervalo);
+    recarrega();
 }
 
 void FrmGraficos::setIntervalo(const QDateTime &de, const QDateTime &ate)
@@ -375,8 +380,8 @@ void FrmGraficos::redesenha()
             m_grafico->addSeries(serie);
             serie->attachAxis(m_eixoX);
             serie->attachAxis(m_eixoY);
-            if (!primeira)
-                m_grafico->legend()->markers(serie).constFirst()->setVisible(false);
+            // One entry in the legend per item: its first run.
+            m_grafico->legend()->markers(serie).constFirst()->setVisible(primeira);
             primeira = false;
             trecho.clear();
         };
@@ -400,9 +405,20 @@ void FrmGraficos::redesenha()
         menor = 0;
         maior = 1;
     }
-    const double folga = maior > menor ? (maior - menor) * 0.05 : 1;
-    m_eixoY->setRange(menor - folga, maior + folga);
-    m_eixoY->applyNiceNumbers();
+    // Bounds on a step of 1, 2 or 5 times a power of ten, from the data alone: the same data gives
+    // the same labels, so their width does not move the plot and call for another drawing.
+    if (maior - menor < 1e-9) {
+        menor -= 1;
+        maior += 1;
+    }
+    const double bruto = (maior - menor) / 6;
+    const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
+    const double razao = bruto / potencia;
+    const double passo = (razao <= 1 ? 1 : razao <= 2 ? 2 : razao <= 5 ? 5 : 10) * potencia;
+    const double base = std::floor(menor / passo) * passo;
+    const double topo = std::ceil(maior / passo) * passo;
+    m_eixoY->setRange(base, topo);
+    m_eixoY->setTickCount(int(std::lround((topo - base) / passo)) + 1);
     m_eixoX->setFormat(ate - de <= 24 * kHoraMs ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM HH:mm"));
     m_eixoX->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(ate));
     m_desenhando = false;

@@ -78,6 +78,7 @@ private:
 
     void montaControles();
     void estacaoEscolhida();
+    void periodoEscolhido();
     void recarrega();
     void calculaIntervalo();
     void redesenha();

@@ -44,7 +44,8 @@ int main(int argc, char **argv)
     plano.quantas = 24 * 3600 / 5;
     plano.itens = 3;
     // 14:00 to 14:30 "Sem Registro"; nothing at all from 03:00 to 04:00.
-    plano.semResposta = [](qint64 i) { return i >= 14 * 720 && i < 14 * 720 + 360; };
+    // (720 readings an hour; after 04:00 reading i is one hour later than i x 5 s.)
+    plano.semResposta = [](qint64 i) { return i >= 13 * 720 && i < 13 * 720 + 360; };
     plano.atraso = [](qint64 i) { return i >= 3 * 720 ? 3600 * 1000 : 0; };
     plano.quantas -= 720;
     if (!gravaLeiturasOnda(banco, plano))
