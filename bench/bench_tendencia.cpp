@@ -1,7 +1,7 @@
 // The trend window over a real SQLite file: a week of one item read every 5 s (121 k points) and
 // a day of five items (86 k points), each queried, thinned and drawn, the chart view rendered to
-// an image offscreen. Prints the median and the worst of 15 runs per phase; target: each case
-// within 50 ms in a Release build.
+// an image offscreen. Prints the median and the worst of 15 runs per phase, wall and CPU time;
+// target: each case queried and drawn within 50 ms in a Release build.
 //   build/release/bench/bench_tendencia
 
 #include "leiturasonda.h"
@@ -18,25 +18,59 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 constexpr int kRodadas = 15;
 constexpr qint64 kPasso = 5000;
 
-struct Tempos
+// This thread's CPU time in ms: on a machine shared with other work the wall time grows with the
+// load, the CPU time shows what the drawing itself costs.
+double cpuMs()
 {
-    QList<double> consulta, desenho, imagem, total;
-};
-
-void imprime(const char *nome, const QList<double> &ms)
-{
-    QList<double> v = ms;
-    std::sort(v.begin(), v.end());
-    std::printf("  %-28s median %6.1f ms  worst %6.1f ms\n", nome, v[v.size() / 2], v.last());
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// One case: the window shows `itens` items over `periodo`; each run draws them from the database
-// again and renders the chart view.
+// Wall and CPU time of each run of one phase.
+struct Fase
+{
+    QList<double> parede, cpu;
+};
+
+class Cronometro
+{
+public:
+    Cronometro() { m_parede.start(), m_cpu = cpuMs(); }
+    void marca(Fase &fase)
+    {
+        fase.parede << m_parede.nsecsElapsed() / 1e6;
+        fase.cpu << cpuMs() - m_cpu;
+        m_parede.restart();
+        m_cpu = cpuMs();
+    }
+
+private:
+    QElapsedTimer m_parede;
+    double m_cpu = 0;
+};
+
+double mediana(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void imprime(const char *nome, const Fase &f)
+{
+    std::printf("  %-30s wall median %6.1f ms worst %6.1f ms   cpu median %6.1f ms worst %6.1f ms\n", nome,
+                mediana(f.parede), *std::max_element(f.parede.cbegin(), f.parede.cend()), mediana(f.cpu),
+                *std::max_element(f.cpu.cbegin(), f.cpu.cend()));
+}
+
+// One case: the window shows `itens` items over `periodo`; each run reads them from the database
+// again, thins them and renders the chart view.
 void mede(const char *titulo, BancoLeituras &banco, const PlanoLeituras &plano, qint64 agora, int itens,
           FrmGraficos::Periodo periodo)
 {
@@ -49,44 +83,45 @@ void mede(const char *titulo, BancoLeituras &banco, const PlanoLeituras &plano, 
     for (const ItemRegistrado &item : banco.itens(plano.estacao).mid(0, itens))
         ids << item.id;
     QCoreApplication::processEvents();
+    const int colunas = std::max(1, int(janela.vista()->chart()->plotArea().width()) / 2);
 
-    Tempos t;
+    Fase consulta, desbaste, janelaFase, imagemFase, total;
     qsizetype pontos = 0;
+    qsizetype desenhados = 0;
     for (int r = 0; r < kRodadas; ++r) {
-        // The query and the thinning alone, without widgets.
-        QElapsedTimer relogio;
-        relogio.start();
+        // The core alone: the query, then the thinning of what is in memory (a resize or a zoom).
+        Cronometro c;
         const QList<QList<PontoSerie>> series = banco.series(ids, janela.de(), janela.ate());
-        qsizetype desenhaveis = 0;
+        c.marca(consulta);
+        desenhados = 0;
         for (const QList<PontoSerie> &s : series)
-            desenhaveis += decimaSerie(s, janela.de(), janela.ate(), 400, lacunaPara(s)).size();
-        t.consulta << relogio.nsecsElapsed() / 1e6;
+            desenhados += decimaSerie(s, janela.de(), janela.ate(), colunas, lacunaPara(s)).size();
+        c.marca(desbaste);
         pontos = 0;
         for (const QList<PontoSerie> &s : series)
             pontos += s.size();
 
-        // The window: query, thinning and series (marking the items reloads them).
-        relogio.restart();
+        // The window: marking the items reads, thins and builds the series again; then the view
+        // is rendered.
+        Cronometro w;
         janela.marcaItens(ids);
-        const double desenho = relogio.nsecsElapsed() / 1e6;
-        relogio.restart();
+        w.marca(janelaFase);
         QImage imagem(janela.vista()->size(), QImage::Format_ARGB32_Premultiplied);
         imagem.fill(Qt::white);
         QPainter pintor(&imagem);
         janela.vista()->render(&pintor);
         pintor.end();
-        const double render = relogio.nsecsElapsed() / 1e6;
-        t.desenho << desenho;
-        t.imagem << render;
-        t.total << desenho + render;
-        Q_UNUSED(desenhaveis);
+        w.marca(imagemFase);
+        total.parede << janelaFase.parede.last() + imagemFase.parede.last();
+        total.cpu << janelaFase.cpu.last() + imagemFase.cpu.last();
     }
-    std::printf("%s: %lld points in the database range, plot %d px wide\n", titulo, qlonglong(pontos),
-                janela.vista()->width());
-    imprime("query + thinning (core)", t.consulta);
-    imprime("window: query + series", t.desenho);
-    imprime("chart view to an image", t.imagem);
-    imprime("drawn (window + image)", t.total);
+    std::printf("%s: %lld points read, %lld drawn over %d columns (plot %d px)\n", titulo, qlonglong(pontos),
+                qlonglong(desenhados), colunas, int(janela.vista()->chart()->plotArea().width()));
+    imprime("query (BancoLeituras::series)", consulta);
+    imprime("thinning (decimaSerie)", desbaste);
+    imprime("window: query + series", janelaFase);
+    imprime("chart view to an image", imagemFase);
+    imprime("queried and drawn", total);
 }
 } // namespace
 

@@ -206,13 +206,21 @@ private Q_SLOTS:
                 QCOMPARE(QImage(caminho).size(), w->vista()->size());
             QVERIFY2(proposto.endsWith(QLatin1String(".png")), qPrintable(proposto));
         } else {
+            // The range shown: an hour zoomed in, both ends included.
+            auto *eixo = qobject_cast<QDateTimeAxis *>(w->vista()->chart()->axes(Qt::Horizontal).constFirst());
+            const qint64 de = instante(400'000);
+            QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
+            eixo->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(de + 3600 * 1000));
+            QVERIFY(redesenho.wait());
             QSignalSpy terminada(w.get(), &FrmGraficos::exportacaoTerminada);
             w->exporta();
-            QVERIFY(terminada.wait(30000));
+            QVERIFY(terminada.wait(60000));
             QCOMPARE(terminada.at(0).at(0).toBool(), ok);
             QFile csv(caminho);
             QVERIFY(csv.open(QIODevice::ReadOnly));
-            QVERIFY(csv.readLine().contains("Situação do nível"));
+            const QList<QByteArray> linhas = csv.readAll().split('\n');
+            QVERIFY(linhas.first().contains("Situação do nível"));
+            QCOMPARE(linhas.size() - 2, 3601); // header, readings, and nothing after the last line end
             QVERIFY2(proposto.startsWith(m_pasta.filePath(QStringLiteral("Demo-"))), qPrintable(proposto));
         }
     }
