@@ -14,6 +14,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,38 @@ private Q_SLOTS:
         QCOMPARE(menor, menorDados);
         QCOMPARE(maior, maiorDados);
         QVERIFY(pontos <= 2 * grafico->plotArea().width());
+    }
+
+    // Formatted and conditional items always; a literal one when its value reads as a number.
+    void offersTheNumericItems()
+    {
+        const ChaveEstacao outra{m_pasta.filePath(QStringLiteral("Outra.dat")), QStringLiteral("C"),
+                                 QStringLiteral("0003")};
+        auto valor = [](const QString &linha, const QString &bruto) {
+            ValorItem v;
+            v.titulo = linha.section(u'"', 1, 1);
+            v.forma = linha.section(u',', 1, 1).toInt();
+            v.posicao = linha.section(u',', 2, 2).toInt();
+            v.unidade = v.forma == 2 ? QString() : linha.section(u'"', 3, 3);
+            v.linha = linha;
+            v.bruto = bruto;
+            v.texto = bruto + v.unidade;
+            return v;
+        };
+        QVERIFY(m_banco.gravaLeitura(
+            {outra,
+             m_agora,
+             {valor(kLinhasDemo[0], QStringLiteral("2.5")), valor(kLinhasDemo[1], QStringLiteral("18.7")),
+              valor(QStringLiteral("\"Tensão\",0,4,\" V\""), QStringLiteral("221")),
+              valor(QStringLiteral("\"Bomba 1\",0,9,\"\""), QStringLiteral("LIGADA"))}}));
+        std::unique_ptr<FrmGraficos> w(abre());
+        w->selecionaEstacao(outra);
+        auto *lista = w->findChild<QListWidget *>(QStringLiteral("LstItens"));
+        QStringList nomes;
+        for (int i = 0; i < lista->count(); ++i)
+            nomes << lista->item(i)->text();
+        QCOMPARE(nomes, (QStringList{QStringLiteral("Situação do nível"), QStringLiteral("Vazão de saída (l/s)"),
+                                     QStringLiteral("Tensão (V)")}));
     }
 
     void aNewReadingAppears()
