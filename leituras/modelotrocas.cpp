@@ -19,8 +19,8 @@ namespace {
 constexpr int kPagina = 256;
 constexpr int kPaginasGuardadas = 32;
 
-constexpr std::array kTipos = {TipoRegistro::Variaveis,    TipoRegistro::Parametros, TipoRegistro::Relatorio,
-                               TipoRegistro::Console,      TipoRegistro::ComandoModem, TipoRegistro::Discagem,
+constexpr std::array kTipos = {TipoRegistro::Variaveis,   TipoRegistro::Parametros,   TipoRegistro::Relatorio,
+                               TipoRegistro::Console,     TipoRegistro::ComandoModem, TipoRegistro::Discagem,
                                TipoRegistro::Desligamento};
 constexpr std::array kResultados = {ResultadoTroca::Respondida, ResultadoTroca::Silenciosa, ResultadoTroca::Recusada,
                                     ResultadoTroca::PortaPerdida, ResultadoTroca::FalhaDiscagem};
@@ -113,10 +113,7 @@ QString textoResultado(ResultadoTroca resultado, const QString &codigo)
 
 struct ModeloTrocas::Privado
 {
-    explicit Privado(BancoLeituras &b)
-        : banco(b)
-    {
-    }
+    explicit Privado(BancoLeituras &b) : banco(b) {}
 
     BancoLeituras &banco;
     QString texto;
@@ -144,21 +141,30 @@ struct ModeloTrocas::Privado
         }
         if (!texto.isEmpty()) {
             const QByteArray padrao = padraoLike(bytesDoFiltro(texto));
-            const QString padraoTexto = QString::fromLatin1("%") + QString(texto).replace(u'\\', QStringLiteral("\\\\"))
-                                                                      .replace(u'%', QStringLiteral("\\%"))
-                                                                      .replace(u'_', QStringLiteral("\\_")) +
+            const QString padraoTexto = QString::fromLatin1("%") +
+                                        QString(texto)
+                                            .replace(u'\\', QStringLiteral("\\\\"))
+                                            .replace(u'%', QStringLiteral("\\%"))
+                                            .replace(u'_', QStringLiteral("\\_")) +
                                         u'%';
             QStringList ou;
             for (const char *coluna : {"CAST(t.enviado AS TEXT)", "CAST(t.recebido AS TEXT)"}) {
                 ou << QString::fromLatin1(coluna) + QStringLiteral(" LIKE CAST(? AS TEXT) ESCAPE '\\'");
                 valores << padrao;
             }
-            for (const char *coluna : {"t.comando", "t.codigo", "e.letra || ' ' || e.ident", "e.arquivo"}) {
+            for (const char *coluna : {"t.comando", "t.codigo"}) {
                 ou << QString::fromLatin1(coluna) + QStringLiteral(" LIKE ? ESCAPE '\\'");
                 valores << padraoTexto;
             }
-            // The kinds and outcomes whose shown text holds the filter.
-            QStringList tipos, resultados;
+            // The stations, kinds and outcomes whose shown text holds the filter: found here in
+            // their few texts, not in every row.
+            QStringList estacoes, tipos, resultados;
+            for (const ChaveEstacao &e : banco.estacoes()) {
+                if (textoEstacao(e).contains(texto, Qt::CaseInsensitive)) {
+                    if (const auto id = banco.idEstacao(e))
+                        estacoes << QString::number(*id);
+                }
+            }
             for (const TipoRegistro t : kTipos) {
                 if (textoTipo(t).contains(texto, Qt::CaseInsensitive))
                     tipos << QString::number(int(t));
@@ -167,6 +173,8 @@ struct ModeloTrocas::Privado
                 if (textoResultado(r, {}).contains(texto, Qt::CaseInsensitive))
                     resultados << QString::number(int(r));
             }
+            if (!estacoes.isEmpty())
+                ou << QStringLiteral("t.estacao IN (%1)").arg(estacoes.join(u','));
             if (!tipos.isEmpty())
                 ou << QStringLiteral("t.tipo IN (%1)").arg(tipos.join(u','));
             if (!resultados.isEmpty())
@@ -184,9 +192,8 @@ struct ModeloTrocas::Privado
             return r;
         QSqlQuery q(banco.conexao());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT t.id FROM troca t LEFT JOIN estacao e ON e.id = t.estacao WHERE t.id > ? "
-                                 "AND ") +
-                  condicao + QStringLiteral(" ORDER BY t.id"));
+        q.prepare(QStringLiteral("SELECT t.id FROM troca t WHERE t.id > ? AND ") + condicao +
+                  QStringLiteral(" ORDER BY t.id"));
         q.bindValue(0, depois);
         for (int i = 0; i < valores.size(); ++i)
             q.bindValue(i + 1, valores[i]);
@@ -240,9 +247,7 @@ struct ModeloTrocas::Privado
     }
 };
 
-ModeloTrocas::ModeloTrocas(BancoLeituras &banco, QObject *parent)
-    : QAbstractTableModel(parent)
-    , d(new Privado(banco))
+ModeloTrocas::ModeloTrocas(BancoLeituras &banco, QObject *parent) : QAbstractTableModel(parent), d(new Privado(banco))
 {
     connect(&banco, &BancoLeituras::trocaGravada, this, [this](qint64 id) {
         const std::vector<qint64> novos = d->idsApos(d->ultimoVisto);
