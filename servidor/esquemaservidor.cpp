@@ -63,6 +63,7 @@ CREATE FUNCTION qlm.garante_meses(de timestamptz, ate timestamptz) RETURNS void 
 DECLARE
     mes timestamp := date_trunc('month', de AT TIME ZONE 'UTC');
     tabela text;
+    particao text;
 BEGIN
     PERFORM pg_advisory_xact_lock(hashtext('qlm.garante_meses'));
     WHILE mes <= ate AT TIME ZONE 'UTC' LOOP
@@ -70,9 +71,11 @@ BEGIN
                 JOIN pg_class c ON c.oid = p.partrelid
                 JOIN pg_namespace n ON n.oid = c.relnamespace
                 WHERE n.nspname = 'qlm' LOOP
-            EXECUTE format('CREATE TABLE IF NOT EXISTS qlm.%I PARTITION OF qlm.%I FOR VALUES FROM (%L) TO (%L)',
-                           tabela || '_' || to_char(mes, 'YYYY_MM'), tabela,
-                           mes AT TIME ZONE 'UTC', (mes + interval '1 month') AT TIME ZONE 'UTC');
+            particao := tabela || '_' || to_char(mes, 'YYYY_MM');
+            IF to_regclass(format('qlm.%I', particao)) IS NULL THEN
+                EXECUTE format('CREATE TABLE qlm.%I PARTITION OF qlm.%I FOR VALUES FROM (%L) TO (%L)',
+                               particao, tabela, mes AT TIME ZONE 'UTC', (mes + interval '1 month') AT TIME ZONE 'UTC');
+            END IF;
         END LOOP;
         mes := mes + interval '1 month';
     END LOOP;

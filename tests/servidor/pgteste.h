@@ -26,9 +26,9 @@ inline QString socketPg()
     return QString::fromLocal8Bit(qgetenv("QLM_PG_SOCKET"));
 }
 
-#define QLM_EXIGE_SERVIDOR()                                                                                          \
-    do {                                                                                                              \
-        if (socketPg().isEmpty())                                                                                     \
+#define QLM_EXIGE_SERVIDOR()                                                                                           \
+    do {                                                                                                               \
+        if (socketPg().isEmpty())                                                                                      \
             QSKIP("PostgreSQL não disponível: rode com tools/pgtemp.sh (QLM_PG_SOCKET não definido)");                 \
     } while (false)
 
@@ -121,14 +121,19 @@ inline bool servidorPg(const char *acao)
     const QString dados = QString::fromLocal8Bit(qgetenv("QLM_PG_DATA"));
     if (bin.isEmpty() || dados.isEmpty())
         return false;
-    QStringList args{QDir(bin).filePath(QStringLiteral("pg_ctl")), QStringLiteral("-D"), dados, QStringLiteral("-w"),
-                     QStringLiteral("-l"), QDir(socketPg()).filePath(QStringLiteral("servidor.log"))};
+    QStringList args{QDir(bin).filePath(QStringLiteral("pg_ctl")),
+                     QStringLiteral("-D"),
+                     dados,
+                     QStringLiteral("-w"),
+                     QStringLiteral("-l"),
+                     QDir(socketPg()).filePath(QStringLiteral("servidor.log"))};
     if (qstrcmp(acao, "stop") == 0)
         args << QStringLiteral("-m") << QStringLiteral("fast");
     args << QString::fromLatin1(acao);
     QProcess p;
     if (geteuid() == 0)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args);
     else
         p.start(args.takeFirst(), args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -182,7 +187,8 @@ public:
             const double n = v.bruto.trimmed().toDouble(&ok);
             insere(QStringLiteral("INSERT INTO valor(item, leitura, bruto, texto, numero) VALUES (?, ?, ?, ?, ?)"),
                    {item, id, v.bruto, v.texto,
-                    ok && v.texto != QLatin1String("Sem Registro") ? QVariant(n) : QVariant(QMetaType(QMetaType::Double))});
+                    ok && v.texto != QLatin1String("Sem Registro") ? QVariant(n)
+                                                                   : QVariant(QMetaType(QMetaType::Double))});
         }
         d.commit();
         return id;

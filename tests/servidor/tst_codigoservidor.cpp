@@ -32,12 +32,18 @@ void TstCodigoServidor::nomeBase_data()
 {
     QTest::addColumn<QString>("arquivo");
     QTest::addColumn<QString>("nome");
-    QTest::newRow("caminho do Windows") << "C:\\Dados\\Poco 3.DAT" << "poco 3";
-    QTest::newRow("caminho do Linux") << "/home/tec/POCO 3.dat" << "poco 3";
-    QTest::newRow("só o nome") << "QL_STD.DAT" << "ql_std";
-    QTest::newRow("dois pontos") << "est.norte.dat" << "est.norte";
-    QTest::newRow("sem extensão") << "/x/ETA" << "eta";
-    QTest::newRow("ponto inicial") << "/x/.oculta" << ".oculta";
+    QTest::newRow("caminho do Windows") << "C:\\Dados\\Poco 3.DAT"
+                                        << "poco 3";
+    QTest::newRow("caminho do Linux") << "/home/tec/POCO 3.dat"
+                                      << "poco 3";
+    QTest::newRow("só o nome") << "QL_STD.DAT"
+                               << "ql_std";
+    QTest::newRow("dois pontos") << "est.norte.dat"
+                                 << "est.norte";
+    QTest::newRow("sem extensão") << "/x/ETA"
+                                  << "eta";
+    QTest::newRow("ponto inicial") << "/x/.oculta"
+                                   << ".oculta";
 }
 
 void TstCodigoServidor::nomeBase()
@@ -49,13 +55,15 @@ void TstCodigoServidor::nomeBase()
 
 void TstCodigoServidor::codigoDaEstacao()
 {
-    const qint64 a = codigoEstacao({QStringLiteral("C:\\Dados\\POCO3.DAT"), QStringLiteral("B"), QStringLiteral("0001")});
+    const qint64 a =
+        codigoEstacao({QStringLiteral("C:\\Dados\\POCO3.DAT"), QStringLiteral("B"), QStringLiteral("0001")});
     // The same station seen from another laptop.
     QCOMPARE(codigoEstacao({QStringLiteral("/home/tec/poco3.dat"), QStringLiteral("b"), QStringLiteral("0001")}), a);
     QVERIFY(codigoEstacao({QStringLiteral("POCO3.DAT"), QStringLiteral("C"), QStringLiteral("0001")}) != a);
     QVERIFY(codigoEstacao({QStringLiteral("POCO3.DAT"), QStringLiteral("B"), QStringLiteral("0002")}) != a);
     QVERIFY(codigoEstacao({QStringLiteral("POCO4.DAT"), QStringLiteral("B"), QStringLiteral("0001")}) != a);
-    QVERIFY(codigoItem(a, QStringLiteral("\"Nível\",\"m\", 1, 1")) != codigoItem(a, QStringLiteral("\"Nível\",\"m\", 2, 1")));
+    QVERIFY(codigoItem(a, QStringLiteral("\"Nível\",\"m\", 1, 1")) !=
+            codigoItem(a, QStringLiteral("\"Nível\",\"m\", 2, 1")));
 }
 
 void TstCodigoServidor::codigoFixo()
