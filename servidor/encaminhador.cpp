@@ -481,7 +481,9 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
         return executa(q, erro);
     }();
     if (!ok) {
-        db.rollback();
+        // A connection the server dropped has no transaction left to end.
+        if (db.isOpen())
+            db.rollback();
         return false;
     }
     if (!db.commit()) {
@@ -595,7 +597,9 @@ bool Encaminhador::enviaTrocas(bool *resta, QString *erro)
         return executa(q, erro);
     }();
     if (!ok) {
-        db.rollback();
+        // A connection the server dropped has no transaction left to end.
+        if (db.isOpen())
+            db.rollback();
         return false;
     }
     if (!db.commit()) {
@@ -681,6 +685,8 @@ void ServidorLeituras::aplica()
         }
         return;
     }
+    // The state of a former run says nothing of this one.
+    m_estado.clear();
     OpcoesEncaminhador opcoes = m_base;
     opcoes.servidor = m_config;
     opcoes.bancoLocal = m_bancoLocal;

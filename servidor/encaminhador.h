@@ -108,6 +108,8 @@ public:
     void setBancoLocal(const QString &caminho);
     // Reads the preferences again and starts, restarts or stops the forwarder.
     void aplica();
+    // Stops the forwarder (before the local database closes at the end of the run).
+    void para();
     // Tuning for tests and benchmarks; the next aplica() uses it.
     void setOpcoes(const OpcoesEncaminhador &base);
 
@@ -126,8 +128,6 @@ Q_SIGNALS:
     void avisoEncaminhador();
 
 private:
-    void para();
-
     QString m_pasta, m_preferencias, m_bancoLocal;
     OpcoesEncaminhador m_base;
     ConfigServidor m_config;

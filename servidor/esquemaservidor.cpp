@@ -169,7 +169,9 @@ bool garanteEsquemaServidor(QSqlDatabase &db, QString *erro, int ate)
         return true;
     }();
     if (!ok) {
-        db.rollback();
+        // A connection the server dropped has no transaction left to end.
+        if (db.isOpen())
+            db.rollback();
         return false;
     }
     if (!db.commit()) {

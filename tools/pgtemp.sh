@@ -39,8 +39,10 @@ qlm_pg_start()
     [ "$(id -u)" -eq 0 ] && chown postgres: "$QLM_PG_DIR"
     qlm_pg_como_dono "$bin/initdb" -D "$QLM_PG_DIR/dados" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$QLM_PG_DIR/initdb.log" 2>&1 \
         || { cat "$QLM_PG_DIR/initdb.log" >&2; return 1; }
-    qlm_pg_como_dono "$bin/pg_ctl" -D "$QLM_PG_DIR/dados" -l "$QLM_PG_DIR/servidor.log" -w \
-        -o "-c listen_addresses='' -c unix_socket_directories='$QLM_PG_DIR' -c max_connections=60" start >/dev/null \
+    # In the cluster's own settings, so that a test that stops and starts it keeps them.
+    printf "listen_addresses = ''\nunix_socket_directories = '%s'\nmax_connections = 60\n" "$QLM_PG_DIR" \
+        | qlm_pg_como_dono tee -a "$QLM_PG_DIR/dados/postgresql.conf" >/dev/null
+    qlm_pg_como_dono "$bin/pg_ctl" -D "$QLM_PG_DIR/dados" -l "$QLM_PG_DIR/servidor.log" -w start >/dev/null \
         || { cat "$QLM_PG_DIR/servidor.log" >&2; return 1; }
     export QLM_PG_SOCKET="$QLM_PG_DIR" QLM_PG_DATA="$QLM_PG_DIR/dados" QLM_PG_BIN="$bin"
 }

@@ -53,8 +53,10 @@ public:
             QSqlDatabase::removeDatabase(c);
         }
         {
+            // Opened again: the cluster may have been restarted since.
             QSqlDatabase db = QSqlDatabase::database(m_admin, false);
-            if (db.isOpen() || db.open())
+            db.close();
+            if (db.open())
                 QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_nome));
             db.close();
         }
