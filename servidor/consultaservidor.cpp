@@ -151,14 +151,14 @@ std::optional<UltimaLeitura> ConsultaServidor::ultimaLeitura(const ChaveEstacao 
     u.instante = q.value(3).toLongLong();
     q.finish();
     q.prepare(QStringLiteral("SELECT v.item, i.titulo, i.unidade, i.forma, i.posicao, i.linha, v.bruto, v.texto, "
-                             "v.numero FROM qlm.valor v JOIN qlm.item i ON i.estacao = v.estacao AND i.item = v.item "
-                             "WHERE v.estacao = ? AND v.instante = %1 AND v.programa = ? AND v.leitura = ? "
+                             "v.numero FROM qlm.item i JOIN qlm.valor v ON v.estacao = i.estacao AND v.item = i.item "
+                             "AND v.instante = %1 AND v.programa = ? AND v.leitura = ? WHERE i.estacao = ? "
                              "ORDER BY i.posicao, i.item")
                   .arg(instante()));
-    q.addBindValue(codigo);
     q.addBindValue(u.instante);
     q.addBindValue(programa);
     q.addBindValue(u.leitura);
+    q.addBindValue(codigo);
     if (!q.exec()) {
         m_erro = motivoErro(q.lastError());
         return std::nullopt;
