@@ -81,7 +81,8 @@ void geraLocal(const QString &caminho, int leituras, int itens, qint64 inicio, q
             q.exec(QString::fromLatin1(sql));
         q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersaoEsquema));
         db.transaction();
-        q.exec(QStringLiteral("INSERT INTO estacao(arquivo, letra, ident) VALUES ('C:\\dados\\POCO3.DAT', 'B', '0001')"));
+        q.exec(
+            QStringLiteral("INSERT INTO estacao(arquivo, letra, ident) VALUES ('C:\\dados\\POCO3.DAT', 'B', '0001')"));
         q.prepare(QStringLiteral("INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (1, ?, "
                                  "'m', ?, 1, ?)"));
         for (int i = 1; i <= itens; ++i) {
@@ -246,9 +247,9 @@ void consulta()
         // items by number within the station.
         QStringList codigos;
         for (int s = 0; s < 100; ++s)
-            codigos << QString::number(codigoEstacao({QStringLiteral("EST%1.DAT").arg(s, 3, 10, QLatin1Char('0')),
-                                                      QStringLiteral("B"),
-                                                      QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'))}));
+            codigos << QString::number(
+                codigoEstacao({QStringLiteral("EST%1.DAT").arg(s, 3, 10, QLatin1Char('0')), QStringLiteral("B"),
+                               QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'))}));
         q.prepare(QStringLiteral(
             "INSERT INTO qlm.valor (estacao, item, instante, programa, leitura, numero, texto) "
             "SELECT e.codigo, i, CAST(? AS timestamptz) + n * interval '15 minutes', 1, n, (n * 7 + i) % 1000 / 10.0, "

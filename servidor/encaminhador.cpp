@@ -4,6 +4,7 @@
 #include "leituras/esquema.h"
 #include "servidor/codigoservidor.h"
 #include "servidor/conexaoservidor.h"
+#include "servidor/copiapg.h"
 #include "servidor/esquemaservidor.h"
 #include "servidor/identidadeprograma.h"
 #include "servidor/listapg.h"
@@ -121,7 +122,14 @@ void Encaminhador::ciclo()
     }
     bool restaLeituras = false, restaTrocas = false;
     bool local = false;
+    m_repete = false;
     if (!enviaLeituras(&restaLeituras, &erro) || !enviaTrocas(&restaTrocas, &erro)) {
+        // A COPY the server refused on a sound connection (rows already there): the same batch
+        // again at once, by INSERT.
+        if (m_repete) {
+            m_timer->start(0);
+            return;
+        }
         // A failed query of the local database leaves the server connection sound.
         local = erro.startsWith(QLatin1String("local:"));
         if (!local)
@@ -324,7 +332,8 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
     }
 
     // Values: one range of the local key (item, leitura) per item of the stations read.
-    ListaPg vEstacao, vItem, vInstante, vLeitura, vNumero, vTexto, vBruto;
+    std::vector<ValorServidor> valores;
+    valores.reserve(size_t(lote.size()) * 64);
     {
         QSqlQuery q(local);
         q.setForwardOnly(true);
@@ -345,14 +354,15 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
                     const Leitura *l = porId.value(q.value(0).toLongLong());
                     if (!l)
                         continue;
-                    vEstacao.numero(e.codigo);
-                    vItem.numero(codigo);
-                    vInstante.numero(l->instante);
-                    vLeitura.numero(l->id);
-                    const QVariant n = q.value(3);
-                    vNumero.numero(n.isNull() ? std::nullopt : std::optional<double>(n.toDouble()));
-                    vTexto.texto(q.value(2).toString(), q.value(2).isNull());
-                    vBruto.texto(q.value(1).toString(), q.value(1).isNull());
+                    ValorServidor v{e.codigo, codigo, l->instante, l->id, std::nullopt, std::nullopt, std::nullopt};
+                    const QVariant bruto = q.value(1), texto = q.value(2), numero = q.value(3);
+                    if (!numero.isNull())
+                        v.numero = numero.toDouble();
+                    if (!texto.isNull())
+                        v.texto = texto.toString();
+                    if (!bruto.isNull())
+                        v.bruto = bruto.toString();
+                    valores.push_back(std::move(v));
                 }
             }
         }
@@ -449,7 +459,33 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
             q.addBindValue(l->literal());
         if (!executa(q, erro))
             return false;
-        if (vItem.tamanho() > 0) {
+        // The mark, locked until this batch commits: readings past it are not on the server, so
+        // their values may go by COPY; a batch that overlaps it (a mark moved back by hand, a
+        // COPY refused before) goes by INSERT ... ON CONFLICT DO NOTHING.
+        q.prepare(QStringLiteral("SELECT leitura_enviada FROM qlm.programa WHERE programa = ? FOR UPDATE"));
+        q.addBindValue(m_programa);
+        if (!executa(q, erro))
+            return false;
+        const qint64 marca = q.next() ? q.value(0).toLongLong() : ultima;
+        q.finish();
+        if (valores.empty()) {
+        } else if (marca < primeira && !m_semCopia) {
+            if (!copiaValores(db, m_programa, valores, erro)) {
+                m_semCopia = true;
+                m_repete = db.isOpen();
+                return false;
+            }
+        } else {
+            ListaPg vEstacao, vItem, vInstante, vLeitura, vNumero, vTexto, vBruto;
+            for (const ValorServidor &v : valores) {
+                vEstacao.numero(v.estacao);
+                vItem.numero(v.item);
+                vInstante.numero(v.instante);
+                vLeitura.numero(v.leitura);
+                vNumero.numero(v.numero);
+                vTexto.texto(v.texto.value_or(QString()), !v.texto);
+                vBruto.texto(v.bruto.value_or(QString()), !v.bruto);
+            }
             q.prepare(QStringLiteral(
                 "INSERT INTO qlm.valor (estacao, item, instante, programa, leitura, numero, texto, bruto) "
                 "SELECT u.e, u.i, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), u.l, u.n, u.x, u.b "
@@ -491,6 +527,7 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
         return false;
     }
     m_leituraEnviada = ultima;
+    m_semCopia = false;
     for (const qint64 c : std::as_const(novasEstacoes))
         m_estacoesNoServidor.insert(c);
     for (const qint64 c : std::as_const(novosItens))

@@ -90,6 +90,8 @@ private:
     QHash<qint64, Estacao> m_estacoes; // by local id
     QHash<qint64, Item> m_itens;       // by local id
     qint64 m_ultimoItem = 0;
+    bool m_semCopia = false; // the last COPY failed: the next batch goes by INSERT
+    bool m_repete = false;   // ... and the connection is sound: try it again at once
     QSet<qint64> m_estacoesNoServidor, m_itensNoServidor, m_mesesNoServidor; // known in this connection
 };
 

@@ -105,8 +105,7 @@ void TstServidorConsulta::serie_data()
     QTest::newRow("sem número") << 2 << kInicio + 240000 << kInicio + 300000
                                 << QList<qint64>{kInicio + 240000, kInicio + 300000} << QList<double>{-1, 52};
     QTest::newRow("dos dois notebooks") << 1 << kInicio + 500000 << kInicio + 7200000
-                                        << QList<qint64>{kInicio + 540000, kInicio + 3600000}
-                                        << QList<double>{91, 771};
+                                        << QList<qint64>{kInicio + 540000, kInicio + 3600000} << QList<double>{91, 771};
     QTest::newRow("nada no intervalo") << 0 << kInicio - 60000 << kInicio - 1 << QList<qint64>{} << QList<double>{};
 }
 

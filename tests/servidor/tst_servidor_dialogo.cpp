@@ -26,8 +26,7 @@ private Q_SLOTS:
 };
 
 namespace {
-template<typename T>
-T *controle(QWidget &w, const char *nome)
+template <typename T> T *controle(QWidget &w, const char *nome)
 {
     T *c = w.findChild<T *>(QString::fromLatin1(nome));
     if (!c)

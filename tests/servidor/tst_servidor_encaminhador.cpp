@@ -172,9 +172,14 @@ void TstServidorEncaminhador::respostaPerdidaNaoDuplica()
     p.servidor.para();
     QSqlQuery(pg.db()).exec("UPDATE qlm.programa SET leitura_enviada = 10, troca_enviada = 0");
     QSignalSpy lotes(&p.servidor, &ServidorLeituras::loteEnviado);
+    QSignalSpy estados(&p.servidor, &ServidorLeituras::estado);
     p.servidor.aplica();
     QTRY_COMPARE_WITH_TIMEOUT(p.servidor.estadoAtual(), QStringLiteral("Servidor: em dia"), 30000);
     QVERIFY(lotes.size() >= 3); // 20 readings again, 7 a batch
+    // Rows already there are no reason to call the server unreachable.
+    for (const QList<QVariant> &e : std::as_const(estados))
+        QVERIFY2(!e.first().toString().startsWith(QStringLiteral("Servidor inacessível")),
+                 qPrintable(e.first().toString()));
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.leitura"), qint64(30));
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.valor"), qint64(120));
     QCOMPARE(pg.conta("SELECT leitura_enviada FROM qlm.programa"), qint64(30));
