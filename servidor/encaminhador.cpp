@@ -22,6 +22,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,43 @@ bool executa(QSqlQuery &q, QString *erro)
         return true;
     *erro = motivoErro(q.lastError());
     return false;
+}
+
+// Prepares sql, binds the program's number (when given) and then the arrays, and runs it.
+bool insere(QSqlQuery &q, const QString &sql, std::optional<qint64> programa,
+            std::initializer_list<const ListaPg *> listas, QString *erro)
+{
+    q.prepare(sql);
+    if (programa)
+        q.addBindValue(*programa);
+    for (const ListaPg *l : listas)
+        q.addBindValue(l->literal());
+    return executa(q, erro);
+}
+
+// corpo in one transaction of db; false when it or the commit failed (rolled back).
+bool emTransacao(QSqlDatabase &db, QString *erro, const std::function<bool(QSqlQuery &)> &corpo)
+{
+    if (!db.transaction()) {
+        *erro = motivoErro(db.lastError());
+        return false;
+    }
+    bool ok;
+    {
+        QSqlQuery q(db);
+        ok = corpo(q);
+    }
+    if (!ok) {
+        // A connection the server dropped has no transaction left to end.
+        if (db.isOpen())
+            db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *erro = motivoErro(db.lastError());
+        return false;
+    }
+    return true;
 }
 
 // The UTC month of a time in ms, as a number (year * 12 + month).
@@ -73,6 +112,25 @@ Encaminhador::~Encaminhador()
         QSqlDatabase::database(m_nomeLocal, false).close();
         QSqlDatabase::removeDatabase(m_nomeLocal);
     }
+}
+
+void Encaminhador::EstacoesNovas::adiciona(const Estacao &e)
+{
+    codigos.append(e.codigo);
+    codigo.numero(e.codigo);
+    arquivo.texto(e.arquivo);
+    letra.texto(e.letra);
+    ident.texto(e.ident);
+}
+
+bool Encaminhador::EstacoesNovas::insere(QSqlQuery &q, QString *erro) const
+{
+    return codigos.isEmpty() ||
+           ::insere(q,
+                    QStringLiteral("INSERT INTO qlm.estacao (estacao, arquivo, letra, ident) SELECT * FROM "
+                                   "unnest(CAST(? AS bigint[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS "
+                                   "text[])) ON CONFLICT DO NOTHING"),
+                    std::nullopt, {&codigo, &arquivo, &letra, &ident}, erro);
 }
 
 void Encaminhador::inicia()
@@ -392,21 +450,16 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
     }
 
     // Stations and items the server may not know yet.
-    ListaPg eCodigo, eArquivo, eLetra, eIdent;
+    EstacoesNovas estacoesNovas;
     ListaPg iEstacao, iItem, iTitulo, iUnidade, iPosicao, iForma, iLinha;
-    QList<qint64> novasEstacoes, novosItens;
+    QList<qint64> novosItens;
     QSet<qint64> estacoesLote;
     for (const Leitura &l : lote)
         estacoesLote.insert(l.estacao);
     for (const qint64 id : std::as_const(estacoesLote)) {
         const Estacao &e = m_estacoes[id];
-        if (!m_estacoesNoServidor.contains(e.codigo)) {
-            novasEstacoes.append(e.codigo);
-            eCodigo.numero(e.codigo);
-            eArquivo.texto(e.arquivo);
-            eLetra.texto(e.letra);
-            eIdent.texto(e.ident);
-        }
+        if (!m_estacoesNoServidor.contains(e.codigo))
+            estacoesNovas.adiciona(e);
         for (const qint64 idItem : e.itens) {
             const Item &it = m_itens[idItem];
             if (m_itensNoServidor.contains(it.codigo))
@@ -424,40 +477,24 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
 
     if (!garanteMesesDe(de, ate, erro))
         return false;
-    if (!db.transaction()) {
-        *erro = motivoErro(db.lastError());
-        return false;
-    }
-    const bool ok = [&] {
-        QSqlQuery q(db);
-        if (eCodigo.tamanho() > 0) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO qlm.estacao (estacao, arquivo, letra, ident) "
-                "SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[])) "
-                "ON CONFLICT DO NOTHING"));
-            for (const ListaPg *l : {&eCodigo, &eArquivo, &eLetra, &eIdent})
-                q.addBindValue(l->literal());
-            if (!executa(q, erro))
-                return false;
-        }
+    const bool ok = emTransacao(db, erro, [&](QSqlQuery &q) {
+        if (!estacoesNovas.insere(q, erro))
+            return false;
         if (iItem.tamanho() > 0) {
-            q.prepare(QStringLiteral("INSERT INTO qlm.item (estacao, item, titulo, unidade, posicao, forma, linha) "
-                                     "SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS "
-                                     "text[]), CAST(? AS text[]), CAST(? AS integer[]), CAST(? AS integer[]), "
-                                     "CAST(? AS text[])) ON CONFLICT DO NOTHING"));
-            for (const ListaPg *l : {&iEstacao, &iItem, &iTitulo, &iUnidade, &iPosicao, &iForma, &iLinha})
-                q.addBindValue(l->literal());
-            if (!executa(q, erro))
+            if (!insere(q,
+                        QStringLiteral("INSERT INTO qlm.item (estacao, item, titulo, unidade, posicao, forma, linha) "
+                                       "SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS "
+                                       "text[]), CAST(? AS text[]), CAST(? AS integer[]), CAST(? AS integer[]), "
+                                       "CAST(? AS text[])) ON CONFLICT DO NOTHING"),
+                        std::nullopt, {&iEstacao, &iItem, &iTitulo, &iUnidade, &iPosicao, &iForma, &iLinha}, erro))
                 return false;
         }
-        q.prepare(QStringLiteral("INSERT INTO qlm.leitura (estacao, instante, programa, leitura, tipo) "
-                                 "SELECT u.e, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), u.l, "
-                                 "u.k FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS bigint[]), "
-                                 "CAST(? AS smallint[])) AS u(e, t, l, k) ON CONFLICT DO NOTHING"));
-        q.addBindValue(m_programa);
-        for (const ListaPg *l : {&lEstacao, &lInstante, &lLeitura, &lTipo})
-            q.addBindValue(l->literal());
-        if (!executa(q, erro))
+        if (!insere(q,
+                    QStringLiteral("INSERT INTO qlm.leitura (estacao, instante, programa, leitura, tipo) "
+                                   "SELECT u.e, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), u.l, "
+                                   "u.k FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS bigint[]), "
+                                   "CAST(? AS smallint[])) AS u(e, t, l, k) ON CONFLICT DO NOTHING"),
+                    m_programa, {&lEstacao, &lInstante, &lLeitura, &lTipo}, erro))
             return false;
         // The mark, locked until this batch commits: readings past it are not on the server, so
         // their values may go by COPY; a batch that overlaps it (a mark moved back by hand, a
@@ -486,28 +523,28 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
                 vTexto.texto(v.texto.value_or(QString()), !v.texto);
                 vBruto.texto(v.bruto.value_or(QString()), !v.bruto);
             }
-            q.prepare(QStringLiteral(
-                "INSERT INTO qlm.valor (estacao, item, instante, programa, leitura, numero, texto, bruto) "
-                "SELECT u.e, u.i, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), u.l, u.n, u.x, u.b "
-                "FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS bigint[]), "
-                "CAST(? AS float8[]), CAST(? AS text[]), CAST(? AS text[])) AS u(e, i, t, l, n, x, b) "
-                "ON CONFLICT DO NOTHING"));
-            q.addBindValue(m_programa);
-            for (const ListaPg *l : {&vEstacao, &vItem, &vInstante, &vLeitura, &vNumero, &vTexto, &vBruto})
-                q.addBindValue(l->literal());
-            if (!executa(q, erro))
+            if (!insere(q,
+                        QStringLiteral(
+                            "INSERT INTO qlm.valor (estacao, item, instante, programa, leitura, numero, texto, bruto) "
+                            "SELECT u.e, u.i, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), u.l, "
+                            "u.n, u.x, u.b "
+                            "FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS "
+                            "bigint[]), "
+                            "CAST(? AS float8[]), CAST(? AS text[]), CAST(? AS text[])) AS u(e, i, t, l, n, x, b) "
+                            "ON CONFLICT DO NOTHING"),
+                        m_programa, {&vEstacao, &vItem, &vInstante, &vLeitura, &vNumero, &vTexto, &vBruto}, erro))
                 return false;
         }
         if (pLeitura.tamanho() > 0) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO qlm.parametro (estacao, programa, leitura, indice, instante, titulo, valor) "
-                "SELECT u.e, CAST(? AS integer), u.l, u.k, timestamptz 'epoch' + u.t * interval '1 ms', u.x, u.v "
-                "FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS bigint[]), "
-                "CAST(? AS text[]), CAST(? AS text[])) AS u(e, l, k, t, x, v) ON CONFLICT DO NOTHING"));
-            q.addBindValue(m_programa);
-            for (const ListaPg *l : {&pEstacao, &pLeitura, &pIndice, &pInstante, &pTitulo, &pValor})
-                q.addBindValue(l->literal());
-            if (!executa(q, erro))
+            if (!insere(q,
+                        QStringLiteral(
+                            "INSERT INTO qlm.parametro (estacao, programa, leitura, indice, instante, titulo, valor) "
+                            "SELECT u.e, CAST(? AS integer), u.l, u.k, timestamptz 'epoch' + u.t * interval '1 ms', "
+                            "u.x, u.v "
+                            "FROM unnest(CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS "
+                            "bigint[]), "
+                            "CAST(? AS text[]), CAST(? AS text[])) AS u(e, l, k, t, x, v) ON CONFLICT DO NOTHING"),
+                        m_programa, {&pEstacao, &pLeitura, &pIndice, &pInstante, &pTitulo, &pValor}, erro))
                 return false;
         }
         q.prepare(QStringLiteral("UPDATE qlm.programa SET leitura_enviada = GREATEST(leitura_enviada, ?), visto = "
@@ -515,20 +552,12 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
         q.addBindValue(ultima);
         q.addBindValue(m_programa);
         return executa(q, erro);
-    }();
-    if (!ok) {
-        // A connection the server dropped has no transaction left to end.
-        if (db.isOpen())
-            db.rollback();
+    });
+    if (!ok)
         return false;
-    }
-    if (!db.commit()) {
-        *erro = motivoErro(db.lastError());
-        return false;
-    }
     m_leituraEnviada = ultima;
     m_semCopia = false;
-    for (const qint64 c : std::as_const(novasEstacoes))
+    for (const qint64 c : std::as_const(estacoesNovas.codigos))
         m_estacoesNoServidor.insert(c);
     for (const qint64 c : std::as_const(novosItens))
         m_itensNoServidor.insert(c);
@@ -541,8 +570,7 @@ bool Encaminhador::enviaTrocas(bool *resta, QString *erro)
     QSqlDatabase local = QSqlDatabase::database(m_nomeLocal, false);
     QSqlDatabase db = QSqlDatabase::database(m_nomeServidor, false);
     ListaPg tEstacao, tInstante, tTroca, tDuracao, tTipo, tComando, tEnviado, tRecebido, tResultado, tCodigo;
-    ListaPg eCodigo, eArquivo, eLetra, eIdent;
-    QList<qint64> novasEstacoes;
+    EstacoesNovas estacoesNovas;
     qint64 ultima = 0, de = 0, ate = 0;
     QString erroLocal;
     {
@@ -570,13 +598,8 @@ bool Encaminhador::enviaTrocas(bool *resta, QString *erro)
                 }
                 const Estacao e = m_estacoes.value(idEstacao);
                 codigo = e.codigo;
-                if (codigo != 0 && !m_estacoesNoServidor.contains(codigo) && !novasEstacoes.contains(codigo)) {
-                    novasEstacoes.append(codigo);
-                    eCodigo.numero(codigo);
-                    eArquivo.texto(e.arquivo);
-                    eLetra.texto(e.letra);
-                    eIdent.texto(e.ident);
-                }
+                if (codigo != 0 && !m_estacoesNoServidor.contains(codigo) && !estacoesNovas.codigos.contains(codigo))
+                    estacoesNovas.adiciona(e);
             }
             const qint64 instante = q.value(2).toLongLong();
             de = std::min(de, instante);
@@ -598,53 +621,36 @@ bool Encaminhador::enviaTrocas(bool *resta, QString *erro)
         return true;
     if (!garanteMesesDe(de, ate, erro))
         return false;
-    if (!db.transaction()) {
-        *erro = motivoErro(db.lastError());
-        return false;
-    }
-    const bool ok = [&] {
-        QSqlQuery q(db);
-        if (eCodigo.tamanho() > 0) {
-            q.prepare(QStringLiteral(
-                "INSERT INTO qlm.estacao (estacao, arquivo, letra, ident) "
-                "SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[])) "
-                "ON CONFLICT DO NOTHING"));
-            for (const ListaPg *l : {&eCodigo, &eArquivo, &eLetra, &eIdent})
-                q.addBindValue(l->literal());
-            if (!executa(q, erro))
-                return false;
-        }
-        q.prepare(QStringLiteral(
-            "INSERT INTO qlm.troca (estacao, instante, programa, troca, duracao, tipo, comando, enviado, recebido, "
-            "resultado, codigo) SELECT u.e, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), u.n, "
-            "u.d, u.k, u.c, decode(u.s, 'hex'), decode(u.r, 'hex'), u.o, u.m FROM unnest(CAST(? AS bigint[]), "
-            "CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS smallint[]), CAST(? AS text[]), "
-            "CAST(? AS text[]), CAST(? AS text[]), CAST(? AS smallint[]), CAST(? AS text[])) "
-            "AS u(e, t, n, d, k, c, s, r, o, m) ON CONFLICT DO NOTHING"));
-        q.addBindValue(m_programa);
-        for (const ListaPg *l : {&tEstacao, &tInstante, &tTroca, &tDuracao, &tTipo, &tComando, &tEnviado, &tRecebido,
-                                 &tResultado, &tCodigo})
-            q.addBindValue(l->literal());
-        if (!executa(q, erro))
+    const bool ok = emTransacao(db, erro, [&](QSqlQuery &q) {
+        if (!estacoesNovas.insere(q, erro))
+            return false;
+        if (!insere(
+                q,
+                QStringLiteral(
+                    "INSERT INTO qlm.troca (estacao, instante, programa, troca, duracao, tipo, comando, enviado, "
+                    "recebido, "
+                    "resultado, codigo) SELECT u.e, timestamptz 'epoch' + u.t * interval '1 ms', CAST(? AS integer), "
+                    "u.n, "
+                    "u.d, u.k, u.c, decode(u.s, 'hex'), decode(u.r, 'hex'), u.o, u.m FROM unnest(CAST(? AS bigint[]), "
+                    "CAST(? AS bigint[]), CAST(? AS bigint[]), CAST(? AS integer[]), CAST(? AS smallint[]), CAST(? AS "
+                    "text[]), "
+                    "CAST(? AS text[]), CAST(? AS text[]), CAST(? AS smallint[]), CAST(? AS text[])) "
+                    "AS u(e, t, n, d, k, c, s, r, o, m) ON CONFLICT DO NOTHING"),
+                m_programa,
+                {&tEstacao, &tInstante, &tTroca, &tDuracao, &tTipo, &tComando, &tEnviado, &tRecebido, &tResultado,
+                 &tCodigo},
+                erro))
             return false;
         q.prepare(QStringLiteral("UPDATE qlm.programa SET troca_enviada = GREATEST(troca_enviada, ?), visto = now() "
                                  "WHERE programa = ?"));
         q.addBindValue(ultima);
         q.addBindValue(m_programa);
         return executa(q, erro);
-    }();
-    if (!ok) {
-        // A connection the server dropped has no transaction left to end.
-        if (db.isOpen())
-            db.rollback();
+    });
+    if (!ok)
         return false;
-    }
-    if (!db.commit()) {
-        *erro = motivoErro(db.lastError());
-        return false;
-    }
     m_trocaEnviada = ultima;
-    for (const qint64 c : std::as_const(novasEstacoes))
+    for (const qint64 c : std::as_const(estacoesNovas.codigos))
         m_estacoesNoServidor.insert(c);
     Q_EMIT loteEnviado(m_leituraEnviada, m_trocaEnviada);
     return true;

@@ -8,6 +8,7 @@
 // database. Core layer (QtCore + QtSql).
 
 #include "servidor/configservidor.h"
+#include "servidor/listapg.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QUuid>
 
+class QSqlQuery;
 class QTimer;
 
 struct OpcoesEncaminhador
@@ -64,6 +66,15 @@ private:
         qint64 codigo = 0;
         QString arquivo, letra, ident;
         QList<qint64> itens; // local ids
+    };
+
+    // Stations a batch brings that the server may not know yet.
+    struct EstacoesNovas
+    {
+        ListaPg codigo, arquivo, letra, ident;
+        QList<qint64> codigos;
+        void adiciona(const Estacao &e);
+        bool insere(QSqlQuery &q, QString *erro) const;
     };
 
     void ciclo();

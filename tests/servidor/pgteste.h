@@ -116,6 +116,17 @@ private:
     bool m_ok = false;
 };
 
+// The rows of a _data table for a server that refuses the login and one that is not there:
+// columns usuario (QString), semServidor (bool), motivo (QString, libpq's words).
+inline void linhasInacessivel()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<bool>("semServidor");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("usuário recusado") << "ninguem" << false << "role \"ninguem\" does not exist";
+    QTest::newRow("nenhum servidor") << "postgres" << true << "No such file or directory";
+}
+
 // Stops or starts the throwaway cluster (as its owner when the tests run as root).
 inline bool servidorPg(const char *acao)
 {

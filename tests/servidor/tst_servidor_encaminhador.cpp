@@ -280,11 +280,7 @@ void TstServidorEncaminhador::doisProgramasAoMesmoTempo()
 
 void TstServidorEncaminhador::servidorInacessivel_data()
 {
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<bool>("semServidor");
-    QTest::addColumn<QString>("motivo");
-    QTest::newRow("usuário recusado") << "ninguem" << false << "role \"ninguem\" does not exist";
-    QTest::newRow("nenhum servidor") << "postgres" << true << "No such file or directory";
+    linhasInacessivel();
 }
 
 void TstServidorEncaminhador::servidorInacessivel()

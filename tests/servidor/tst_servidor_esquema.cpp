@@ -28,6 +28,7 @@ private Q_SLOTS:
     void listas();
     void teste_data();
     void teste();
+    void testeConecta();
 };
 
 namespace {
@@ -222,21 +223,14 @@ void TstServidorEsquema::listas()
 
 void TstServidorEsquema::teste_data()
 {
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<bool>("semServidor");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("texto");
-    QTest::newRow("conecta") << "postgres" << false << true << "Conectado ao PostgreSQL 1";
-    QTest::newRow("usuário recusado") << "ninguem" << false << false << "role \"ninguem\" does not exist";
-    QTest::newRow("nenhum servidor") << "postgres" << true << false << "No such file or directory";
+    linhasInacessivel();
 }
 
 void TstServidorEsquema::teste()
 {
     QFETCH(QString, usuario);
     QFETCH(bool, semServidor);
-    QFETCH(bool, ok);
-    QFETCH(QString, texto);
+    QFETCH(QString, motivo);
     BancoPgTeste pg;
     QVERIFY2(pg.ok(), qPrintable(pg.erro()));
     QTemporaryDir vazio;
@@ -251,11 +245,26 @@ void TstServidorEsquema::teste()
     QVERIFY(!teste.inicia(config)); // one at a time
     QVERIFY(concluido.wait(30000));
     const auto r = concluido.first().first().value<ResultadoTeste>();
-    QCOMPARE(r.ok, ok);
-    QVERIFY2(r.texto.contains(texto), qPrintable(r.texto));
-    if (ok)
-        QVERIFY2(r.texto.contains("O esquema qlm será criado no primeiro envio."), qPrintable(r.texto));
+    QVERIFY(!r.ok);
+    QVERIFY2(r.texto.contains(motivo), qPrintable(r.texto));
     QVERIFY(!teste.emAndamento());
+}
+
+void TstServidorEsquema::testeConecta()
+{
+    BancoPgTeste pg;
+    QVERIFY2(pg.ok(), qPrintable(pg.erro()));
+    ResultadoTeste r = testaConexao(pg.config());
+    QVERIFY2(r.ok, qPrintable(r.texto));
+    QVERIFY2(r.texto.startsWith("Conectado ao PostgreSQL 1") &&
+                 r.texto.endsWith("O esquema qlm será criado no primeiro envio."),
+             qPrintable(r.texto));
+    QSqlDatabase db = pg.db();
+    QString erro;
+    QVERIFY(garanteEsquemaServidor(db, &erro));
+    r = testaConexao(pg.config());
+    QVERIFY2(r.texto.endsWith(QStringLiteral(", esquema qlm versão %1.").arg(kVersaoEsquemaServidor)),
+             qPrintable(r.texto));
 }
 
 QTEST_GUILESS_MAIN(TstServidorEsquema)
