@@ -127,6 +127,19 @@ inline void linhasInacessivel()
     QTest::newRow("nenhum servidor") << "postgres" << true << "No such file or directory";
 }
 
+// The configuration of the current row of linhasInacessivel: pg's with the row's user, or a folder
+// where no server listens.
+inline ConfigServidor configDaLinha(const BancoPgTeste &pg, const QString &pastaVazia)
+{
+    QFETCH(QString, usuario);
+    QFETCH(bool, semServidor);
+    ConfigServidor c = pg.config();
+    c.usuario = usuario;
+    if (semServidor)
+        c.host = pastaVazia;
+    return c;
+}
+
 // Stops or starts the throwaway cluster (as its owner when the tests run as root).
 inline bool servidorPg(const char *acao)
 {

@@ -285,16 +285,11 @@ void TstServidorEncaminhador::servidorInacessivel_data()
 
 void TstServidorEncaminhador::servidorInacessivel()
 {
-    QFETCH(QString, usuario);
-    QFETCH(bool, semServidor);
     QFETCH(QString, motivo);
     BancoPgTeste pg;
     QVERIFY2(pg.ok(), qPrintable(pg.erro()));
     QTemporaryDir vazio;
-    ConfigServidor config = pg.config();
-    config.usuario = usuario;
-    if (semServidor)
-        config.host = vazio.path();
+    const ConfigServidor config = configDaLinha(pg, vazio.path());
     Programa p(config);
     gravaSessao(p.local, kPoco, 20, 3, kFimDeJaneiro);
     QSignalSpy estados(&p.servidor, &ServidorLeituras::estado);

@@ -228,16 +228,11 @@ void TstServidorEsquema::teste_data()
 
 void TstServidorEsquema::teste()
 {
-    QFETCH(QString, usuario);
-    QFETCH(bool, semServidor);
     QFETCH(QString, motivo);
     BancoPgTeste pg;
     QVERIFY2(pg.ok(), qPrintable(pg.erro()));
     QTemporaryDir vazio;
-    ConfigServidor config = pg.config();
-    config.usuario = usuario;
-    if (semServidor)
-        config.host = vazio.path();
+    const ConfigServidor config = configDaLinha(pg, vazio.path());
 
     TesteConexao teste;
     QSignalSpy concluido(&teste, &TesteConexao::concluido);
