@@ -130,6 +130,8 @@ public:
         m_relogio.start();
         m_timer.start();
     }
+    // Forwarding ended: what follows (the forwarder's end) is not counted.
+    void para() { m_timer.stop(); }
     void imprime(const char *fase)
     {
         std::vector<qint64> a = m_atrasos;
@@ -150,7 +152,8 @@ private:
 };
 
 // Runs the forwarder of a folder until it is up to date; the time in ms, or -1.
-qint64 encaminha(const QString &pasta, const ConfigServidor &config, int leiturasPorLote, qint64 limiteMs)
+qint64 encaminha(const QString &pasta, const ConfigServidor &config, int leiturasPorLote, qint64 limiteMs,
+                 Latencia *latencia = nullptr)
 {
     const QString preferencias = pasta + QStringLiteral("/QLM-preferencias.ini");
     gravaConfigServidor(preferencias, config);
@@ -171,6 +174,8 @@ qint64 encaminha(const QString &pasta, const ConfigServidor &config, int leitura
     servidor.aplica();
     laco.exec();
     const qint64 ms = t.elapsed();
+    if (latencia)
+        latencia->para();
     servidor.para();
     if (ultimo != QStringLiteral("Servidor: em dia")) {
         std::printf("  stopped at: %s\n", qPrintable(ultimo));
@@ -222,7 +227,7 @@ void dia()
     geraLocal(pasta.filePath(QStringLiteral("QLM-leituras.db")), 17280, 200, inicio, 5000);
     std::printf("  local database written in %lld ms\n", t.elapsed());
     Latencia latencia;
-    const qint64 ms = encaminha(pasta.path(), config, 250, 180000);
+    const qint64 ms = encaminha(pasta.path(), config, 250, 180000, &latencia);
     std::printf("  caught up in %lld ms (target <= 60000 ms); %lld values on the server\n", ms,
                 contaServidor(config, QStringLiteral("SELECT count(*) FROM qlm.valor")));
     latencia.imprime("while catching up");
@@ -308,7 +313,7 @@ void falhas()
         Latencia latencia;
         QElapsedTimer t;
         t.start();
-        const qint64 ms = encaminha(pasta.path(), config, 250, 15000);
+        const qint64 ms = encaminha(pasta.path(), config, 250, 15000, &latencia);
         std::printf("  silent server: the forwarder gave up after %lld ms (connect_timeout), %lld connection(s)\n",
                     ms < 0 ? t.elapsed() : ms, qint64(aceitos.size()));
         latencia.imprime("while it waited");
@@ -325,7 +330,7 @@ void falhas()
     QTimer::singleShot(5000, [&db] { db.commit(); });
     {
         Latencia latencia;
-        const qint64 ms = encaminha(pasta.path(), real, 250, 60000);
+        const qint64 ms = encaminha(pasta.path(), real, 250, 60000, &latencia);
         std::printf("  server holding the batch for 5 s: up to date after %lld ms\n", ms);
         latencia.imprime("while it waited");
     }
@@ -339,6 +344,7 @@ void falhas()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (socketPg().isEmpty()) {
         std::printf("QLM_PG_SOCKET is not set: run it as tools/pgtemp.sh %s\n", argv[0]);
         return 1;

@@ -31,6 +31,7 @@ ConsultaServidor::ConsultaServidor(const ConfigServidor &config)
 
 ConsultaServidor::~ConsultaServidor()
 {
+    m_serie.reset();
     if (QSqlDatabase::contains(m_nome)) {
         QSqlDatabase::database(m_nome, false).close();
         QSqlDatabase::removeDatabase(m_nome);
@@ -97,17 +98,25 @@ QList<ItemRegistrado> ConsultaServidor::itens(const ChaveEstacao &estacao)
 QList<PontoSerie> ConsultaServidor::serie(const ChaveEstacao &estacao, qint64 item, qint64 de, qint64 ate)
 {
     QList<PontoSerie> r;
-    QSqlQuery q(QSqlDatabase::database(m_nome, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1, numero FROM qlm.valor WHERE estacao = ? AND item = ? AND instante BETWEEN "
-                             "%2 AND %2 ORDER BY instante")
-                  .arg(ms("instante"), instante()));
+    if (!m_serie) {
+        m_serie = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_nome, false));
+        m_serie->setForwardOnly(true);
+        if (!m_serie->prepare(QStringLiteral("SELECT %1, numero FROM qlm.valor WHERE estacao = ? AND item = ? AND "
+                                             "instante BETWEEN %2 AND %2 ORDER BY instante")
+                                  .arg(ms("instante"), instante()))) {
+            m_erro = motivoErro(m_serie->lastError());
+            m_serie.reset();
+            return r;
+        }
+    }
+    QSqlQuery &q = *m_serie;
     q.addBindValue(codigoEstacao(estacao));
     q.addBindValue(item);
     q.addBindValue(de);
     q.addBindValue(ate);
     if (!q.exec()) {
         m_erro = motivoErro(q.lastError());
+        m_serie.reset(); // prepared again on a connection opened again
         return r;
     }
     while (q.next()) {
@@ -117,6 +126,7 @@ QList<PontoSerie> ConsultaServidor::serie(const ChaveEstacao &estacao, qint64 it
             p.valor = q.value(1).toDouble();
         r.append(p);
     }
+    q.finish();
     return r;
 }
 

@@ -8,8 +8,10 @@
 #include "leituras/registros.h"
 #include "servidor/configservidor.h"
 
+#include <QSqlQuery>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ConsultaServidor
@@ -37,5 +39,7 @@ public:
 private:
     ConfigServidor m_config;
     QString m_nome;
+    // The trend window asks for series again and again: prepared once per connection.
+    std::unique_ptr<QSqlQuery> m_serie;
     QString m_erro;
 };

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -676,6 +677,17 @@ ServidorLeituras::ServidorLeituras(const QString &pasta, const QString &arquivoP
 ServidorLeituras::~ServidorLeituras()
 {
     para();
+    // At the end of the run a batch still on its way gets a moment to end. Should the server
+    // still hold it then, the thread is left to end with the process rather than hold up the
+    // close: the local database is only read, and the server drops the open transaction.
+    for (const QPointer<QThread> &linha : std::as_const(m_encerrando)) {
+        if (!linha)
+            continue;
+        if (linha->wait(3000))
+            delete linha;
+        else
+            qWarning("QLM: o envio ao servidor ainda não terminou; o programa fecha sem esperá-lo");
+    }
 }
 
 void ServidorLeituras::setBancoLocal(const QString &caminho)
@@ -702,18 +714,14 @@ void ServidorLeituras::para()
 {
     if (!m_linha)
         return;
+    // Never waits: a batch in flight ends on its own thread, and what it or its successor sends
+    // twice the server keeps once. Nothing it says from now on is heard.
+    ++m_geracao;
+    disconnect(this, &ServidorLeituras::avisoEncaminhador, nullptr, nullptr);
+    connect(m_linha, &QThread::finished, m_linha, &QObject::deleteLater);
     m_linha->quit();
-    // A batch ends within the bounds of its connection's timeouts. Should the server still hold
-    // it at the end of the run, the thread is left to end with the process rather than freeze
-    // the window's close: the local database is only read, and the server drops the open
-    // transaction.
-    if (!m_linha->wait(3000)) {
-        qWarning("QLM: o envio ao servidor ainda não terminou; o programa fecha sem esperá-lo");
-        m_linha->setParent(nullptr);
-        disconnect(m_linha, nullptr, this, nullptr);
-    } else {
-        delete m_linha;
-    }
+    m_encerrando.removeAll(nullptr);
+    m_encerrando.append(m_linha);
     m_linha = nullptr;
 }
 
@@ -740,7 +748,7 @@ void ServidorLeituras::aplica()
         Q_EMIT estado(m_estado);
         return;
     }
-    m_linha = new QThread(this);
+    m_linha = new QThread; // outlives this object while a batch ends (see para())
     m_linha->setObjectName(QStringLiteral("Encaminhador"));
     auto *encaminhador = new Encaminhador(opcoes);
     encaminhador->moveToThread(m_linha);
@@ -748,10 +756,16 @@ void ServidorLeituras::aplica()
     connect(m_linha, &QThread::finished, encaminhador, &QObject::deleteLater);
     connect(m_linha, &QThread::started, encaminhador, &Encaminhador::inicia);
     connect(this, &ServidorLeituras::avisoEncaminhador, encaminhador, &Encaminhador::avisa);
-    connect(encaminhador, &Encaminhador::estado, this, [this](const QString &texto) {
+    const int geracao = m_geracao;
+    connect(encaminhador, &Encaminhador::estado, this, [this, geracao](const QString &texto) {
+        if (geracao != m_geracao)
+            return;
         m_estado = texto;
         Q_EMIT estado(texto);
     });
-    connect(encaminhador, &Encaminhador::loteEnviado, this, &ServidorLeituras::loteEnviado);
+    connect(encaminhador, &Encaminhador::loteEnviado, this, [this, geracao](qint64 leitura, qint64 troca) {
+        if (geracao == m_geracao)
+            Q_EMIT loteEnviado(leitura, troca);
+    });
     m_linha->start();
 }

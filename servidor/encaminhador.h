@@ -11,7 +11,10 @@
 #include "servidor/listapg.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -121,7 +124,7 @@ public:
     void setBancoLocal(const QString &caminho);
     // Reads the preferences again and starts, restarts or stops the forwarder.
     void aplica();
-    // Stops the forwarder (before the local database closes at the end of the run).
+    // Stops the forwarder without waiting for a batch in flight (the destructor waits a little).
     void para();
     // Tuning for tests and benchmarks; the next aplica() uses it.
     void setOpcoes(const OpcoesEncaminhador &base);
@@ -144,6 +147,8 @@ private:
     QString m_pasta, m_preferencias, m_bancoLocal;
     OpcoesEncaminhador m_base;
     ConfigServidor m_config;
-    class QThread *m_linha = nullptr;
+    QThread *m_linha = nullptr;
+    QList<QPointer<QThread>> m_encerrando; // stopped, maybe still ending a batch
+    int m_geracao = 0;                     // which forwarder's signals count
     QString m_estado;
 };

@@ -4,6 +4,7 @@
 
 #include "pgteste.h"
 
+#include "leituras/bancoleituras.h"
 #include "servidor/codigoservidor.h"
 #include "servidor/consultaservidor.h"
 #include "servidor/encaminhador.h"
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void serie();
     void ultimaLeitura();
     void servidorAusente();
+    void mesmasRespostasQueOBancoLocal();
 
 private:
     BancoPgTeste *m_pg = nullptr;
@@ -157,6 +159,76 @@ void TstServidorConsulta::servidorAusente()
     QVERIFY(!c.abre());
     QVERIFY2(c.erro().contains(QStringLiteral("No such file or directory")), qPrintable(c.erro()));
     QVERIFY(c.estacoes().isEmpty());
+}
+
+void TstServidorConsulta::mesmasRespostasQueOBancoLocal()
+{
+    // The program's own local database, wired to the forwarder as the main window wires it: the
+    // server then answers what the local database answers.
+    BancoPgTeste pg;
+    QVERIFY2(pg.ok(), qPrintable(pg.erro()));
+    QTemporaryDir pasta;
+    BancoLeituras banco;
+    QVERIFY(banco.abre(pasta.filePath(kArquivoLeituras)).aberto());
+    const QString preferencias = pasta.filePath(QStringLiteral("QLM-preferencias.ini"));
+    gravaConfigServidor(preferencias, pg.config());
+    ServidorLeituras servidor(pasta.path(), preferencias);
+    OpcoesEncaminhador opcoes;
+    opcoes.intervaloMs = 600000; // only the database's signals wake it
+    servidor.setOpcoes(opcoes);
+    connect(&banco, &BancoLeituras::leituraGravada, &servidor, &ServidorLeituras::avisa);
+    connect(&banco, &BancoLeituras::trocaGravada, &servidor, &ServidorLeituras::avisa);
+    servidor.aplica();
+    QTRY_COMPARE_WITH_TIMEOUT(servidor.estadoAtual(), QStringLiteral("Servidor: em dia"), 30000);
+
+    for (int i = 0; i < 6; ++i) {
+        LeituraVariaveis l = leituraDe(kPoco, kInicio + i * 5000, 4, i);
+        l.valores[3].bruto = QStringLiteral(" 1 2");
+        l.valores[3].texto = QStringLiteral("1 2");
+        if (i == 2)
+            l.valores[1].texto = QStringLiteral("Sem Registro");
+        QVERIFY(banco.gravaLeitura(l));
+    }
+    RegistroTroca t;
+    t.estacao = kPoco;
+    t.comando = QStringLiteral("3,3,3,3");
+    t.enviado = QByteArray("\x05"
+                           "B0001\r");
+    t.instante = kInicio;
+    QVERIFY(banco.gravaTroca(t));
+    QTRY_COMPARE_WITH_TIMEOUT(pg.conta("SELECT count(*) FROM qlm.leitura"), qint64(6), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pg.conta("SELECT count(*) FROM qlm.troca"), qint64(1), 30000);
+
+    ConsultaServidor c(pg.config());
+    QVERIFY2(c.abre(), qPrintable(c.erro()));
+    const QList<ItemRegistrado> locais = banco.itens(kPoco), remotos = c.itens(kPoco);
+    QCOMPARE(remotos.size(), locais.size());
+    for (int i = 0; i < locais.size(); ++i) {
+        QCOMPARE(remotos[i].titulo, locais[i].titulo);
+        QCOMPARE(remotos[i].linha, locais[i].linha);
+        QCOMPARE(remotos[i].primeiro, locais[i].primeiro);
+        QCOMPARE(remotos[i].ultimo, locais[i].ultimo);
+        const auto serieLocal = banco.serie(locais[i].id, kInicio, kInicio + 25000);
+        const auto serieRemota = c.serie(kPoco, remotos[i].id, kInicio, kInicio + 25000);
+        QCOMPARE(serieRemota.size(), serieLocal.size());
+        for (int k = 0; k < serieLocal.size(); ++k) {
+            QCOMPARE(serieRemota[k].instante, serieLocal[k].instante);
+            QCOMPARE(serieRemota[k].valor, serieLocal[k].valor);
+        }
+    }
+    const auto local = banco.ultimaLeitura(kPoco);
+    const auto remota = c.ultimaLeitura(kPoco);
+    QVERIFY(local && remota);
+    QCOMPARE(remota->instante, local->instante);
+    QCOMPARE(remota->leitura, local->leitura);
+    QCOMPARE(remota->valores.size(), local->valores.size());
+    for (int k = 0; k < local->valores.size(); ++k) {
+        QCOMPARE(remota->valores[k].titulo, local->valores[k].titulo);
+        QCOMPARE(remota->valores[k].bruto, local->valores[k].bruto);
+        QCOMPARE(remota->valores[k].texto, local->valores[k].texto);
+        QCOMPARE(remota->valores[k].numero, local->valores[k].numero);
+    }
+    servidor.para();
 }
 
 QTEST_GUILESS_MAIN(TstServidorConsulta)
