@@ -25,6 +25,7 @@ private Q_SLOTS:
     void servidorParadoNoMeioDoLote();
     void conexaoDerrubadaNoMeioDoLote();
     void doisProgramasAoMesmoTempo();
+    void reconfiguradoNoMeioDoLote();
     void servidorInacessivel_data();
     void servidorInacessivel();
     void bancoLocalIlegivel();
@@ -276,6 +277,46 @@ void TstServidorEncaminhador::doisProgramasAoMesmoTempo()
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.valor v JOIN qlm.estacao e USING (estacao) "
                       "WHERE e.letra = 'B'"),
              qint64(240 * 5));
+}
+
+void TstServidorEncaminhador::reconfiguradoNoMeioDoLote()
+{
+    // The dialog's OK restarts the forwarder while a batch waits on a slow server: the window is
+    // not held until it ends, and the old and the new forwarder between them send everything once.
+    BancoPgTeste pg;
+    QVERIFY2(pg.ok(), qPrintable(pg.erro()));
+    QSqlDatabase db = pg.db();
+    QString erro;
+    QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
+    QVERIFY(db.transaction());
+    QVERIFY(QSqlQuery(db).exec("LOCK TABLE qlm.valor IN ACCESS EXCLUSIVE MODE"));
+    Programa p(pg.config(), 30);
+    gravaSessao(p.local, kEta, 120, 6, kFimDeJaneiro);
+    p.servidor.aplica();
+
+    QSqlDatabase observador = QSqlDatabase::cloneDatabase(db, QStringLiteral("observador"));
+    QVERIFY(observador.open());
+    auto esperando = [&observador] {
+        QSqlQuery q(observador);
+        return q.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'QLM' AND wait_event_type = "
+                      "'Lock'") &&
+                       q.next()
+                   ? q.value(0).toLongLong()
+                   : -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(esperando(), qint64(1), 30000);
+    p.servidor.aplica();
+    QCOMPARE(esperando(), qint64(1)); // aplica() returned with the old batch still waiting
+    QTRY_COMPARE_WITH_TIMEOUT(esperando(), qint64(2), 30000);
+    observador.close();
+    observador = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("observador"));
+
+    QVERIFY(db.commit());
+    QTRY_COMPARE_WITH_TIMEOUT(p.servidor.estadoAtual(), QStringLiteral("Servidor: em dia"), 30000);
+    QCOMPARE(pg.conta("SELECT count(*) FROM qlm.leitura"), qint64(120));
+    QCOMPARE(pg.conta("SELECT count(*) FROM qlm.valor"), qint64(720));
+    QCOMPARE(pg.conta("SELECT leitura_enviada FROM qlm.programa"), qint64(120));
 }
 
 void TstServidorEncaminhador::servidorInacessivel_data()
