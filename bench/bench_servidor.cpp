@@ -267,6 +267,7 @@ void consulta()
         q.exec(QStringLiteral("ANALYZE qlm.valor"));
         std::printf("  %lld rows generated on the server in %lld ms\n",
                     contaServidor(config, QStringLiteral("SELECT count(*) FROM qlm.valor")), t.elapsed());
+        q = QSqlQuery(); // before its connection closes
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("gera"));
