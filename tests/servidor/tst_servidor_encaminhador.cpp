@@ -57,6 +57,50 @@ struct Programa
     ServidorLeituras servidor;
 };
 
+// Another session of the test holds qlm.valor locked, so that a forwarder's batch waits in the
+// middle (a slow server); a third one watches the forwarders' sessions.
+class ValoresTravados
+{
+public:
+    explicit ValoresTravados(BancoPgTeste &pg) : m_db(pg.db())
+    {
+        QString erro;
+        m_ok = garanteEsquemaServidor(m_db, &erro) && m_db.transaction() &&
+               QSqlQuery(m_db).exec("LOCK TABLE qlm.valor IN ACCESS EXCLUSIVE MODE");
+        m_observador = QSqlDatabase::cloneDatabase(m_db, QStringLiteral("observador"));
+        m_ok = m_ok && m_observador.open();
+    }
+    ~ValoresTravados()
+    {
+        m_observador.close();
+        m_observador = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("observador"));
+    }
+    bool ok() const { return m_ok; }
+    // The forwarders' sessions waiting on the lock.
+    qint64 esperando()
+    {
+        return conta("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'QLM' AND "
+                     "wait_event_type = 'Lock'");
+    }
+    // Drops every forwarder's connection, as a network or a server restart does.
+    qint64 derruba()
+    {
+        return conta("SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                     "WHERE application_name = 'QLM') t");
+    }
+    bool solta() { return m_db.commit(); }
+
+private:
+    qint64 conta(const char *sql)
+    {
+        QSqlQuery q(m_observador);
+        return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toLongLong() : -1;
+    }
+    QSqlDatabase m_db, m_observador;
+    bool m_ok = false;
+};
+
 void gravaSessao(BancoLocalTeste &local, const ChaveEstacao &estacao, int leituras, int itens, qint64 inicio)
 {
     for (int i = 0; i < leituras; ++i)
@@ -216,35 +260,14 @@ void TstServidorEncaminhador::conexaoDerrubadaNoMeioDoLote()
 {
     BancoPgTeste pg;
     QVERIFY2(pg.ok(), qPrintable(pg.erro()));
-    QSqlDatabase db = pg.db();
-    QString erro;
-    QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
-    // Another session holds the values' table: the forwarder's batch waits in the middle.
-    QVERIFY(db.transaction());
-    QVERIFY(QSqlQuery(db).exec("LOCK TABLE qlm.valor IN ACCESS EXCLUSIVE MODE"));
+    ValoresTravados trava(pg);
+    QVERIFY(trava.ok());
     Programa p(pg.config(), 25);
     gravaSessao(p.local, kEta, 200, 8, kFimDeJaneiro);
     p.servidor.aplica();
-    BancoPgTeste *banco = &pg;
-    const QString espera = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'QLM' AND "
-                                          "wait_event_type = 'Lock'");
-    QSqlDatabase outra = QSqlDatabase::cloneDatabase(db, QStringLiteral("observador"));
-    {
-        QVERIFY(outra.open());
-        auto conta = [&outra](const QString &sql) {
-            QSqlQuery q(outra);
-            return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(conta(espera), qint64(1), 30000);
-        QCOMPARE(conta("SELECT count(*) FROM (SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                       "application_name = 'QLM') t"),
-                 qint64(1));
-        outra.close();
-    }
-    outra = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("observador"));
-    QVERIFY(db.commit());
-    Q_UNUSED(banco);
+    QTRY_COMPARE_WITH_TIMEOUT(trava.esperando(), qint64(1), 30000);
+    QCOMPARE(trava.derruba(), qint64(1));
+    QVERIFY(trava.solta());
     QTRY_COMPARE_WITH_TIMEOUT(p.servidor.estadoAtual(), QStringLiteral("Servidor: em dia"), 30000);
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.leitura"), qint64(200));
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.valor"), qint64(1600));
@@ -285,34 +308,16 @@ void TstServidorEncaminhador::reconfiguradoNoMeioDoLote()
     // not held until it ends, and the old and the new forwarder between them send everything once.
     BancoPgTeste pg;
     QVERIFY2(pg.ok(), qPrintable(pg.erro()));
-    QSqlDatabase db = pg.db();
-    QString erro;
-    QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
-    QVERIFY(db.transaction());
-    QVERIFY(QSqlQuery(db).exec("LOCK TABLE qlm.valor IN ACCESS EXCLUSIVE MODE"));
+    ValoresTravados trava(pg);
+    QVERIFY(trava.ok());
     Programa p(pg.config(), 30);
     gravaSessao(p.local, kEta, 120, 6, kFimDeJaneiro);
     p.servidor.aplica();
-
-    QSqlDatabase observador = QSqlDatabase::cloneDatabase(db, QStringLiteral("observador"));
-    QVERIFY(observador.open());
-    auto esperando = [&observador] {
-        QSqlQuery q(observador);
-        return q.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'QLM' AND wait_event_type = "
-                      "'Lock'") &&
-                       q.next()
-                   ? q.value(0).toLongLong()
-                   : -1;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(esperando(), qint64(1), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(trava.esperando(), qint64(1), 30000);
     p.servidor.aplica();
-    QCOMPARE(esperando(), qint64(1)); // aplica() returned with the old batch still waiting
-    QTRY_COMPARE_WITH_TIMEOUT(esperando(), qint64(2), 30000);
-    observador.close();
-    observador = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("observador"));
-
-    QVERIFY(db.commit());
+    QCOMPARE(trava.esperando(), qint64(1)); // aplica() returned with the old batch still waiting
+    QTRY_COMPARE_WITH_TIMEOUT(trava.esperando(), qint64(2), 30000);
+    QVERIFY(trava.solta());
     QTRY_COMPARE_WITH_TIMEOUT(p.servidor.estadoAtual(), QStringLiteral("Servidor: em dia"), 30000);
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.leitura"), qint64(120));
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.valor"), qint64(720));
