@@ -7,6 +7,9 @@ qlm_packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools qt6-se
               libgl-dev qt6-qpa-plugins fonts-dejavu-core adwaita-icon-theme qt6-translations-l10n
               desktop-file-utils appstream dpkg-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev
               libqt6opengl6-dev)
+# The readings server: Qt's PostgreSQL driver, libpq for its COPY, and PostgreSQL itself for the
+# tests' throwaway cluster.
+qlm_packages+=(libqt6sql6-psql libpq-dev pkg-config postgresql)
 
 qlm_install_deps()
 {

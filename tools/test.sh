@@ -11,4 +11,9 @@ qlm_install_deps
 preset="${QLM_PRESET:-ci}"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
+# The server tests get a throwaway PostgreSQL cluster of their own, always stopped at the end.
+# shellcheck source=tools/pgtemp.sh
+source tools/pgtemp.sh
+trap qlm_pg_stop EXIT INT TERM
+qlm_pg_start
 ctest --preset "$preset" -j "$(nproc)" "$@"

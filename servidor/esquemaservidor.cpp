@@ -1,0 +1,197 @@
+#include "servidor/esquemaservidor.h"
+
+#include "servidor/conexaoservidor.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Step n takes the schema from version n - 1 to n. Never edit a step that has shipped: add one.
+const char *const kPassos[] = {
+    // 1: stations, items, programs, readings and their values.
+    R"(
+CREATE TABLE qlm.programa (
+    programa integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    uuid uuid NOT NULL,
+    banco text NOT NULL,
+    leitura_enviada bigint NOT NULL DEFAULT 0,
+    visto timestamptz NOT NULL DEFAULT now(),
+    UNIQUE (uuid, banco));
+CREATE TABLE qlm.estacao (
+    estacao bigint PRIMARY KEY,
+    arquivo text NOT NULL,
+    letra text NOT NULL,
+    ident text NOT NULL);
+CREATE TABLE qlm.item (
+    estacao bigint NOT NULL,
+    item bigint NOT NULL,
+    titulo text,
+    unidade text,
+    posicao integer,
+    forma integer,
+    linha text NOT NULL,
+    PRIMARY KEY (estacao, item));
+CREATE TABLE qlm.leitura (
+    estacao bigint NOT NULL,
+    instante timestamptz NOT NULL,
+    programa integer NOT NULL,
+    leitura bigint NOT NULL,
+    tipo smallint NOT NULL,
+    PRIMARY KEY (estacao, programa, leitura, instante)) PARTITION BY RANGE (instante);
+CREATE INDEX ON qlm.leitura (estacao, instante);
+CREATE TABLE qlm.valor (
+    estacao bigint NOT NULL,
+    item bigint NOT NULL,
+    instante timestamptz NOT NULL,
+    programa integer NOT NULL,
+    leitura bigint NOT NULL,
+    numero double precision,
+    texto text,
+    bruto text,
+    PRIMARY KEY (estacao, item, instante, programa, leitura)) PARTITION BY RANGE (instante);
+CREATE TABLE qlm.parametro (
+    estacao bigint NOT NULL,
+    programa integer NOT NULL,
+    leitura bigint NOT NULL,
+    indice integer NOT NULL,
+    instante timestamptz NOT NULL,
+    titulo text,
+    valor text,
+    PRIMARY KEY (estacao, programa, leitura, indice));
+CREATE FUNCTION qlm.garante_meses(de timestamptz, ate timestamptz) RETURNS void LANGUAGE plpgsql AS $f$
+DECLARE
+    mes timestamp := date_trunc('month', de AT TIME ZONE 'UTC');
+    tabela text;
+    particao text;
+BEGIN
+    PERFORM pg_advisory_xact_lock(hashtext('qlm.garante_meses'));
+    WHILE mes <= ate AT TIME ZONE 'UTC' LOOP
+        FOR tabela IN SELECT c.relname FROM pg_partitioned_table p
+                JOIN pg_class c ON c.oid = p.partrelid
+                JOIN pg_namespace n ON n.oid = c.relnamespace
+                WHERE n.nspname = 'qlm' LOOP
+            particao := tabela || '_' || to_char(mes, 'YYYY_MM');
+            IF to_regclass(format('qlm.%I', particao)) IS NULL THEN
+                EXECUTE format('CREATE TABLE qlm.%I PARTITION OF qlm.%I FOR VALUES FROM (%L) TO (%L)',
+                               particao, tabela, mes AT TIME ZONE 'UTC', (mes + interval '1 month') AT TIME ZONE 'UTC');
+            END IF;
+        END LOOP;
+        mes := mes + interval '1 month';
+    END LOOP;
+END
+$f$;
+)",
+    // 2: the journal of exchanges.
+    R"(
+ALTER TABLE qlm.programa ADD COLUMN troca_enviada bigint NOT NULL DEFAULT 0;
+CREATE TABLE qlm.troca (
+    estacao bigint NOT NULL,
+    instante timestamptz NOT NULL,
+    programa integer NOT NULL,
+    troca bigint NOT NULL,
+    duracao integer NOT NULL,
+    tipo smallint NOT NULL,
+    comando text,
+    enviado bytea,
+    recebido bytea,
+    resultado smallint NOT NULL,
+    codigo text,
+    PRIMARY KEY (estacao, programa, troca, instante)) PARTITION BY RANGE (instante);
+)",
+};
+static_assert(std::size(kPassos) == kVersaoEsquemaServidor);
+
+bool executa(QSqlQuery &q, const QString &sql, QString *erro)
+{
+    if (q.exec(sql))
+        return true;
+    if (erro)
+        *erro = motivoErro(q.lastError());
+    return false;
+}
+
+} // namespace
+
+int versaoEsquemaServidor(QSqlDatabase &db, QString *erro)
+{
+    QSqlQuery q(db);
+    if (!executa(q, QStringLiteral("SELECT to_regclass('qlm.esquema') IS NOT NULL"), erro) || !q.next())
+        return -1;
+    if (!q.value(0).toBool())
+        return 0;
+    if (!executa(q, QStringLiteral("SELECT versao FROM qlm.esquema"), erro) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+bool garanteEsquemaServidor(QSqlDatabase &db, QString *erro, int ate)
+{
+    if (!db.transaction()) {
+        if (erro)
+            *erro = motivoErro(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    // The lock's key is an arbitrary constant of this program; it ends with the transaction.
+    const bool ok = [&] {
+        if (!executa(q, QStringLiteral("SELECT pg_advisory_xact_lock(7158000001)"), erro))
+            return false;
+        const int versao = versaoEsquemaServidor(db, erro);
+        if (versao < 0)
+            return false;
+        if (versao > kVersaoEsquemaServidor) {
+            if (erro)
+                *erro = QStringLiteral("o esquema qlm do servidor (versão %1) é mais novo que o deste programa (%2)")
+                            .arg(versao)
+                            .arg(kVersaoEsquemaServidor);
+            return false;
+        }
+        if (versao >= ate)
+            return true;
+        if (versao == 0 && !executa(q,
+                                    QStringLiteral("CREATE SCHEMA IF NOT EXISTS qlm; "
+                                                   "CREATE TABLE qlm.esquema (versao integer NOT NULL); "
+                                                   "INSERT INTO qlm.esquema VALUES (0)"),
+                                    erro))
+            return false;
+        for (int passo = versao + 1; passo <= ate; ++passo) {
+            if (!executa(q, QString::fromUtf8(kPassos[passo - 1]), erro))
+                return false;
+        }
+        q.prepare(QStringLiteral("UPDATE qlm.esquema SET versao = ?"));
+        q.addBindValue(ate);
+        if (!q.exec()) {
+            if (erro)
+                *erro = motivoErro(q.lastError());
+            return false;
+        }
+        return true;
+    }();
+    if (!ok) {
+        // A connection the server dropped has no transaction left to end.
+        if (db.isOpen())
+            db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        if (erro)
+            *erro = motivoErro(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool garanteMeses(QSqlDatabase &db, qint64 deMs, qint64 ateMs, QString *erro)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT qlm.garante_meses(timestamptz 'epoch' + CAST(? AS bigint) * interval '1 ms', "
+                             "timestamptz 'epoch' + CAST(? AS bigint) * interval '1 ms')"));
+    q.addBindValue(deMs);
+    q.addBindValue(ateMs);
+    if (q.exec())
+        return true;
+    if (erro)
+        *erro = motivoErro(q.lastError());
+    return false;
+}
