@@ -3,7 +3,7 @@
 // station boxes, activity indicator), the console bar, the status bar, and the commands of the
 // station file, the views and the serial settings. It owns the program's state, the line
 // tables, the serial link and the modem for the whole run. Widget layer: the record format and
-// the other rules live in plain functions (registroestacao.h, the store, the serial core).
+// the other rules live in plain functions (store/registroestacao.h, the store, the serial core).
 //
 // One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
 // mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,

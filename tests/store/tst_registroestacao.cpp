@@ -1,6 +1,6 @@
 // The station record line: built from the boxes, read back into them.
 
-#include "app/registroestacao.h"
+#include "store/registroestacao.h"
 #include "store/linestore.h"
 
 #include <QTest>
