@@ -131,6 +131,7 @@ void Ronda::para()
         // Between two tries nothing is on the line: the station keeps its last outcome.
         m_pausa->stop();
         fechaEstacao(m_atual->desfecho, m_atual->detalhe);
+        proxima();
     } else {
         mostra(QStringLiteral("parando depois desta estação"));
     }
@@ -183,28 +184,33 @@ void Ronda::mostra(const QString &acao)
 
 void Ronda::proxima()
 {
-    m_atual.reset();
-    m_etapa = Etapa::Livre;
-    ++m_indice;
-    if (m_indice >= m_config.arquivos.size()) {
-        termina();
-        return;
-    }
-    if (m_parar) {
-        for (; m_indice < m_config.arquivos.size(); ++m_indice) {
-            EstacaoRonda e;
-            e.arquivo = m_config.arquivos[m_indice];
-            e.desfecho = Desfecho::NaoLida;
-            m_relatorio.estacoes.append(e);
-            Q_EMIT estacaoConcluida(e);
+    // Files that do not load are reported at once; the loop stops at the first station whose
+    // steps have started, and its last step's answer brings the round back here.
+    for (;;) {
+        m_atual.reset();
+        m_etapa = Etapa::Livre;
+        ++m_indice;
+        if (m_indice >= m_config.arquivos.size()) {
+            termina();
+            return;
         }
-        termina();
-        return;
+        if (m_parar) {
+            for (; m_indice < m_config.arquivos.size(); ++m_indice) {
+                EstacaoRonda e;
+                e.arquivo = m_config.arquivos[m_indice];
+                e.desfecho = Desfecho::NaoLida;
+                m_relatorio.estacoes.append(e);
+                Q_EMIT estacaoConcluida(e);
+            }
+            termina();
+            return;
+        }
+        if (carrega(m_config.arquivos[m_indice]))
+            return;
     }
-    carrega(m_config.arquivos[m_indice]);
 }
 
-void Ronda::carrega(const QString &arquivo)
+bool Ronda::carrega(const QString &arquivo)
 {
     m_atual = std::make_unique<Atual>();
     Atual &a = *m_atual;
@@ -216,13 +222,13 @@ void Ronda::carrega(const QString &arquivo)
     if (erro != 0) {
         const bool ausente = erro == Erro::ArquivoNaoEncontrado || erro == Erro::CaminhoNaoEncontrado;
         fechaEstacao(ausente ? Desfecho::ArquivoAusente : Desfecho::ArquivoIlegivel, textoErro(erro));
-        return;
+        return false;
     }
     a.cfg = a.store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1);
     const QString registro = a.store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
     if (ehSentinela(a.cfg) || ehSentinela(registro)) {
         fechaEstacao(Desfecho::ArquivoIlegivel, QStringLiteral("sem configuração da estação"));
-        return;
+        return false;
     }
     const RegistroEstacao r = leRegistro(registro);
     a.leitura.arquivo = arquivo;
@@ -235,6 +241,7 @@ void Ronda::carrega(const QString &arquivo)
     a.modem = CfgSerial::modoModem(a.cfg);
     a.itens = ItensPagina::CarregaItens(a.store.linhas(Tabela::Estacao));
     tentativa();
+    return true;
 }
 
 void Ronda::tentativa()
@@ -384,6 +391,7 @@ void Ronda::fechaTentativa()
         return;
     }
     fechaEstacao(a.desfecho, a.detalhe);
+    proxima();
 }
 
 void Ronda::fechaEstacao(Desfecho desfecho, const QString &detalhe)
@@ -404,7 +412,6 @@ void Ronda::fechaEstacao(Desfecho desfecho, const QString &detalhe)
     m_relatorio.estacoes.append(a.linha);
     mostra(textoDesfecho(desfecho));
     Q_EMIT estacaoConcluida(a.linha);
-    QMetaObject::invokeMethod(this, &Ronda::proxima, Qt::QueuedConnection);
 }
 
 void Ronda::termina()

@@ -74,7 +74,7 @@ private:
     struct Atual;
 
     void proxima();
-    void carrega(const QString &arquivo);
+    bool carrega(const QString &arquivo); // false when the file gave no station
     void tentativa();
     void aoConcluir(const ResultadoPasso &r);
     void aoPausar();
