@@ -8,19 +8,33 @@ QTimeZone zonaDe(const QDateTime &t)
     return t.timeSpec() == Qt::TimeZone ? t.timeZone() : QTimeZone::systemTimeZone();
 }
 
-// hora on day d in zona, or the end of the gap when the clocks skip it that day.
+QDateTime naZona(const QDateTime &t, const QTimeZone &zona, Qt::TimeSpec spec)
+{
+    return spec == Qt::TimeZone ? t.toTimeZone(zona) : t.toLocalTime();
+}
+
+// hora on day d in zona; the end of the gap when the clocks skip it that day, the first of the
+// two when they pass it twice.
 QDateTime horaDoDia(QDate d, QTime hora, const QTimeZone &zona, Qt::TimeSpec spec)
 {
-    QDateTime t = spec == Qt::TimeZone ? QDateTime(d, hora, zona) : QDateTime(d, hora, spec);
-    if (t.isValid() && t.date() == d && t.time() == hora)
+    const QDateTime t = spec == Qt::TimeZone ? QDateTime(d, hora, zona) : QDateTime(d, hora, spec);
+    if (t.isValid() && t.date() == d && t.time() == hora) {
+        const QTimeZone::OffsetData antes = zona.previousTransition(t);
+        if (antes.atUtc.isValid()) {
+            const int recuo = zona.offsetFromUtc(antes.atUtc.addSecs(-1)) - antes.offsetFromUtc;
+            const QDateTime primeira = naZona(t.addSecs(-recuo), zona, spec);
+            if (recuo > 0 && primeira.date() == d && primeira.time() == hora)
+                return primeira;
+        }
         return t;
+    }
     // In the gap: the first instant after the transition that opened it.
     const QDateTime meiaNoite =
         spec == Qt::TimeZone ? QDateTime(d, QTime(0, 0), zona) : QDateTime(d, QTime(0, 0), spec);
     const QTimeZone::OffsetData transicao = zona.nextTransition(meiaNoite.addSecs(-1));
     if (!transicao.atUtc.isValid())
         return t;
-    return spec == Qt::TimeZone ? transicao.atUtc.toTimeZone(zona) : transicao.atUtc.toLocalTime();
+    return naZona(transicao.atUtc, zona, spec);
 }
 } // namespace
 
