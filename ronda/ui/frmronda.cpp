@@ -154,7 +154,7 @@ FrmRonda::FrmRonda(Ronda &ronda, const QString &arquivoPreferencias, QWidget *pa
     m_relatorio->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_relatorio->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_relatorio->verticalHeader()->hide();
-    m_relatorio->horizontalHeader()->setStretchLastSection(true);
+    m_relatorio->horizontalHeader()->setSectionResizeMode(ColAlarmes, QHeaderView::Stretch);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(topo);
@@ -203,7 +203,7 @@ FrmRonda::FrmRonda(Ronda &ronda, const QString &arquivoPreferencias, QWidget *pa
         mostraRelatorio(m_ronda.relatorio());
     aoAgendar(m_ronda.proximoInicio());
     ajusta();
-    resize(860, 560);
+    resize(940, 580);
 }
 
 FrmRonda::~FrmRonda() = default;
@@ -320,20 +320,19 @@ void FrmRonda::acrescentaLinha(const EstacaoRonda &e)
 {
     const int linha = m_relatorio->rowCount();
     m_relatorio->insertRow(linha);
-    QString resultado = textoDesfecho(e.desfecho);
-    if (!e.detalhe.isEmpty())
-        resultado += QStringLiteral(" (") + e.detalhe + u')';
     const QStringList textos = {QFileInfo(e.arquivo).fileName(),
                                 e.estacao,
                                 hora(e.inicio),
                                 hora(e.fim),
                                 QString::number(e.tentativas),
-                                resultado,
+                                textoDesfecho(e.desfecho),
                                 e.alarmes.join(QStringLiteral(", "))};
     for (int c = 0; c < NumColunas; ++c) {
         auto *item = new QTableWidgetItem(textos[c]);
         if (c == ColArquivo)
             item->setToolTip(QDir::toNativeSeparators(e.arquivo));
+        if (c == ColResultado && !e.detalhe.isEmpty())
+            item->setToolTip(e.detalhe); // the modem's code or the file's error
         if (c == ColResultado && e.desfecho != Desfecho::Lida)
             item->setForeground(QColor(160, 0, 0));
         if (c == ColAlarmes && !e.alarmes.isEmpty())

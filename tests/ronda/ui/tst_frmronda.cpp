@@ -156,7 +156,9 @@ private Q_SLOTS:
         QVERIFY(!janela.findChild<QListWidget *>(QStringLiteral("LstArquivos"))->isEnabled());
         clock.advance(600000);
         QCOMPARE(coluna(janela, 1), QStringList({"Estação B 0001", "Estação C 0002", "Estação D 0003"}));
-        QCOMPARE(coluna(janela, 5), QStringList({"lida", "ocupada (BUSY)", "lida"}));
+        QCOMPARE(coluna(janela, 5), QStringList({"lida", "ocupada", "lida"}));
+        QCOMPARE(janela.findChild<QTableWidget *>(QStringLiteral("TabRelatorio"))->item(1, 5)->toolTip(),
+                 QStringLiteral("BUSY"));
         QCOMPARE(coluna(janela, 6), QStringList({"Nível: Alto", "", "Nível: Alto"}));
         QVERIFY2(estado->text().endsWith(QStringLiteral(": 2 de 3 estações lidas")), qPrintable(estado->text()));
         QVERIFY(janela.findChild<QPushButton *>(QStringLiteral("CmdIniciar"))->isEnabled());
