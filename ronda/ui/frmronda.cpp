@@ -154,6 +154,7 @@ FrmRonda::FrmRonda(Ronda &ronda, const QString &arquivoPreferencias, QWidget *pa
     m_relatorio->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_relatorio->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_relatorio->verticalHeader()->hide();
+    m_relatorio->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_relatorio->horizontalHeader()->setSectionResizeMode(ColAlarmes, QHeaderView::Stretch);
 
     auto *layout = new QVBoxLayout(this);
@@ -339,7 +340,6 @@ void FrmRonda::acrescentaLinha(const EstacaoRonda &e)
             item->setForeground(QColor(160, 0, 0));
         m_relatorio->setItem(linha, c, item);
     }
-    m_relatorio->resizeColumnsToContents();
 }
 
 void FrmRonda::mostraRelatorio(const RelatorioRonda &relatorio)
