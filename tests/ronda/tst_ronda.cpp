@@ -2,9 +2,9 @@
 // and their instants, tries and pauses, outcomes, "Parar", files that are missing or damaged,
 // the readings it hands on and a round that starts at its scheduled time.
 
+#include "arquivoestacao.h"
 #include "executorroteiro.h"
 #include "ronda/ronda.h"
-#include "store/cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,22 +12,8 @@
 #include <QTest>
 
 namespace {
-// A station file as the program writes it: section #1# (serial settings, record), #2# (display
-// items), #3# (parameter titles), CR LF after every line.
-QByteArray arquivoEstacao(const QByteArray &cfg, const QByteArray &registro, const QList<QByteArray> &itens = {},
-                          const QList<QByteArray> &titulos = {})
-{
-    QByteArray b = "\x04#1#\r\n" + cfg + "\r\n" + registro + "\r\n\x05\r\n\x04#2#\r\n";
-    for (const QByteArray &i : itens)
-        b += i + "\r\n";
-    b += "\x05\r\n\x04#3#\r\n";
-    for (const QByteArray &t : titulos)
-        b += t + "\r\n";
-    return Cp1252::encode(QString::fromUtf8(b + "\x05\r\n"));
-}
-
-const QByteArray kModem = "02010111"; // COM1 9600 8N1, echo off, modem, tone
-const QByteArray kLocal = "12010100"; // COM2 9600 8N1, local
+const QString kModem = QStringLiteral("02010111"); // COM1 9600 8N1, echo off, modem, tone
+const QString kLocal = QStringLiteral("12010100"); // COM2 9600 8N1, local
 } // namespace
 
 Q_DECLARE_METATYPE(Desfecho)
@@ -42,10 +28,9 @@ class TstRonda : public QObject
 
     QString escreve(const QString &nome, const QByteArray &bytes)
     {
-        const QString caminho = QDir(m_dir.path()).filePath(nome);
-        QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(caminho));
+        const QString caminho = escreveArquivo(m_dir.path(), nome, bytes);
+        if (caminho.isEmpty())
+            qFatal("cannot write %s", qPrintable(nome));
         return caminho;
     }
 

@@ -1,13 +1,13 @@
 // A round over the serial core against the simulated modem on a pseudo-terminal: the bytes each
 // station puts on the wire, one write at a time (echo, dial, exchange, "+", "+", "+", "ath").
 
+#include "arquivoestacao.h"
 #include "ronda/executorserial.h"
 #include "ronda/ronda.h"
 #include "serial/clock.h"
 #include "serial/modem.h"
 #include "serial/qserialline.h"
 #include "serial/seriallink.h"
-#include "store/cp1252.h"
 #include "toolprocess.h"
 
 #include <QDir>
@@ -46,17 +46,6 @@ private:
     QSerialLine m_porta;
 };
 
-QString escreve(const QTemporaryDir &dir, const QString &nome, const QString &registro)
-{
-    const QString caminho = QDir(dir.path()).filePath(nome);
-    QFile f(caminho);
-    const QByteArray bytes = Cp1252::encode(QStringLiteral("\x04#1#\r\n02010111\r\n") + registro +
-                                            QStringLiteral("\r\n\x05\r\n\x04#2#\r\n\"Temperatura\",1,2, 1,\"C\"\r\n"
-                                                           "\x05\r\n"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(caminho));
-    return caminho;
-}
 } // namespace
 
 class TstRondaPty : public QObject
@@ -83,8 +72,11 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         ConfigRonda config;
-        config.arquivos = {escreve(dir, "b.dat", R"( 0,"0001","5550001", 1,"ATDT")"),
-                           escreve(dir, "c.dat", R"( 1,"0002","5550002", 1,"ATDP")")};
+        const QStringList itens = {QStringLiteral(R"("Temperatura",1,2, 1,"C")")};
+        config.arquivos = {
+            escreveArquivo(dir.path(), "b.dat", arquivoEstacao("02010111", R"( 0,"0001","5550001", 1,"ATDT")", itens)),
+            escreveArquivo(dir.path(), "c.dat", arquivoEstacao("02010111", R"( 1,"0002","5550002", 1,"ATDP")", itens))};
+        QVERIFY(!config.arquivos.contains(QString()));
         config.tentativas = 2;
         config.pausaSegundos = 1;
         QVERIFY(ronda.inicia(config));

@@ -3,10 +3,10 @@
 //   xvfb-run -a -s '-screen 0 1280x800x24' build/dev/tests/ronda/ui/capturas_ronda /tmp/capturas
 // Not a test: it asserts nothing and needs a real display.
 
+#include "../arquivoestacao.h"
 #include "../executorroteiro.h"
 #include "ronda/ronda.h"
 #include "ronda/ui/frmronda.h"
-#include "store/cp1252.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,14 +44,12 @@ int main(int argc, char **argv)
             arquivos << caminho;
             continue;
         }
-        QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        f.write(Cp1252::encode(QStringLiteral("\x04#1#\r\n02010111\r\n %1,\"%2\",\"55500%3\", 1,\"ATDT\"\r\n\x05\r\n"
-                                              "\x04#2#\r\n\"Nível\",2,4, 3,\"20\",\"Alto\"\r\n\x05\r\n")
-                                   .arg(i)
-                                   .arg(1000 + i)
-                                   .arg(i, 2, 10, QLatin1Char('0'))));
+        escreveArquivo(
+            dir.path(), nomes[i],
+            arquivoEstacao(
+                "02010111",
+                QStringLiteral(R"( %1,"%2","55500%3", 1,"ATDT")").arg(i).arg(1000 + i).arg(i, 2, 10, QLatin1Char('0')),
+                {R"("Nível",2,4, 3,"20","Alto")"}));
         arquivos << caminho;
     }
 

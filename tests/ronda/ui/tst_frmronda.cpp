@@ -2,10 +2,10 @@
 // kept in the preferences file, a round started and stopped from the window, the report shown
 // and exported.
 
+#include "../arquivoestacao.h"
 #include "../executorroteiro.h"
 #include "ronda/ronda.h"
 #include "ronda/ui/frmronda.h"
-#include "store/cp1252.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -61,13 +61,9 @@ private Q_SLOTS:
                                                          {"c.dat", R"( 1,"0002","5550002", 1,"ATDT")"},
                                                          {"d.dat", R"( 2,"0003","5550003", 1,"ATDT")"}};
         for (const auto &[nome, registro] : estacoes) {
-            const QString caminho = QDir(m_dir.path()).filePath(nome);
-            QFile f(caminho);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(Cp1252::encode(QStringLiteral("\x04#1#\r\n02010111\r\n") + registro +
-                                   QStringLiteral("\r\n\x05\r\n\x04#2#\r\n\"Nível\",2,4, 3,\"20\",\"Alto\"\r\n"
-                                                  "\x05\r\n")));
-            m_arquivos << caminho;
+            m_arquivos << escreveArquivo(m_dir.path(), nome,
+                                         arquivoEstacao("02010111", registro, {R"("Nível",2,4, 3,"20","Alto")"}));
+            QVERIFY(!m_arquivos.last().isEmpty());
         }
     }
     void init() { QFile::remove(preferencias()); }
