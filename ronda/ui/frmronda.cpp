@@ -116,7 +116,7 @@ FrmRonda::FrmRonda(Ronda &ronda, const QString &arquivoPreferencias, QWidget *pa
     m_horas = new QSpinBox(quando);
     m_horas->setObjectName(QStringLiteral("SpnHoras"));
     m_horas->setRange(1, ConfigRonda::kMaxHoras);
-    m_horas->setSuffix(QStringLiteral(" horas"));
+    m_horas->setSuffix(QStringLiteral(" h")); // "1 horas" would read wrong
     auto *gradeQuando = new QGridLayout(quando);
     gradeQuando->addWidget(agora, 0, 0);
     gradeQuando->addWidget(diaria, 1, 0);
