@@ -4,7 +4,7 @@
 // station file, the views and the serial settings. It owns the line tables and the station
 // session (sessao/sessaoestacao.h: the station, the line, the modem and their state) for the
 // whole run, and shows what the session tells. Widget layer: the record format and the other
-// rules live in plain functions (registroestacao.h, the store, the serial core, the session).
+// rules live in plain functions (store/registroestacao.h, the store, the serial core, the session).
 //
 // One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
 // mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,
