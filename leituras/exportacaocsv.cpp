@@ -1,0 +1,336 @@
+#include "leituras/exportacaocsv.h"
+
+#include "leituras/sqlitedireto.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Readings per batch: the values of a batch are read one item at a time, one key range each.
+constexpr qsizetype kLeiturasPorLote = 2000;
+// Bytes gathered before each write to the file.
+constexpr qsizetype kBufferArquivo = 1 << 20;
+
+QAtomicInt g_conexoes;
+
+// A text cell (UTF-8): quoted when it holds the separator, a quote or a line end.
+void acrescentaTexto(QByteArray &linha, QByteArrayView utf8)
+{
+    const bool aspas =
+        std::any_of(utf8.begin(), utf8.end(), [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
+    if (!aspas) {
+        linha += utf8;
+        return;
+    }
+    linha += '"';
+    for (const char c : utf8) {
+        if (c == '"')
+            linha += '"';
+        linha += c;
+    }
+    linha += '"';
+}
+
+// The number as its shortest exact decimal text, with the decimal comma and no grouping.
+void acrescentaNumero(QByteArray &linha, double valor)
+{
+    QByteArray n = QByteArray::number(valor, 'f', QLocale::FloatingPointShortest);
+    n.replace('.', ',');
+    linha += n;
+}
+
+struct Coluna
+{
+    qint64 item = 0;
+    bool numerica = false; // not a conditional item: its number when it has one
+};
+
+// A cell of a batch, already as the file holds it: a slice of the batch's bytes.
+struct Celula
+{
+    qsizetype inicio = 0;
+    qsizetype tamanho = 0;
+};
+
+// The connection of one export, removed when it ends.
+class Conexao
+{
+public:
+    explicit Conexao(const QString &arquivo)
+        : m_nome(QStringLiteral("exportacao-%1").arg(g_conexoes.fetchAndAddRelaxed(1)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+        db.setDatabaseName(arquivo);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!QFileInfo::exists(arquivo))
+            m_erro = QStringLiteral("o arquivo de leituras não existe");
+        else if (!db.open())
+            m_erro = db.lastError().text();
+    }
+    ~Conexao()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
+    QString erro() const { return m_erro; }
+
+private:
+    QString m_nome;
+    QString m_erro;
+};
+
+ResultadoExportacao falhaBanco(const QString &detalhe)
+{
+    ResultadoExportacao r;
+    r.estado = ResultadoExportacao::Estado::FalhaBanco;
+    r.detalhe = detalhe;
+    return r;
+}
+} // namespace
+
+QString textoExportacao(const ResultadoExportacao &r)
+{
+    switch (r.estado) {
+    case ResultadoExportacao::Estado::Gravado:
+        return QStringLiteral("Exportadas %1 leituras de %2 itens.").arg(r.linhas).arg(r.colunas);
+    case ResultadoExportacao::Estado::Vazio:
+        return QStringLiteral("Não há leituras da estação no período escolhido.");
+    case ResultadoExportacao::Estado::Cancelado:
+        return QStringLiteral("Exportação cancelada.");
+    case ResultadoExportacao::Estado::FalhaBanco:
+        return QStringLiteral("As leituras não puderam ser lidas (%1).").arg(r.detalhe);
+    case ResultadoExportacao::Estado::FalhaArquivo:
+        return QStringLiteral("O arquivo não pôde ser gravado (%1). Nada foi gravado.").arg(r.detalhe);
+    }
+    return {};
+}
+
+ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::function<void(int)> &progresso,
+                               const std::atomic_bool *cancelar)
+{
+    Conexao conexao(pedido.banco);
+    if (!conexao.erro().isEmpty())
+        return falhaBanco(conexao.erro());
+    QSqlDatabase db = conexao.db();
+
+    // The readings in time order, and the station's items that hold a value among them.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT l.id, l.instante FROM leitura l JOIN estacao e ON e.id = l.estacao "
+                             "WHERE e.arquivo = ? AND e.letra = ? AND e.ident = ? AND l.tipo = 0 "
+                             "AND l.instante BETWEEN ? AND ? ORDER BY l.instante, l.id"));
+    q.bindValue(0, pedido.estacao.arquivo);
+    q.bindValue(1, pedido.estacao.letra);
+    q.bindValue(2, pedido.estacao.ident);
+    q.bindValue(3, pedido.de);
+    q.bindValue(4, pedido.ate);
+    if (!q.exec())
+        return falhaBanco(q.lastError().text());
+    std::vector<std::pair<qint64, qint64>> leituras; // id, instante
+    while (q.next())
+        leituras.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
+    q.finish();
+    qint64 menorId = 0, maiorId = -1;
+    if (!leituras.empty()) {
+        const auto [mn, mx] = std::minmax_element(leituras.begin(), leituras.end());
+        menorId = mn->first;
+        maiorId = mx->first;
+    }
+
+    QByteArray cabecalho = QByteArrayLiteral("\xEF\xBB\xBF") + "Data e hora";
+    std::vector<Coluna> colunas;
+    if (!leituras.empty()) {
+        q.prepare(QStringLiteral("SELECT i.id, i.titulo, i.unidade, i.forma FROM item i JOIN estacao e ON e.id = "
+                                 "i.estacao WHERE e.arquivo = ? AND e.letra = ? AND e.ident = ? AND EXISTS "
+                                 "(SELECT 1 FROM valor v WHERE v.item = i.id AND v.leitura BETWEEN ? AND ?) "
+                                 "ORDER BY i.posicao, i.id"));
+        q.bindValue(0, pedido.estacao.arquivo);
+        q.bindValue(1, pedido.estacao.letra);
+        q.bindValue(2, pedido.estacao.ident);
+        q.bindValue(3, menorId);
+        q.bindValue(4, maiorId);
+        if (!q.exec())
+            return falhaBanco(q.lastError().text());
+        while (q.next()) {
+            const QString titulo = q.value(1).toString();
+            const QString unidade = q.value(2).toString();
+            cabecalho += ';';
+            acrescentaTexto(cabecalho,
+                            (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
+            colunas.push_back({q.value(0).toLongLong(), q.value(3).toInt() != 2});
+        }
+        q.finish();
+    }
+    cabecalho += "\r\n";
+
+    ResultadoExportacao r;
+    r.colunas = qint64(colunas.size());
+    QSaveFile arquivo(pedido.destino);
+    auto falhaArquivo = [&arquivo, &r]() {
+        r.estado = ResultadoExportacao::Estado::FalhaArquivo;
+        r.detalhe = arquivo.errorString();
+        arquivo.cancelWriting();
+        return r;
+    };
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return falhaArquivo();
+    QByteArray buffer = cabecalho;
+    buffer.reserve(kBufferArquivo + (1 << 16));
+
+    ComandoSqlite v(handleSqlite(db),
+                    "SELECT leitura, texto, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
+    if (!v.valido()) {
+        arquivo.cancelWriting();
+        return falhaBanco(v.erro().text());
+    }
+    std::vector<Celula> celulas;
+    QByteArray textos; // the batch's cells, one after the other
+    QHash<qint64, qsizetype> linhaDoId;
+    int ultimoProgresso = -1;
+    for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
+        if (cancelar && cancelar->load()) {
+            arquivo.cancelWriting();
+            r.estado = ResultadoExportacao::Estado::Cancelado;
+            return r;
+        }
+        const qsizetype fim = std::min<qsizetype>(inicio + kLeiturasPorLote, qsizetype(leituras.size()));
+        const qsizetype n = fim - inicio;
+        linhaDoId.clear();
+        qint64 a = leituras[inicio].first, b = a;
+        for (qsizetype i = inicio; i < fim; ++i) {
+            linhaDoId.insert(leituras[i].first, i - inicio);
+            a = std::min(a, leituras[i].first);
+            b = std::max(b, leituras[i].first);
+        }
+        celulas.assign(std::size_t(n) * colunas.size(), Celula());
+        textos.clear();
+        sqlite3_stmt *st = v.stmt();
+        for (std::size_t c = 0; c < colunas.size(); ++c) {
+            sqlite3_bind_int64(st, 1, colunas[c].item);
+            sqlite3_bind_int64(st, 2, a);
+            sqlite3_bind_int64(st, 3, b);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto it = linhaDoId.constFind(sqlite3_column_int64(st, 0));
+                if (it == linhaDoId.cend())
+                    continue; // a reading of another batch (ids out of time order)
+                Celula &cel = celulas[std::size_t(*it) * colunas.size() + c];
+                cel.inicio = textos.size();
+                if (colunas[c].numerica && sqlite3_column_type(st, 2) != SQLITE_NULL) {
+                    acrescentaNumero(textos, sqlite3_column_double(st, 2));
+                } else {
+                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                    const QByteArrayView texto(t, t ? sqlite3_column_bytes(st, 1) : 0);
+                    if (texto != QByteArrayView("Sem Registro"))
+                        acrescentaTexto(textos, texto);
+                }
+                cel.tamanho = textos.size() - cel.inicio;
+            }
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                arquivo.cancelWriting();
+                return falhaBanco(v.erro().text());
+            }
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            buffer += QDateTime::fromMSecsSinceEpoch(leituras[inicio + i].second)
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          .toLatin1();
+            for (std::size_t c = 0; c < colunas.size(); ++c) {
+                buffer += ';';
+                const Celula &cel = celulas[std::size_t(i) * colunas.size() + c];
+                buffer += QByteArrayView(textos.constData() + cel.inicio, cel.tamanho);
+            }
+            buffer += "\r\n";
+            if (buffer.size() >= kBufferArquivo) {
+                if (arquivo.write(buffer) != buffer.size())
+                    return falhaArquivo();
+                buffer.clear();
+            }
+        }
+        r.linhas += n;
+        const int feito = int(fim * 1000 / qsizetype(leituras.size()));
+        if (progresso && feito != ultimoProgresso) {
+            ultimoProgresso = feito;
+            progresso(feito);
+        }
+    }
+    if (arquivo.write(buffer) != buffer.size() || !arquivo.commit())
+        return falhaArquivo();
+    r.estado = leituras.empty() ? ResultadoExportacao::Estado::Vazio : ResultadoExportacao::Estado::Gravado;
+    return r;
+}
+
+struct ExportacaoCsv::Privado
+{
+    QThread *linha = nullptr;
+    std::atomic_bool cancelar = false;
+    bool emCurso = false; // until terminada is emitted, on the starting thread
+};
+
+ExportacaoCsv::ExportacaoCsv(QObject *parent) : QObject(parent), d(new Privado) {}
+
+ExportacaoCsv::~ExportacaoCsv()
+{
+    cancela();
+    if (d->linha) {
+        d->linha->wait();
+        delete d->linha;
+    }
+    delete d;
+}
+
+void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
+{
+    if (emCurso())
+        return;
+    if (d->linha) {
+        d->linha->wait();
+        delete d->linha;
+    }
+    d->cancelar = false;
+    d->emCurso = true;
+    d->linha = QThread::create([this, pedido]() {
+        const ResultadoExportacao r = exportaCsv(
+            pedido,
+            [this](int milesimos) {
+                QMetaObject::invokeMethod(
+                    this, [this, milesimos]() { Q_EMIT progresso(milesimos); }, Qt::QueuedConnection);
+            },
+            &d->cancelar);
+        QMetaObject::invokeMethod(
+            this,
+            [this, r]() {
+                d->emCurso = false;
+                Q_EMIT terminada(r);
+            },
+            Qt::QueuedConnection);
+    });
+    d->linha->start();
+}
+
+void ExportacaoCsv::cancela()
+{
+    d->cancelar = true;
+}
+
+bool ExportacaoCsv::emCurso() const
+{
+    return d->emCurso;
+}
