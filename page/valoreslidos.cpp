@@ -4,20 +4,23 @@
 
 #include <QLocale>
 
-QList<ValorLido> valoresLidos(const ItensPagina &itens, const RespostaPreparada &bloco, QChar separador)
+QList<ValorBloco> valoresLidos(const ItensPagina &itens, const RespostaPreparada &bloco, QChar separador)
 {
-    QList<ValorLido> valores;
+    QList<ValorBloco> valores;
     valores.reserve(itens.tamanho());
     for (int i = 0; i < itens.tamanho(); ++i) {
         const ItemTela &item = itens.item(i);
-        ValorLido v;
+        ValorBloco v;
         v.titulo = item.titulo;
-        v.tipo = item.tipo;
-        v.texto = item.valor(bloco, separador);
+        v.unidade = item.unidade;
+        v.forma = int(item.forma);
+        v.posicao = item.posicaoBloco();
+        v.linha = itens.linhas().value(i);
+        v.texto = valorItem(item, bloco, separador);
         // The page's test: position p has a value when p + 1 <= the count of "/".
-        if (item.posicao >= 1 && item.posicao + 1 <= bloco.barras) {
-            v.bruto = bloco.campo(item.posicao + 1);
-            if (item.tipo == 1 || item.tipo == 2) {
+        if (v.posicao >= 1 && v.posicao + 1 <= bloco.barras) {
+            v.bruto = bloco.campo(v.posicao + 1);
+            if (item.forma == FormaItem::Formatado || item.forma == FormaItem::Condicional) {
                 v.numero = numeroInicial(v.bruto);
             } else {
                 bool ok = false;

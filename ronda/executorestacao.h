@@ -2,7 +2,7 @@
 // The line as a round uses it: one station's steps, each as the manual command takes it
 // (configure the port, "Disca", an exchange, "Desliga Fone"). Every call starts one step and
 // ends it with exactly one `concluido`, emitted later, never from inside the call. The program
-// implements it over its station session; tests over a script or the serial core. Core layer.
+// implements it over its station session (ExecutorSessao); tests also over a script. Core layer.
 
 #include "protocol/exchange.h"
 
@@ -27,6 +27,8 @@ public:
     virtual bool reservaLinha() = 0;
     virtual void liberaLinha() = 0;
 
+    // The station file whose steps follow (for the journal); answers nothing.
+    virtual void estacaoAtual(const QString &arquivo) { Q_UNUSED(arquivo) }
     virtual void configuraPorta(const QString &cfgSerial) = 0;
     virtual void disca(const QString &prefixo, const QString &fone) = 0;
     virtual void comunica(TipoTroca tipo, const QString &letra, const QString &ident, const QString &comando) = 0;

@@ -8,46 +8,46 @@
 #include <algorithm>
 #include <cerrno>
 
-QString textoDesfecho(Desfecho desfecho)
+QString textoDesfecho(DesfechoRonda desfecho)
 {
     switch (desfecho) {
-    case Desfecho::Lida:
+    case DesfechoRonda::Lida:
         return QStringLiteral("lida");
-    case Desfecho::Ocupada:
+    case DesfechoRonda::Ocupada:
         return QStringLiteral("ocupada");
-    case Desfecho::SemPortadora:
+    case DesfechoRonda::SemPortadora:
         return QStringLiteral("sem portadora");
-    case Desfecho::NaoAtende:
+    case DesfechoRonda::NaoAtende:
         return QStringLiteral("não atende");
-    case Desfecho::SemTom:
+    case DesfechoRonda::SemTom:
         return QStringLiteral("sem tom de discagem");
-    case Desfecho::FalhaModem:
+    case DesfechoRonda::FalhaModem:
         return QStringLiteral("falha do modem");
-    case Desfecho::Muda:
+    case DesfechoRonda::Muda:
         return QStringLiteral("sem resposta");
-    case Desfecho::PortaPerdida:
+    case DesfechoRonda::PortaPerdida:
         return QStringLiteral("porta perdida");
-    case Desfecho::LinhaOcupada:
+    case DesfechoRonda::LinhaOcupada:
         return QStringLiteral("linha ocupada");
-    case Desfecho::ArquivoAusente:
+    case DesfechoRonda::ArquivoAusente:
         return QStringLiteral("arquivo ausente");
-    case Desfecho::ArquivoIlegivel:
+    case DesfechoRonda::ArquivoIlegivel:
         return QStringLiteral("arquivo ilegível");
-    case Desfecho::NaoLida:
+    case DesfechoRonda::NaoLida:
         return QStringLiteral("não lida (ronda parada)");
     }
     return QString();
 }
 
-bool desfechoRepetivel(Desfecho desfecho)
+bool desfechoRepetivel(DesfechoRonda desfecho)
 {
     switch (desfecho) {
-    case Desfecho::Ocupada:
-    case Desfecho::SemPortadora:
-    case Desfecho::NaoAtende:
-    case Desfecho::SemTom:
-    case Desfecho::FalhaModem:
-    case Desfecho::Muda:
+    case DesfechoRonda::Ocupada:
+    case DesfechoRonda::SemPortadora:
+    case DesfechoRonda::NaoAtende:
+    case DesfechoRonda::SemTom:
+    case DesfechoRonda::FalhaModem:
+    case DesfechoRonda::Muda:
         return true;
     default:
         return false;
@@ -57,7 +57,7 @@ bool desfechoRepetivel(Desfecho desfecho)
 int RelatorioRonda::lidas() const
 {
     return int(std::count_if(estacoes.cbegin(), estacoes.cend(),
-                             [](const EstacaoRonda &e) { return e.desfecho == Desfecho::Lida; }));
+                             [](const EstacaoRonda &e) { return e.desfecho == DesfechoRonda::Lida; }));
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class Desfecho {
+enum class DesfechoRonda {
     Lida,            // read
     Ocupada,         // the modem answered BUSY
     SemPortadora,    // NO CARRIER
@@ -25,18 +25,20 @@ enum class Desfecho {
 };
 
 // "lida", "ocupada", ... as the report and its export show it.
-QString textoDesfecho(Desfecho desfecho);
+QString textoDesfecho(DesfechoRonda desfecho);
 // The outcomes that another try may change, after the pause.
-bool desfechoRepetivel(Desfecho desfecho);
+bool desfechoRepetivel(DesfechoRonda desfecho);
 
 struct EstacaoRonda
 {
     QString arquivo;
     QString estacao; // "Estação B 0001"; empty when the file gave none
+    QString letra;   // the station's key, empty when the file gave none
+    QString ident;
     QDateTime inicio;
     QDateTime fim;
     int tentativas = 0;
-    Desfecho desfecho = Desfecho::NaoLida;
+    DesfechoRonda desfecho = DesfechoRonda::NaoLida;
     QString detalhe;     // the modem's code, or the error number's text
     QStringList alarmes; // "<title>: <text>" of each conditional item showing an alarm text
 };

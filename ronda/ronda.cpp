@@ -27,17 +27,17 @@ QChar separadorDecimal()
     return ponto.isEmpty() ? QChar(u'.') : ponto.front();
 }
 
-Desfecho desfechoDiscagem(const QString &codigo)
+DesfechoRonda desfechoDiscagem(const QString &codigo)
 {
     if (codigo == QLatin1String("BUSY"))
-        return Desfecho::Ocupada;
+        return DesfechoRonda::Ocupada;
     if (codigo == QLatin1String("NO CARRIER"))
-        return Desfecho::SemPortadora;
+        return DesfechoRonda::SemPortadora;
     if (codigo == QLatin1String("NO ANSWER"))
-        return Desfecho::NaoAtende;
+        return DesfechoRonda::NaoAtende;
     if (codigo == QLatin1String("NO DIALTONE"))
-        return Desfecho::SemTom;
-    return Desfecho::FalhaModem;
+        return DesfechoRonda::SemTom;
+    return DesfechoRonda::FalhaModem;
 }
 
 QString textoErro(qint16 numErro)
@@ -60,7 +60,7 @@ struct Ronda::Atual
     LeituraEstacao leitura;
     int tentativa = 0;
     bool discou = false;
-    Desfecho desfecho = Desfecho::NaoLida; // the current try's, once known
+    DesfechoRonda desfecho = DesfechoRonda::NaoLida; // the current try's, once known
     QString detalhe;
 };
 
@@ -198,7 +198,7 @@ void Ronda::proxima()
             for (; m_indice < m_config.arquivos.size(); ++m_indice) {
                 EstacaoRonda e;
                 e.arquivo = m_config.arquivos[m_indice];
-                e.desfecho = Desfecho::NaoLida;
+                e.desfecho = DesfechoRonda::NaoLida;
                 m_relatorio.estacoes.append(e);
                 Q_EMIT estacaoConcluida(e);
             }
@@ -221,13 +221,13 @@ bool Ronda::carrega(const QString &arquivo)
     const qint16 erro = a.store.CarregaLista(arquivo, Tabela::Estacao);
     if (erro != 0) {
         const bool ausente = erro == Erro::ArquivoNaoEncontrado || erro == Erro::CaminhoNaoEncontrado;
-        fechaEstacao(ausente ? Desfecho::ArquivoAusente : Desfecho::ArquivoIlegivel, textoErro(erro));
+        fechaEstacao(ausente ? DesfechoRonda::ArquivoAusente : DesfechoRonda::ArquivoIlegivel, textoErro(erro));
         return false;
     }
     a.cfg = a.store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1);
     const QString registro = a.store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
     if (ehSentinela(a.cfg) || ehSentinela(registro)) {
-        fechaEstacao(Desfecho::ArquivoIlegivel, QStringLiteral("sem configuração da estação"));
+        fechaEstacao(DesfechoRonda::ArquivoIlegivel, QStringLiteral("sem configuração da estação"));
         return false;
     }
     const RegistroEstacao r = leRegistro(registro);
@@ -236,10 +236,13 @@ bool Ronda::carrega(const QString &arquivo)
     a.leitura.ident = r.ident;
     a.leitura.leitura = m_config.leitura;
     a.linha.estacao = QStringLiteral("Estação %1 %2").arg(a.leitura.letra, r.ident);
+    a.linha.letra = a.leitura.letra;
+    a.linha.ident = r.ident;
     a.fone = r.fone;
     a.prefixo = r.cmdAT.isEmpty() ? CfgSerial::prefixoDiscagem(a.cfg) : r.cmdAT;
     a.modem = CfgSerial::modoModem(a.cfg);
     a.itens = ItensPagina::CarregaItens(a.store.linhas(Tabela::Estacao));
+    m_executor.estacaoAtual(arquivo);
     tentativa();
     return true;
 }
@@ -249,7 +252,7 @@ void Ronda::tentativa()
     Atual &a = *m_atual;
     ++a.tentativa;
     a.discou = false;
-    a.desfecho = Desfecho::NaoLida;
+    a.desfecho = DesfechoRonda::NaoLida;
     a.detalhe.clear();
     m_etapa = Etapa::Porta;
     mostra(a.tentativa > 1
@@ -280,9 +283,9 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
     switch (m_etapa) {
     case Etapa::Porta:
         if (r.recusada)
-            aposLeitura(Desfecho::LinhaOcupada);
+            aposLeitura(DesfechoRonda::LinhaOcupada);
         else if (r.numErro != 0)
-            aposLeitura(Desfecho::PortaPerdida, textoErro(r.numErro));
+            aposLeitura(DesfechoRonda::PortaPerdida, textoErro(r.numErro));
         else if (a.modem) {
             m_etapa = Etapa::Discagem;
             a.discou = true;
@@ -294,9 +297,9 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
         return;
     case Etapa::Discagem:
         if (r.recusada)
-            aposLeitura(Desfecho::LinhaOcupada);
+            aposLeitura(DesfechoRonda::LinhaOcupada);
         else if (r.numErro != 0)
-            aposLeitura(Desfecho::PortaPerdida, textoErro(r.numErro));
+            aposLeitura(DesfechoRonda::PortaPerdida, textoErro(r.numErro));
         else if (r.texto.contains(QLatin1String("CONNECT")))
             primeiraLeitura();
         else
@@ -304,13 +307,13 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
         return;
     case Etapa::Variaveis: {
         if (r.recusada || r.numErro != 0) {
-            aposLeitura(r.recusada ? Desfecho::LinhaOcupada : Desfecho::PortaPerdida,
+            aposLeitura(r.recusada ? DesfechoRonda::LinhaOcupada : DesfechoRonda::PortaPerdida,
                         r.recusada ? QString() : textoErro(r.numErro));
             return;
         }
         const RespostaPreparada bloco = PreparaResposta(r.texto);
         if (bloco.quantidade() == 0) {
-            aposLeitura(Desfecho::Muda);
+            aposLeitura(DesfechoRonda::Muda);
             return;
         }
         a.leitura.momento = m_clock.currentDateTime();
@@ -320,7 +323,7 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
             m_etapa = Etapa::PausaGeral;
             m_pausa->start(kPausaGeral);
         } else {
-            aposLeitura(Desfecho::Lida);
+            aposLeitura(DesfechoRonda::Lida);
         }
         return;
     }
@@ -328,18 +331,18 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
         // The variables are read: a parameter answer that fails leaves the parameters empty.
         if (!r.recusada && r.numErro == 0)
             a.leitura.parametros = LeParametros(a.store, PreparaResposta(r.texto));
-        aposLeitura(Desfecho::Lida);
+        aposLeitura(DesfechoRonda::Lida);
         return;
     case Etapa::Relatorio:
         if (r.recusada || r.numErro != 0) {
-            aposLeitura(r.recusada ? Desfecho::LinhaOcupada : Desfecho::PortaPerdida,
+            aposLeitura(r.recusada ? DesfechoRonda::LinhaOcupada : DesfechoRonda::PortaPerdida,
                         r.recusada ? QString() : textoErro(r.numErro));
         } else if (r.texto.size() > kRelatorioMinimo) {
             a.leitura.momento = m_clock.currentDateTime();
             a.leitura.relatorio = r.texto;
-            aposLeitura(Desfecho::Lida);
+            aposLeitura(DesfechoRonda::Lida);
         } else {
-            aposLeitura(Desfecho::Muda);
+            aposLeitura(DesfechoRonda::Muda);
         }
         return;
     case Etapa::Desligamento:
@@ -366,7 +369,7 @@ void Ronda::aoPausar()
     }
 }
 
-void Ronda::aposLeitura(Desfecho desfecho, const QString &detalhe)
+void Ronda::aposLeitura(DesfechoRonda desfecho, const QString &detalhe)
 {
     Atual &a = *m_atual;
     a.desfecho = desfecho;
@@ -394,7 +397,7 @@ void Ronda::fechaTentativa()
     proxima();
 }
 
-void Ronda::fechaEstacao(Desfecho desfecho, const QString &detalhe)
+void Ronda::fechaEstacao(DesfechoRonda desfecho, const QString &detalhe)
 {
     Atual &a = *m_atual;
     m_etapa = Etapa::Livre;
@@ -402,9 +405,9 @@ void Ronda::fechaEstacao(Desfecho desfecho, const QString &detalhe)
     a.linha.tentativas = a.tentativa;
     a.linha.desfecho = desfecho;
     a.linha.detalhe = detalhe;
-    if (desfecho == Desfecho::Lida) {
-        for (const ValorLido &v : std::as_const(a.leitura.valores)) {
-            if (v.tipo == 2 && !v.texto.isEmpty() && m_config.textosAlarme.contains(v.texto))
+    if (desfecho == DesfechoRonda::Lida) {
+        for (const ValorBloco &v : std::as_const(a.leitura.valores)) {
+            if (v.forma == 2 && !v.texto.isEmpty() && m_config.textosAlarme.contains(v.texto))
                 a.linha.alarmes.append(v.titulo + QStringLiteral(": ") + v.texto);
         }
         Q_EMIT leituraEstacao(a.leitura);

@@ -28,10 +28,10 @@ struct LeituraEstacao
     QString ident;
     QDateTime momento; // when its answer came (wall clock)
     LeituraRonda leitura = LeituraRonda::Variaveis;
-    QString resposta;         // the block answer as received (variables and "Geral")
-    QList<ValorLido> valores; // one per display item, in the order of section #2#
-    QStringList parametros;   // "Geral": "<title> = <value>" per parameter reported
-    QString relatorio;        // the report, as received
+    QString resposta;          // the block answer as received (variables and "Geral")
+    QList<ValorBloco> valores; // one per display item, in the order of section #2#
+    QStringList parametros;    // "Geral": "<title> = <value>" per parameter reported
+    QString relatorio;         // the report, as received
 };
 
 class Ronda : public QObject
@@ -79,9 +79,9 @@ private:
     void aoConcluir(const ResultadoPasso &r);
     void aoPausar();
     void primeiraLeitura();
-    void aposLeitura(Desfecho desfecho, const QString &detalhe = {});
+    void aposLeitura(DesfechoRonda desfecho, const QString &detalhe = {});
     void fechaTentativa();
-    void fechaEstacao(Desfecho desfecho, const QString &detalhe);
+    void fechaEstacao(DesfechoRonda desfecho, const QString &detalhe);
     void termina();
     void armaAgenda(const QDateTime &ultimo);
     void aoAgendar();

@@ -334,7 +334,7 @@ void FrmRonda::acrescentaLinha(const EstacaoRonda &e)
             item->setToolTip(QDir::toNativeSeparators(e.arquivo));
         if (c == ColResultado && !e.detalhe.isEmpty())
             item->setToolTip(e.detalhe); // the modem's code or the file's error
-        if (c == ColResultado && e.desfecho != Desfecho::Lida)
+        if (c == ColResultado && e.desfecho != DesfechoRonda::Lida)
             item->setForeground(QColor(160, 0, 0));
         if (c == ColAlarmes && !e.alarmes.isEmpty())
             item->setForeground(QColor(160, 0, 0));

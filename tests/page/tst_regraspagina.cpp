@@ -464,7 +464,7 @@ void TstRegrasPagina::valoresLidos()
 {
     QFETCH(QString, linha);
     QFETCH(bool, temNumero);
-    const QList<ValorLido> v =
+    const QList<ValorBloco> v =
         ::valoresLidos(ItensPagina::deLinhas({linha}), PreparaResposta(QStringLiteral("V/12/7.5/abc//-3/")), u',');
     QCOMPARE(v.size(), 1);
     QTEST(v[0].bruto, "bruto");

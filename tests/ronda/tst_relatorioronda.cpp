@@ -21,7 +21,7 @@ RelatorioRonda exemplo()
     lida.inicio = t0;
     lida.fim = t0.addMSecs(12500);
     lida.tentativas = 1;
-    lida.desfecho = Desfecho::Lida;
+    lida.desfecho = DesfechoRonda::Lida;
     lida.alarmes = {QStringLiteral("Nível: Alto"), QStringLiteral("Bomba 2: Falha")};
     EstacaoRonda ocupada;
     ocupada.arquivo = QStringLiteral("/dados/a;b \"c\".dat"); // a separator and quotes in a field
@@ -29,13 +29,13 @@ RelatorioRonda exemplo()
     ocupada.inicio = t0.addMSecs(12500);
     ocupada.fim = t0.addSecs(104);
     ocupada.tentativas = 3;
-    ocupada.desfecho = Desfecho::Ocupada;
+    ocupada.desfecho = DesfechoRonda::Ocupada;
     ocupada.detalhe = QStringLiteral("BUSY");
     EstacaoRonda ausente;
     ausente.arquivo = QStringLiteral("/dados/sumido.dat");
     ausente.inicio = t0.addSecs(104);
     ausente.fim = t0.addSecs(104);
-    ausente.desfecho = Desfecho::ArquivoAusente;
+    ausente.desfecho = DesfechoRonda::ArquivoAusente;
     EstacaoRonda naoLida;
     naoLida.arquivo = QStringLiteral("/dados/depois.dat");
     r.estacoes = {lida, ocupada, ausente, naoLida};

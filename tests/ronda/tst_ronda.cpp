@@ -16,7 +16,7 @@ const QString kModem = QStringLiteral("02010111"); // COM1 9600 8N1, echo off, m
 const QString kLocal = QStringLiteral("12010100"); // COM2 9600 8N1, local
 } // namespace
 
-Q_DECLARE_METATYPE(Desfecho)
+Q_DECLARE_METATYPE(DesfechoRonda)
 Q_DECLARE_METATYPE(LeituraRonda)
 Q_DECLARE_METATYPE(Agenda)
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         const RelatorioRonda &rel = r.ronda.relatorio();
         QCOMPARE(rel.estacoes.size(), 2);
         QCOMPARE(rel.estacoes[0].estacao, QStringLiteral("Estação B 0001"));
-        QCOMPARE(rel.estacoes[0].desfecho, Desfecho::Lida);
+        QCOMPARE(rel.estacoes[0].desfecho, DesfechoRonda::Lida);
         QCOMPARE(rel.estacoes[0].tentativas, 1);
         QCOMPARE(rel.estacoes[0].inicio.msecsTo(rel.estacoes[0].fim), 12000);
         QCOMPARE(rel.estacoes[0].alarmes, QStringList({"Nível: Falha"}));
@@ -138,28 +138,29 @@ private Q_SLOTS:
         QTest::addColumn<LeituraRonda>("leitura");
         QTest::addColumn<QStringList>("respostas");
         QTest::addColumn<QStringList>("passos");
-        QTest::addColumn<Desfecho>("desfecho");
+        QTest::addColumn<DesfechoRonda>("desfecho");
         QTest::newRow("the variables") << LeituraRonda::Variaveis << QStringList()
                                        << QStringList({"4500 troca 0 B 0001 3,3,3,3", "7500 desliga"})
-                                       << Desfecho::Lida;
+                                       << DesfechoRonda::Lida;
         // As "Geral": the variables, 500 ms, the parameters.
         QTest::newRow("variables and parameters")
             << LeituraRonda::Geral << QStringList()
             << QStringList({"4500 troca 0 B 0001 3,3,3,3", "8000 troca 1 B 0001 7,7,7,7", "11000 desliga"})
-            << Desfecho::Lida;
+            << DesfechoRonda::Lida;
         QTest::newRow("the report") << LeituraRonda::Relatorio << QStringList({"RELATORIO 2026\r\n"})
-                                    << QStringList({"4500 troca 2 B 0001 3,3,3,3", "7500 desliga"}) << Desfecho::Lida;
+                                    << QStringList({"4500 troca 2 B 0001 3,3,3,3", "7500 desliga"})
+                                    << DesfechoRonda::Lida;
         // Nine characters are no report, as for the "Relatório" command.
         QTest::newRow("a report too short")
             << LeituraRonda::Relatorio << QStringList({"123456789"})
-            << QStringList({"4500 troca 2 B 0001 3,3,3,3", "7500 desliga"}) << Desfecho::Muda;
+            << QStringList({"4500 troca 2 B 0001 3,3,3,3", "7500 desliga"}) << DesfechoRonda::Muda;
     }
     void oQueLer()
     {
         QFETCH(LeituraRonda, leitura);
         QFETCH(QStringList, respostas);
         QFETCH(QStringList, passos);
-        QFETCH(Desfecho, desfecho);
+        QFETCH(DesfechoRonda, desfecho);
         Rodada r;
         r.executor.respostas[QStringLiteral("B")] = respostas;
         ConfigRonda config;
@@ -171,13 +172,13 @@ private Q_SLOTS:
         r.clock.advance(60000);
         QCOMPARE(r.executor.passos.mid(3, passos.size()), passos);
         QCOMPARE(r.ronda.relatorio().estacoes.value(0).desfecho, desfecho);
-        QCOMPARE(r.leituras.size(), desfecho == Desfecho::Lida ? 1 : 0);
+        QCOMPARE(r.leituras.size(), desfecho == DesfechoRonda::Lida ? 1 : 0);
         if (leitura == LeituraRonda::Geral) {
             // The block answer "V/12/7.5/abc/25/" also stands for the parameters here.
             QCOMPARE(r.leituras[0].parametros,
                      QStringList({"Pressão alvo = 12", "Parâmetro 2 = 7.5", "Parâmetro 3 = abc", "Parâmetro 4 = 25"}));
         }
-        if (leitura == LeituraRonda::Relatorio && desfecho == Desfecho::Lida)
+        if (leitura == LeituraRonda::Relatorio && desfecho == DesfechoRonda::Lida)
             QCOMPARE(r.leituras[0].relatorio, respostas[0]);
     }
 
@@ -186,30 +187,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("discagens");
         QTest::addColumn<QStringList>("respostas");
         QTest::addColumn<int>("tentativas");
-        QTest::addColumn<Desfecho>("desfecho");
+        QTest::addColumn<DesfechoRonda>("desfecho");
         QTest::addColumn<int>("feitas");
         QTest::addColumn<QString>("detalhe");
         QTest::newRow("busy, then connects")
-            << QStringList({"BUSY"}) << QStringList() << 3 << Desfecho::Lida << 2 << QString();
+            << QStringList({"BUSY"}) << QStringList() << 3 << DesfechoRonda::Lida << 2 << QString();
         QTest::newRow("busy every time") << QStringList({"BUSY", "BUSY", "BUSY"}) << QStringList() << 3
-                                         << Desfecho::Ocupada << 3 << "BUSY";
+                                         << DesfechoRonda::Ocupada << 3 << "BUSY";
         QTest::newRow("no carrier, one try")
-            << QStringList({"NO CARRIER"}) << QStringList() << 1 << Desfecho::SemPortadora << 1 << "NO CARRIER";
+            << QStringList({"NO CARRIER"}) << QStringList() << 1 << DesfechoRonda::SemPortadora << 1 << "NO CARRIER";
         QTest::newRow("no answer, then no dial tone") << QStringList({"NO ANSWER", "NO DIALTONE"}) << QStringList() << 2
-                                                      << Desfecho::SemTom << 2 << "NO DIALTONE";
+                                                      << DesfechoRonda::SemTom << 2 << "NO DIALTONE";
         QTest::newRow("the modem gives up")
-            << QStringList({"", ""}) << QStringList() << 2 << Desfecho::FalhaModem << 2 << QString();
+            << QStringList({"", ""}) << QStringList() << 2 << DesfechoRonda::FalhaModem << 2 << QString();
         // Connected, and the station says nothing (or noise without a block).
-        QTest::newRow("silent station") << QStringList() << QStringList({"", "\r\n?", ""}) << 3 << Desfecho::Muda << 3
-                                        << QString();
-        QTest::newRow("silent once") << QStringList() << QStringList({"x/1"}) << 3 << Desfecho::Lida << 2 << QString();
+        QTest::newRow("silent station") << QStringList() << QStringList({"", "\r\n?", ""}) << 3 << DesfechoRonda::Muda
+                                        << 3 << QString();
+        QTest::newRow("silent once") << QStringList() << QStringList({"x/1"}) << 3 << DesfechoRonda::Lida << 2
+                                     << QString();
     }
     void tentativas()
     {
         QFETCH(QStringList, discagens);
         QFETCH(QStringList, respostas);
         QFETCH(int, tentativas);
-        QFETCH(Desfecho, desfecho);
+        QFETCH(DesfechoRonda, desfecho);
         QFETCH(int, feitas);
         QFETCH(QString, detalhe);
         Rodada r;
@@ -257,9 +259,9 @@ private Q_SLOTS:
         const RelatorioRonda &rel = r.ronda.relatorio();
         QVERIFY(rel.parada);
         QCOMPARE(rel.estacoes.size(), 3);
-        QCOMPARE(rel.estacoes[0].desfecho, Desfecho::Lida);
-        QCOMPARE(rel.estacoes[1].desfecho, Desfecho::NaoLida);
-        QCOMPARE(rel.estacoes[2].desfecho, Desfecho::NaoLida);
+        QCOMPARE(rel.estacoes[0].desfecho, DesfechoRonda::Lida);
+        QCOMPARE(rel.estacoes[1].desfecho, DesfechoRonda::NaoLida);
+        QCOMPARE(rel.estacoes[2].desfecho, DesfechoRonda::NaoLida);
         QCOMPARE(rel.estacoes[2].tentativas, 0);
         QCOMPARE(r.terminadas, 1);
         QVERIFY(!r.ronda.emAndamento());
@@ -278,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(r.executor.passos.last(), QStringLiteral("20000 libera"));
         QCOMPARE(r.executor.passos.filter(QStringLiteral(" porta ")).size(), 1);
         const RelatorioRonda &rel = r.ronda.relatorio();
-        QCOMPARE(rel.estacoes[0].desfecho, Desfecho::Ocupada);
+        QCOMPARE(rel.estacoes[0].desfecho, DesfechoRonda::Ocupada);
         QCOMPARE(rel.estacoes[0].tentativas, 1);
         QCOMPARE(rel.estacoes[0].fim.msecsTo(rel.fim), 0);
         QVERIFY(rel.parada);
@@ -300,11 +302,12 @@ private Q_SLOTS:
         QVERIFY(r.ronda.inicia(config));
         r.clock.advance(600000);
         const RelatorioRonda &rel = r.ronda.relatorio();
-        QList<Desfecho> desfechos;
+        QList<DesfechoRonda> desfechos;
         for (const EstacaoRonda &e : rel.estacoes)
             desfechos << e.desfecho;
-        QCOMPARE(desfechos, QList<Desfecho>({Desfecho::Lida, Desfecho::ArquivoAusente, Desfecho::ArquivoIlegivel,
-                                             Desfecho::Lida, Desfecho::Lida, Desfecho::ArquivoAusente}));
+        QCOMPARE(desfechos, QList<DesfechoRonda>({DesfechoRonda::Lida, DesfechoRonda::ArquivoAusente,
+                                                  DesfechoRonda::ArquivoIlegivel, DesfechoRonda::Lida,
+                                                  DesfechoRonda::Lida, DesfechoRonda::ArquivoAusente}));
         QCOMPARE(rel.estacoes[1].tentativas, 0);
         QVERIFY(!rel.estacoes[1].detalhe.isEmpty());
         QCOMPARE(r.leituras.size(), 3);
@@ -323,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(r.executor.passos.filter(QStringLiteral("disca")), QStringList());
         QCOMPARE(r.executor.passos.filter(QStringLiteral(" porta ")).size(), 3);
         for (const EstacaoRonda &e : r.ronda.relatorio().estacoes) {
-            QCOMPARE(e.desfecho, Desfecho::PortaPerdida);
+            QCOMPARE(e.desfecho, DesfechoRonda::PortaPerdida);
             QVERIFY(!e.detalhe.isEmpty());
         }
     }
