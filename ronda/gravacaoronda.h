@@ -4,13 +4,12 @@
 // station file per round. The database may come later or never (setBanco): without it nothing
 // is kept and the round runs the same. Core layer (QtCore + QtSql).
 
+#include "leituras/bancoleituras.h"
 #include "leituras/registros.h"
 #include "ronda/ronda.h"
 
 #include <QObject>
 #include <QPointer>
-
-class BancoLeituras;
 
 // The records a page reading of the same station file gives.
 LeituraVariaveis leituraVariaveis(const LeituraEstacao &leitura);
