@@ -27,8 +27,13 @@ public:
     virtual bool reservaLinha() = 0;
     virtual void liberaLinha() = 0;
 
-    // The station file whose steps follow (for the journal); answers nothing.
-    virtual void estacaoAtual(const QString &arquivo) { Q_UNUSED(arquivo) }
+    // The station whose steps follow (for the journal): its file, letter and identifier.
+    virtual void estacaoAtual(const QString &arquivo, const QString &letra, const QString &ident)
+    {
+        Q_UNUSED(arquivo)
+        Q_UNUSED(letra)
+        Q_UNUSED(ident)
+    }
     virtual void configuraPorta(const QString &cfgSerial) = 0;
     virtual void disca(const QString &prefixo, const QString &fone) = 0;
     virtual void comunica(TipoTroca tipo, const QString &letra, const QString &ident, const QString &comando) = 0;

@@ -33,10 +33,12 @@ template <typename Passo> void ExecutorSessao::agenda(Passo passo)
     QTimer::singleShot(0, this, [this, passo] { Q_EMIT concluido(passo()); });
 }
 
-void ExecutorSessao::estacaoAtual(const QString &arquivo)
+void ExecutorSessao::estacaoAtual(const QString &arquivo, const QString &letra, const QString &ident)
 {
     m_estacao = Estacao();
     m_estacao.arquivo = arquivo;
+    m_estacao.letra = letra;
+    m_estacao.ident = ident;
 }
 
 void ExecutorSessao::configuraPorta(const QString &cfgSerial)

@@ -20,7 +20,7 @@ public:
     bool reservaLinha() override;
     void liberaLinha() override;
 
-    void estacaoAtual(const QString &arquivo) override;
+    void estacaoAtual(const QString &arquivo, const QString &letra, const QString &ident) override;
     void configuraPorta(const QString &cfgSerial) override;
     void disca(const QString &prefixo, const QString &fone) override;
     void comunica(TipoTroca tipo, const QString &letra, const QString &ident, const QString &comando) override;

@@ -242,7 +242,7 @@ bool Ronda::carrega(const QString &arquivo)
     a.prefixo = r.cmdAT.isEmpty() ? CfgSerial::prefixoDiscagem(a.cfg) : r.cmdAT;
     a.modem = CfgSerial::modoModem(a.cfg);
     a.itens = ItensPagina::CarregaItens(a.store.linhas(Tabela::Estacao));
-    m_executor.estacaoAtual(arquivo);
+    m_executor.estacaoAtual(arquivo, a.leitura.letra, a.leitura.ident);
     tentativa();
     return true;
 }

@@ -25,7 +25,7 @@ class LinhaGravada : public SerialLine
 public:
     LinhaGravada()
     {
-        connect(&m_porta, &SerialLine::notified, this, &SerialLine::notified);
+        connect(&m_porta, &SerialLine::notificada, this, &SerialLine::notificada);
         connect(&m_porta, &SerialLine::linhaPerdida, this, &SerialLine::linhaPerdida);
         m_tempo.start();
     }
@@ -70,7 +70,7 @@ QStringList regrasModem()
             "--atraso",          "0",
             "--numero",          "5550001=;letra=B;ident=0001;variaveis=7,21.5,9",
             "--numero",          "5550002=;letra=C;ident=0002;variaveis=8,22.5,11",
-            "--numero",          "5550003=;letra=D;ident=0003;variaveis=9,23.5,12",
+            "--numero",          "5550003=;letra=D;ident=0003;variaveis=12,23.5,12",
             "--numero",          "5550004=BUSY",
             "--numero",          "5550005=;muda"};
 }
@@ -174,14 +174,17 @@ void TstRondaPty::cincoNumeros()
                                  "ath\r"};
     };
     const QList<QByteArray> ocupada = {"ate0\r", "ATDT5550004\r", "+", "+", "+", "ath\r"};
-    const QList<QByteArray> muda = lida("E", "0005", "5550005");
+    const QList<QByteArray> muda = lida("F", "0005", "5550005");
     QCOMPARE(linha.escritas, lida("B", "0001", "5550001") + lida("C", "0002", "5550002") +
                                  lida("D", "0003", "5550003") + ocupada + ocupada + muda + muda);
 
     // Every step was a session command on the round's station, for the journal.
     QVERIFY(!trocas.isEmpty());
-    for (const Troca &t : std::as_const(trocas))
-        QVERIFY2(arquivos.contains(t.arquivo), qPrintable(t.arquivo));
+    for (const Troca &t : std::as_const(trocas)) {
+        const int i = int(arquivos.indexOf(t.arquivo));
+        QVERIFY2(i >= 0, qPrintable(t.arquivo));
+        QCOMPARE(t.ident, QStringLiteral("000%1").arg(i + 1));
+    }
     QCOMPARE(trocas.first().tipo, TipoComando::Discagem);
     QCOMPARE(trocas.last().tipo, TipoComando::Desligamento);
 
@@ -194,7 +197,7 @@ void TstRondaPty::cincoNumeros()
         QCOMPARE(rel.estacoes[i].desfecho, desfechos[i]);
         QCOMPARE(rel.estacoes[i].tentativas, tentativas[i]);
     }
-    QCOMPARE(rel.estacoes[0].alarmes, QStringList{}); // 7 is not above 10
+    QCOMPARE(rel.estacoes[0].alarmes, QStringList{}); // 7 is not above 10; 12 is
     QCOMPARE(rel.estacoes[2].alarmes, QStringList{QStringLiteral("Nível: Alto")});
 
     // The three readings, under the same key as a page reading of the file.
