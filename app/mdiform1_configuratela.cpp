@@ -58,7 +58,7 @@ void MDIForm1::ConfiguraTela()
             }
         }
         if (r.arquivoMudou && r.erroEstacao == 0)
-            Q_EMIT arquivoEscolhido(m_state.ArquivoAtual); // the recent files, as "Salvar Como"
+            Q_EMIT arquivoEscolhido(m_sessao.arquivoAtual()); // the recent files, as "Salvar Como"
         if (pagina)
             pagina->substituiItens(gravacao.linhas, r.legenda);
         return true;
