@@ -76,13 +76,11 @@ int main(int argc, char **argv)
     janela.AbreRonda();
     auto *frm = janela.areaMdi()->findChild<FrmRonda *>();
     frm->setConfig(config);
-    if (QMdiSubWindow *sub = janela.areaMdi()->activeSubWindow())
-        sub->setGeometry(0, 0, 900, 560);
 
     bool capturou = false;
     QObject::connect(&janela.ronda(), &Ronda::progresso, &janela, [&](const QString &texto) {
         if (!capturou && texto.startsWith(QLatin1String("Ronda: 3 de 5")) &&
-            texto.endsWith(QLatin1String("lendo variáveis"))) {
+            texto.endsWith(QStringLiteral("lendo variáveis"))) {
             capturou = true;
             QTimer::singleShot(200, &janela, [&] { salva(&janela, pasta, QStringLiteral("ronda-em-andamento")); });
         }
