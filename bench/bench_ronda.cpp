@@ -78,6 +78,18 @@ int main(int argc, char **argv)
     qint64 somaTrocasMs = 0;
     QObject::connect(&sessao, &SessaoEstacao::trocaConcluida,
                      [&somaTrocasMs](const Troca &t) { somaTrocasMs += t.duracaoMs; });
+    // The port configuration is no exchange of the journal: its "ate0" and the wait for the
+    // modem's answer are timed from its progress to the next step's.
+    qint64 somaPortaMs = 0;
+    QElapsedTimer porta;
+    QObject::connect(&ronda, &Ronda::progresso, [&](const QString &texto) {
+        if (porta.isValid()) {
+            somaPortaMs += porta.elapsed();
+            porta.invalidate();
+        }
+        if (texto.contains(QStringLiteral("configurando a porta")))
+            porta.start();
+    });
     QList<long> rss;
     QObject::connect(&ronda, &Ronda::estacaoConcluida, [&rss](const EstacaoRonda &) { rss << rssKb(); });
     QEventLoop fim;
@@ -96,10 +108,13 @@ int main(int argc, char **argv)
 
     std::printf("stations: %d, read: %d\n", n, ronda.relatorio().lidas());
     std::printf("round wall time:            %lld ms\n", static_cast<long long>(paredeMs));
+    const qint64 somaMs = somaTrocasMs + somaPortaMs;
     std::printf("sum of the exchanges' own:  %lld ms (dial, quiet waits, hang-up guard)\n",
                 static_cast<long long>(somaTrocasMs));
-    std::printf("beyond them:                %lld ms (%.2f %%)\n", static_cast<long long>(paredeMs - somaTrocasMs),
-                100.0 * double(paredeMs - somaTrocasMs) / double(somaTrocasMs));
+    std::printf("port configurations:        %lld ms (\"ate0\" and the modem's answer)\n",
+                static_cast<long long>(somaPortaMs));
+    std::printf("beyond both:                %lld ms (%.2f %%)\n", static_cast<long long>(paredeMs - somaMs),
+                100.0 * double(paredeMs - somaMs) / double(somaMs));
     std::printf("process CPU during round:   %.3f s (%.2f %% of one core)\n", cpu,
                 100.0 * cpu * 1000.0 / double(paredeMs));
     if (!rss.isEmpty()) {
