@@ -4,7 +4,7 @@
 // station file, the views and the serial settings. It owns the line tables and the station
 // session (sessao/sessaoestacao.h: the station, the line, the modem and their state) for the
 // whole run, and shows what the session tells. Widget layer: the record format and the other
-// rules live in plain functions (registroestacao.h, the store, the serial core, the session).
+// rules live in plain functions (store/registroestacao.h, the store, the serial core, the session).
 //
 // One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
 // mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,
@@ -28,6 +28,7 @@
 
 class ActivityIndicator;
 class AjudaFlutuante;
+class BancoLeituras;
 class Clock;
 class ConsoleBar;
 class PainelData;
@@ -41,6 +42,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class Ronda;
 class SerialLine;
 
 // The view a station file opens with (the record's "tela" field).
@@ -97,6 +99,11 @@ public:
     // Opens a station file as "&Abrir" does with the dialog's choice (also the recent files menu).
     void abreArquivo(const QString &escolhido);
 
+    // The collection round of the whole run (mdiform1_ronda.cpp), and the readings database its
+    // readings and report go to (none: they are not kept). The database outlives the window.
+    Ronda &ronda();
+    void setBancoLeituras(BancoLeituras *banco);
+
 public Q_SLOTS:
     void Relatorio();
 
@@ -108,6 +115,7 @@ public Q_SLOTS:
     void VisualizaBloco();  // MnuVisuBloco
     void Discar();          // MnuDiscar, Toolbar2 "Disca"
     void DesligarModem();   // MnuDesligaModem, Toolbar2 "Desliga Fone"
+    void AbreRonda();       // MnuRonda: "Ronda de Coleta"
 
     void AbreTerminal();
     void AbreTelaPersonalizada();
@@ -157,6 +165,13 @@ private:
     void avisaRecusa();
     // mdiform1.cpp
     void mostraInfoModem(const QString &texto, bool visivel);
+    // mdiform1_ronda.cpp
+    struct NucleoRonda;
+    struct ApagaRonda
+    {
+        void operator()(NucleoRonda *nucleo) const;
+    };
+    NucleoRonda &nucleoRonda();
 
     QString m_pasta;
     LineStore m_store;
@@ -191,4 +206,7 @@ private:
     AjudaFlutuante *m_ajuda = nullptr;
     QPointer<FrmTerminal> m_terminal;
     QPointer<FrmPersonalizada> m_pagina;
+    // After the session, so that a running round gives it back before it goes.
+    std::unique_ptr<NucleoRonda, ApagaRonda> m_ronda;
+    QPointer<BancoLeituras> m_banco;
 };

@@ -4,7 +4,7 @@
 
 #include "app/mdiform1.h"
 
-#include "app/registroestacao.h"
+#include "store/registroestacao.h"
 #include "store/fields.h"
 
 #include <QCloseEvent>

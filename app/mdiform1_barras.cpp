@@ -112,6 +112,8 @@ void MDIForm1::criaMenus()
             &QAction::triggered, this, &MDIForm1::AbreTelaPersonalizada);
     acao(vista, QStringLiteral("MnuGraficos"), QStringLiteral("&Gráficos"), QKeySequence(Qt::Key_F5))
         ->setVisible(false);
+    connect(acao(vista, QStringLiteral("MnuRonda"), QStringLiteral("&Ronda de Coleta"), QKeySequence(Qt::Key_F7)),
+            &QAction::triggered, this, &MDIForm1::AbreRonda);
     separador(vista, QStringLiteral("MnuSepara2"));
     connect(acao(vista, QStringLiteral("MnuDiscar"), QStringLiteral("&Discar")), &QAction::triggered, this,
             &MDIForm1::Discar);

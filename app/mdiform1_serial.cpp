@@ -57,6 +57,11 @@ ResultadoPorta MDIForm1::configuraPorta()
 
 void MDIForm1::ConfiguraSerial()
 {
+    // The round configures the port for each of its stations.
+    if (m_sessao.emRodada()) {
+        avisaRecusa();
+        return;
+    }
     FrmConfig dialogo(m_sessao.cfgSerial(), m_sessao.numErro(), m_sessao.arquivoAtual(), m_store, m_pasta, this);
     // The dialog's OK configures the port with its choice; the session takes it from there.
     dialogo.setAplicacao([this](const QString &cfg) {

@@ -25,7 +25,12 @@ FrmTerminal *MDIForm1::criaTerminal()
         return m_terminal;
     auto *t = new FrmTerminal(m_sessao.arquivoAtual());
     SerialLink &link = m_sessao.link();
-    connect(t, &FrmTerminal::teclaDigitada, this, [&link](const QByteArray &bytes) {
+    connect(t, &FrmTerminal::teclaDigitada, this, [this, &link](const QByteArray &bytes) {
+        // A round's exchanges own the line: a typed key would go into them.
+        if (m_sessao.emRodada()) {
+            avisaRecusa();
+            return;
+        }
         // A port that is not open refuses the key; the terminal keeps working.
         link.write(bytes);
     });

@@ -208,11 +208,16 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
         // Upgrades run by number; version 1 is the first.
         if (!db.transaction())
             return falhou(db.lastError());
-        for (const char *sql : kEsquemaV1) {
-            if (!executa(db, QString::fromLatin1(sql), erro)) {
-                db.rollback();
-                return falhou(erro);
+        const auto passo = [&](const auto &comandos) {
+            for (const char *sql : comandos) {
+                if (!executa(db, QString::fromLatin1(sql), erro))
+                    return false;
             }
+            return true;
+        };
+        if ((versao < 1 && !passo(kEsquemaV1)) || (versao < 2 && !passo(kEsquemaV2))) {
+            db.rollback();
+            return falhou(erro);
         }
         if (!executa(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersaoEsquema), erro) || !db.commit()) {
             if (!erro.isValid())

@@ -62,6 +62,11 @@ public:
     // all or none. The id of the last one.
     std::optional<qint64> gravaLeituras(const QList<LeituraVariaveis> &leituras);
 
+    // A collection round's report row (bancoleituras_ronda.cpp); the rows of the round that
+    // started at `ronda` (UTC ms), in their order.
+    std::optional<qint64> gravaLinhaRonda(const LinhaRonda &linha);
+    QList<LinhaRonda> linhasRonda(qint64 ronda) const;
+
     // The stations known, in the order of their ids.
     QList<ChaveEstacao> estacoes() const;
     // The station's id, or nothing when it has no rows yet.

@@ -5,7 +5,7 @@
 
 #include <array>
 
-constexpr int kVersaoEsquema = 1;
+constexpr int kVersaoEsquema = 2;
 
 // Version 1. Times are UTC milliseconds; a missing number is NULL. leitura.id and troca.id are
 // local sequence numbers that only grow (AUTOINCREMENT: never reused, even after a delete), so a
@@ -31,4 +31,14 @@ inline constexpr std::array kEsquemaV1 = {
     "instante INTEGER NOT NULL, duracao INTEGER NOT NULL, tipo INTEGER NOT NULL, comando TEXT, enviado BLOB, "
     "recebido BLOB, resultado INTEGER NOT NULL, codigo TEXT)",
     "CREATE INDEX troca_estacao ON troca(estacao, id)",
+};
+
+// Version 2: the collection round's report, one row per station file per round. ronda is the
+// round's start (its rows share it), ordem the file's place in it from 1; the station is kept by
+// its key's texts, since a file that gave none (missing, unreadable, busy before any reading)
+// has no station row; desfecho is the report's word ("lida", "ocupada", ...); alarmes one per line.
+inline constexpr std::array kEsquemaV2 = {
+    "CREATE TABLE ronda(id INTEGER PRIMARY KEY AUTOINCREMENT, ronda INTEGER NOT NULL, ordem INTEGER NOT NULL, "
+    "arquivo TEXT NOT NULL, letra TEXT, ident TEXT, inicio INTEGER, fim INTEGER, tentativas INTEGER NOT NULL, "
+    "desfecho TEXT NOT NULL, detalhe TEXT, alarmes TEXT, UNIQUE(ronda, ordem))",
 };

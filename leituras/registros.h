@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -131,4 +132,22 @@ struct PontoSerie
 {
     qint64 instante = 0; // UTC ms
     std::optional<double> valor;
+};
+
+// One station file of a collection round, as its report shows it.
+struct LinhaRonda
+{
+    qint64 ronda = 0; // the round's start, UTC ms: every row of that round has it
+    int ordem = 0;    // the file's place in the round, from 1
+    QString arquivo;
+    QString letra; // empty when the file gave no station
+    QString ident;
+    qint64 inicio = 0; // UTC ms
+    qint64 fim = 0;
+    int tentativas = 0;
+    QString desfecho; // "lida", "ocupada", ...
+    QString detalhe;
+    QStringList alarmes;
+
+    bool operator==(const LinhaRonda &) const = default;
 };

@@ -5,13 +5,19 @@
 # desktop: sudo is asked for only to install missing packages. The simulator ends with the program.
 #   bash tools/demo.sh           the station on COM1, directly
 #   bash tools/demo.sh --modem   a simulated Hayes modem on COM1 with the station behind the call
+#   bash tools/demo.sh --ronda   the modem with five numbers, five station files and a collection round
 set -euo pipefail
 modem=0
+ronda=0
 case "${1:-}" in
 "") ;;
 --modem) modem=1 ;;
+--ronda)
+    modem=1
+    ronda=1
+    ;;
 *)
-    echo "Usage: bash ${BASH_SOURCE[0]} [--modem]" >&2
+    echo "Usage: bash ${BASH_SOURCE[0]} [--modem | --ronda]" >&2
     exit 2
     ;;
 esac
@@ -33,6 +39,7 @@ cmake --build "$build" --target qlm qlm-estacao qlm-modem -j "${QLM_JOBS:-$(npro
 
 prog="$build/programa"
 ((modem)) && prog="$build/programa-modem"
+((ronda)) && prog="$build/programa-ronda"
 mkdir -p "$prog"
 cp -f "$build/app/qlm" "$prog/qlm"
 cp -f "$here/data/QL_DAT.INI" "$prog/QL_DAT.INI"
@@ -43,7 +50,28 @@ crlf() { printf '%s\r\n' "$@"; }
 # program talks at once. Later runs keep what the user saved. The modem variant's station file,
 # "Modem.dat", is the same station in modem mode (position 7 of the settings) with the number
 # 5551000, which the simulated modem connects.
-if ((modem)); then
+# The round's five station files: the demo's display items and parameter titles in modem mode,
+# each with its own station and number (B 0001, E 0002 busy, C 0003, D 0004, F 0005 silent), and
+# the round over them in the preferences file: read the variables, two tries 10 s apart, "Alto"
+# and "Baixo" count as alarms.
+if ((ronda)); then
+    if [ ! -e "$prog/Ronda1.dat" ]; then
+        i=0
+        arquivos=()
+        for estacao in "0 0001 5551000" "3 0002 5552000" "1 0003 5553000" "2 0004 5554000" "4 0005 5555000"; do
+            read -r letra ident fone <<<"$estacao"
+            i=$((i + 1))
+            LC_ALL=C sed -e $'s/^02010100\r$/02010110\r/' \
+                -e $'s/^ 0,"0001","", 1,"ATDT"\r$/ '"$letra"',"'"$ident"'","'"$fone"'", 1,"ATDT"\r/' \
+                -e $'s/^Demo\r$/Ronda'"$i"$'\r/' "$here/data/Demo.dat" >"$prog/Ronda$i.dat"
+            arquivos+=("\"$prog/Ronda$i.dat\"")
+        done
+        crlf $'\x04#1#' "Ronda1.dat" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
+        lista="$(printf '%s, ' "${arquivos[@]}")"
+        printf '[Ronda]\narquivos=%s\nleitura=variaveis\ntentativas=2\npausa=10\nquando=agora\nalarmes=Alto, Baixo\n' \
+            "${lista%, }" >"$prog/QLM-preferencias.ini"
+    fi
+elif ((modem)); then
     if [ ! -e "$prog/Modem.dat" ]; then
         # The demo's display items and parameter titles, with the modem's settings and number and
         # the custom page as the view, so that "Disca" and "Geral" land on a decoded page.
@@ -77,7 +105,6 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 # One simulated modem as a small telephone network: three stations that answer (B 0001, C 0003,
 # D 0004), a busy line and a call whose station never answers.
-# shellcheck disable=SC2317 # for a round over the five numbers
 argumentos_rede_modem()
 {
     printf '%s\n' --onda \
@@ -88,7 +115,11 @@ argumentos_rede_modem()
         --numero "5555000=;muda"
 }
 log="$build/estacao.log"
-if ((modem)); then
+if ((ronda)); then
+    log="$build/modem.log"
+    mapfile -t rede < <(argumentos_rede_modem)
+    "$build/tools/qlm-modem" --link "$link" "${rede[@]}" --baud 9600 --verbose >"$log" 2>&1 &
+elif ((modem)); then
     log="$build/modem.log"
     "$build/tools/qlm-modem" --link "$link" --numero 5552000=BUSY --onda --baud 9600 --verbose >"$log" 2>&1 &
 else
@@ -102,7 +133,23 @@ for _ in $(seq 50); do
 done
 [ -e "$link" ] || { echo "The simulator did not start; see $log" >&2; exit 1; }
 
-if ((modem)); then
+if ((ronda)); then
+    cat <<EOT
+Simulated Hayes modem on $link (COM1) with five numbers: 5551000 (station B 0001), 5553000
+(C 0003) and 5554000 (D 0004) answer, 5552000 is BUSY, 5555000 connects and nobody answers.
+Log of the line: $log
+In the program, after the splash:
+  1. "Vista" > "Ronda de Coleta" (or F7) opens the round with its five station files, Ronda1.dat
+     to Ronda5.dat, already listed.
+  2. Press "Iniciar": the status bar shows "Ronda: 1 de 5 — Estação B 0001 — discando" and so on;
+     each station is dialled, read and hung up as "Disca", "Leitura" and "Desliga Fone" do it.
+     Meanwhile "Abrir", "Disca" and the console are refused with the busy message.
+  3. After about a minute the report lists three stations "lida", one "ocupada" (two tries) and
+     one "sem resposta"; "Exportar CSV..." writes it. "Parar" ends a round after the station on
+     the line has hung up.
+Close the program's window to end the demo.
+EOT
+elif ((modem)); then
     cat <<EOT
 Simulated Hayes modem on $link (COM1), with station B, identifier 0001, behind the call.
 Log of the line: $log

@@ -3,9 +3,9 @@
 #include "page/contextopagina.h"
 #include "page/parametros.h"
 #include "page/ui/frmpersonalizada_ocupacao.h"
+#include "serial/clock.h"
 #include "store/fields.h"
 #include "store/ui/validadorlimpeza.h"
-#include "serial/clock.h"
 
 #include <QComboBox>
 #include <QInputDialog>

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void trocas_data();
     void trocas();
     void idsNuncaReusados();
+    void versao1GanhaATabelaDaRonda();
+    void linhasDaRonda();
     void serieEmOrdemDeTempo();
     void arquivoDanificadoFicaIntacto_data();
     void arquivoDanificadoFicaIntacto();
@@ -336,6 +338,55 @@ void TstBancoLeituras::idsNuncaReusados()
     QCOMPARE(linhas(banco.conexao(), "PRAGMA journal_mode"), QStringList{"wal"});
     QCOMPARE(linhas(banco.conexao(), "PRAGMA synchronous"), QStringList{"1"}); // NORMAL
     QCOMPARE(linhas(banco.conexao(), "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
+}
+
+void TstBancoLeituras::versao1GanhaATabelaDaRonda()
+{
+    // A file of the first version, with one reading in it.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(arquivo());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char *sql : kEsquemaV1)
+            QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec("INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, 'E.DAT', 'B', '0042')"));
+        QVERIFY(q.exec("INSERT INTO leitura(estacao, instante, tipo) VALUES (1, 1000, 0)"));
+        QVERIFY(q.exec("PRAGMA user_version=1"));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    BancoLeituras banco;
+    const AberturaLeituras abertura = banco.abre(arquivo());
+    QCOMPARE(abertura.estado, AberturaLeituras::Estado::Aberto);
+    QCOMPARE(linhas(banco.conexao(), "PRAGMA user_version"), QStringList{"2"});
+    // The upgrade adds the table and keeps every row.
+    QCOMPARE(linhas(banco.conexao(), "SELECT estacao, instante FROM leitura"), QStringList{"1|1000"});
+    QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM ronda"), QStringList{"0"});
+    QVERIFY(banco.gravaLinhaRonda({5000, 1, "E.DAT", "B", "0042", 5000, 9000, 1, "lida", {}, {}}));
+}
+
+void TstBancoLeituras::linhasDaRonda()
+{
+    BancoLeituras banco;
+    QVERIFY(banco.abre(arquivo()).aberto());
+    // Two rounds; the second's rows come back in their order, with their alarms and a file that
+    // gave no station.
+    const LinhaRonda outra{1000, 1, "/a/E1.DAT", "B", "0001", 1000, 2000, 1, "lida", {}, {}};
+    const LinhaRonda lida{
+        7000, 1, "/a/E1.DAT", "B", "0001", 7000, 9000, 1, "lida", {}, {"Nível: Alto", "Porta: Aberta"}};
+    const LinhaRonda ausente{7000, 3, "/a/E3.DAT", {}, {}, 9500, 9500, 0, "arquivo ausente", "Arquivo não encontrado",
+                             {}};
+    const LinhaRonda ocupada{7000, 2, "/a/E2.DAT", "C", "0002", 9000, 9500, 3, "ocupada", "BUSY", {}};
+    for (const LinhaRonda &l : {outra, lida, ausente, ocupada})
+        QVERIFY(banco.gravaLinhaRonda(l));
+    QCOMPARE(banco.linhasRonda(7000), (QList<LinhaRonda>{lida, ocupada, ausente}));
+    // One row per station per round: a second is a failed write, said once.
+    QSignalSpy falha(&banco, &BancoLeituras::falhaGravacao);
+    QVERIFY(!banco.gravaLinhaRonda(lida));
+    QCOMPARE(falha.size(), 1);
 }
 
 void TstBancoLeituras::serieEmOrdemDeTempo()

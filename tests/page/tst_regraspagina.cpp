@@ -4,6 +4,7 @@
 #include "page/valoritem.h"
 #include "page/itenspagina.h"
 #include "page/resposta.h"
+#include "page/valoreslidos.h"
 #include "store/fields.h"
 #include "store/linestore.h"
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void janelaDeLinhas_data();
     void janelaDeLinhas();
     void secaoGrande();
+    void valoresLidos_data();
+    void valoresLidos();
 };
 
 void TstRegrasPagina::preparaResposta_data()
@@ -420,6 +423,55 @@ void TstRegrasPagina::secaoGrande()
     QCOMPARE(itens.valores()[199], QStringLiteral("200,"));
     QCOMPARE(itens.valores()[200], QStringLiteral("Sem Registro"));
     QCOMPARE(itens.titulos().back(), QStringLiteral("item 5000"));
+}
+
+void TstRegrasPagina::valoresLidos_data()
+{
+    QTest::addColumn<QString>("linha");
+    QTest::addColumn<QString>("bruto");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("temNumero");
+    QTest::addColumn<double>("numero");
+    // Block "V/12/7.5/abc//-3/": positions 1 to 5.
+    QTest::newRow("formatted") << R"("P",1,2, 1,"bar")"
+                               << "7.5"
+                               << "7,5bar" << true << 7.5;
+    QTest::newRow("conditional: its value, not its text") << R"("N",2,1, 3,"10","Alto")"
+                                                          << "12"
+                                                          << "Alto" << true << 12.0;
+    QTest::newRow("literal number") << R"("L",0,5,"")"
+                                    << "-3"
+                                    << "-3" << true << -3.0;
+    QTest::newRow("literal text: no number") << R"("L",0,3,"")"
+                                             << "abc"
+                                             << "abc" << false << 0.0;
+    QTest::newRow("literal empty: no number") << R"("L",0,4,"m")"
+                                              << ""
+                                              << "m" << false << 0.0;
+    // The page shows 0 for a formatted field with no number: that is the value it shows.
+    QTest::newRow("formatted, no number reads 0") << R"("F",1,3, 0,"")"
+                                                  << "abc"
+                                                  << " 0" << true << 0.0;
+    QTest::newRow("past the block") << R"("A",1,6, 0,"")"
+                                    << ""
+                                    << "Sem Registro" << false << 0.0;
+    QTest::newRow("position no number") << R"("X",1,x, 0,"")"
+                                        << ""
+                                        << "Sem Registro" << false << 0.0;
+}
+
+void TstRegrasPagina::valoresLidos()
+{
+    QFETCH(QString, linha);
+    QFETCH(bool, temNumero);
+    const QList<ValorBloco> v =
+        ::valoresLidos(ItensPagina::deLinhas({linha}), PreparaResposta(QStringLiteral("V/12/7.5/abc//-3/")), u',');
+    QCOMPARE(v.size(), 1);
+    QTEST(v[0].bruto, "bruto");
+    QTEST(v[0].texto, "texto");
+    QCOMPARE(v[0].numero.has_value(), temNumero);
+    if (temNumero)
+        QTEST(*v[0].numero, "numero");
 }
 
 QTEST_APPLESS_MAIN(TstRegrasPagina)

@@ -26,5 +26,9 @@ bool ehSentinela(const QString &resposta);
 inline const QString kCfgSerialPadrao = QStringLiteral("02010100"); // COM1, 9600 8N1, Local, tone
 RegistroEstacao registroPadrao();
 
+// The letter of the station entry at indice ("B" for 0 .. "Z" for 24): what the station box's
+// ninth character gives once the record is applied; empty for no entry.
+QString letraIndice(int indice);
+
 // The station letter: the ninth character of the station box's text ("Estação D" -> "D"),
 // empty for a shorter text.

@@ -1,6 +1,6 @@
 // The station record line: built from the boxes, read back into them.
 
-#include "app/registroestacao.h"
+#include "store/registroestacao.h"
 #include "store/linestore.h"
 
 #include <QTest>
@@ -14,6 +14,8 @@ private Q_SLOTS:
     void le_data();
     void le();
     void sentinela();
+    void letra_data();
+    void letra();
 };
 
 void TstRegistroEstacao::monta_data()
@@ -80,6 +82,22 @@ void TstRegistroEstacao::sentinela()
     QVERIFY(ehSentinela(kNePos + QStringLiteral(" 2")));
     QVERIFY(!ehSentinela(QStringLiteral(R"( 0,"0001","", 0,"ATDT")")));
     QVERIFY(!ehSentinela(QString()));
+}
+
+void TstRegistroEstacao::letra_data()
+{
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<QString>("letra");
+    QTest::newRow("first entry") << 0 << QStringLiteral("B");
+    QTest::newRow("last entry") << 24 << QStringLiteral("Z");
+    QTest::newRow("no entry selected") << -1 << QString();
+    QTest::newRow("past the list") << 25 << QString();
+}
+
+void TstRegistroEstacao::letra()
+{
+    QFETCH(int, indice);
+    QTEST(letraIndice(indice), "letra");
 }
 
 QTEST_GUILESS_MAIN(TstRegistroEstacao)

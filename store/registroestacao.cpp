@@ -1,4 +1,4 @@
-#include "app/registroestacao.h"
+#include "store/registroestacao.h"
 
 #include "store/fields.h"
 #include "store/linestore.h"
@@ -35,4 +35,9 @@ RegistroEstacao registroPadrao()
     r.tela = 0;
     r.cmdAT = QStringLiteral("ATDT");
     return r;
+}
+
+QString letraIndice(int indice)
+{
+    return indice >= 0 && indice <= 24 ? QString(QChar(u'B' + indice)) : QString();
 }

@@ -1,0 +1,77 @@
+#include "ronda/gravacaoronda.h"
+
+#include "leituras/bancoleituras.h"
+
+namespace {
+ChaveEstacao chave(const LeituraEstacao &leitura)
+{
+    return {leitura.arquivo, leitura.letra, leitura.ident};
+}
+} // namespace
+
+LeituraVariaveis leituraVariaveis(const LeituraEstacao &leitura)
+{
+    LeituraVariaveis r;
+    r.estacao = chave(leitura);
+    r.instante = leitura.momento.toMSecsSinceEpoch();
+    r.valores.reserve(leitura.valores.size());
+    for (const ValorBloco &v : leitura.valores)
+        r.valores.append({v.titulo, v.unidade, v.posicao, v.forma, v.linha, v.bruto, v.texto});
+    return r;
+}
+
+LeituraParametros leituraParametros(const LeituraEstacao &leitura)
+{
+    LeituraParametros r;
+    r.estacao = chave(leitura);
+    r.instante = leitura.momento.toMSecsSinceEpoch();
+    const QString separador = QStringLiteral(" = ");
+    for (int k = 0; k < leitura.parametros.size(); ++k) {
+        // The selector's "<title> = <value>", one per parameter from the first.
+        const QString &entrada = leitura.parametros[k];
+        const qsizetype i = entrada.indexOf(separador);
+        r.valores.append({k + 1, entrada.left(i), i < 0 ? QString() : entrada.mid(i + separador.size())});
+    }
+    return r;
+}
+
+LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda)
+{
+    LinhaRonda r;
+    r.ronda = inicioRonda.toMSecsSinceEpoch();
+    r.ordem = ordem;
+    r.arquivo = estacao.arquivo;
+    r.letra = estacao.letra;
+    r.ident = estacao.ident;
+    r.inicio = estacao.inicio.isValid() ? estacao.inicio.toMSecsSinceEpoch() : 0;
+    r.fim = estacao.fim.isValid() ? estacao.fim.toMSecsSinceEpoch() : 0;
+    r.tentativas = estacao.tentativas;
+    r.desfecho = textoDesfecho(estacao.desfecho);
+    r.detalhe = estacao.detalhe;
+    r.alarmes = estacao.alarmes;
+    return r;
+}
+
+GravacaoRonda::GravacaoRonda(Ronda &ronda, QObject *parent) : QObject(parent), m_ronda(ronda)
+{
+    connect(&ronda, &Ronda::leituraEstacao, this, &GravacaoRonda::gravaLeitura);
+    connect(&ronda, &Ronda::estacaoConcluida, this, &GravacaoRonda::gravaEstacao);
+}
+
+void GravacaoRonda::gravaLeitura(const LeituraEstacao &leitura)
+{
+    if (!m_banco)
+        return;
+    if (!leitura.valores.isEmpty() || !leitura.resposta.isEmpty())
+        m_banco->gravaLeitura(leituraVariaveis(leitura));
+    if (!leitura.parametros.isEmpty())
+        m_banco->gravaParametros(leituraParametros(leitura));
+}
+
+void GravacaoRonda::gravaEstacao(const EstacaoRonda &estacao)
+{
+    if (!m_banco)
+        return;
+    // estacaoConcluida comes after the row joined the report: its place is the report's size.
+    m_banco->gravaLinhaRonda(linhaRonda(estacao, int(m_ronda.relatorio().estacoes.size()), m_ronda.relatorio().inicio));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Where a round's results go in the readings database: each read station's reading under the
+// same station key and display items as a page reading of that file, and one report row per
+// station file per round. The database may come later or never (setBanco): without it nothing
+// is kept and the round runs the same. Core layer (QtCore + QtSql).
+
+#include "leituras/bancoleituras.h"
+#include "leituras/registros.h"
+#include "ronda/ronda.h"
+
+#include <QObject>
+#include <QPointer>
+
+// The records a page reading of the same station file gives.
+LeituraVariaveis leituraVariaveis(const LeituraEstacao &leitura);
+LeituraParametros leituraParametros(const LeituraEstacao &leitura);
+// The report row of the station at `ordem` (from 1) of the round that started at `inicioRonda`.
+LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda);
+
+class GravacaoRonda : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GravacaoRonda(Ronda &ronda, QObject *parent = nullptr);
+    void setBanco(BancoLeituras *banco) { m_banco = banco; }
+
+private:
+    void gravaLeitura(const LeituraEstacao &leitura);
+    void gravaEstacao(const EstacaoRonda &estacao);
+
+    Ronda &m_ronda;
+    QPointer<BancoLeituras> m_banco;
+};
