@@ -1,0 +1,184 @@
+// The readings database under a day of readings every 5 s on 200 items (17,280 readings, 3.46 M
+// values): ingest, bytes per value on disk, the series the trend window asks for, and the CSV
+// export. Prints each figure; targets: ingest <= 5 s and <= 40 bytes per value, a week of one
+// item and a day of 5 items well under 50 ms each, the export <= 5 s.
+
+#include "leituras/bancoleituras.h"
+#include "leituras/exportacaocsv.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+constexpr int kItens = 200;
+constexpr qint64 kPasso = 5000;            // ms between readings
+constexpr int kLeiturasDia = 24 * 3600 / 5; // 17,280
+constexpr int kPorTransacao = 720;           // an hour of readings per bulk transaction
+constexpr qint64 kInicio = 1767225600000;   // 2026-01-01 00:00 UTC
+
+// The items of a page: a third each literal, formatted (one decimal) and conditional.
+QList<ValorItem> itensPagina(int n)
+{
+    QList<ValorItem> itens;
+    for (int i = 0; i < n; ++i) {
+        ValorItem v;
+        v.forma = i % 3;
+        v.posicao = i + 1;
+        v.titulo = QStringLiteral("Item %1").arg(i + 1);
+        v.unidade = v.forma == 2 ? QString() : QStringLiteral("m³/h");
+        v.linha = QStringLiteral("\"%1\",%2").arg(v.titulo).arg(i);
+        itens.append(v);
+    }
+    return itens;
+}
+
+LeituraVariaveis leitura(const ChaveEstacao &estacao, const QList<ValorItem> &itens, int k)
+{
+    LeituraVariaveis l;
+    l.estacao = estacao;
+    l.instante = kInicio + k * kPasso;
+    l.valores = itens;
+    for (int i = 0; i < l.valores.size(); ++i) {
+        ValorItem &v = l.valores[i];
+        const double x = std::round((100.0 + 50.0 * std::sin(k / 500.0 + i)) * 10.0) / 10.0;
+        v.bruto = QString::number(x, 'f', 1);
+        if (v.forma == 0)
+            v.texto = v.bruto;
+        else if (v.forma == 1)
+            v.texto = QString(v.bruto).replace(u'.', u',');
+        else
+            v.texto = x > 120 ? QStringLiteral("Alto") : QStringLiteral("Normal");
+    }
+    return l;
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the process (all threads), ms: on a machine shared with other work the wall-clock
+// figure also counts the time other processes held the processor.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(kArquivoLeituras);
+    BancoLeituras banco;
+    if (!banco.abre(arquivo).aberto()) {
+        std::printf("could not open %s\n", qPrintable(arquivo));
+        return 1;
+    }
+    const ChaveEstacao dia{QStringLiteral("/dados/DIA.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
+    const QList<ValorItem> itens = itensPagina(kItens);
+
+    // Only the writes are timed; the records are built between them.
+    QElapsedTimer t;
+    double ingest = 0, ingestCpu = 0;
+    QList<LeituraVariaveis> lote;
+    for (int k = 0; k < kLeiturasDia; ++k) {
+        lote.append(leitura(dia, itens, k));
+        if (lote.size() == kPorTransacao) {
+            t.start();
+            const double c0 = cpuMs();
+            if (!banco.gravaLeituras(lote))
+                return 1;
+            ingestCpu += cpuMs() - c0;
+            ingest += ms(t);
+            lote.clear();
+        }
+    }
+    banco.consolida();
+    const qint64 valores = qint64(kLeiturasDia) * kItens;
+    const qint64 bytes = QFileInfo(arquivo).size() + QFileInfo(arquivo + QStringLiteral("-wal")).size();
+    std::printf("ingest: %d readings x %d items = %lld values in %.0f ms (CPU %.0f ms), %d readings per "
+                "transaction\n",
+                kLeiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
+    std::printf("size after checkpoint: %lld bytes, %.1f bytes per value\n", bytes, double(bytes) / valores);
+
+    // As the program writes: one transaction per reading.
+    {
+        const ChaveEstacao outra{QStringLiteral("/dados/UMA.DAT"), QStringLiteral("C"), QStringLiteral("0002")};
+        constexpr int kUma = 500;
+        QList<LeituraVariaveis> prontas;
+        for (int k = 0; k < kUma; ++k)
+            prontas.append(leitura(outra, itens, k));
+        t.restart();
+        const double c0 = cpuMs();
+        for (const LeituraVariaveis &l : prontas) {
+            if (!banco.gravaLeitura(l))
+                return 1;
+        }
+        const double uma = ms(t), umaCpu = cpuMs() - c0;
+        std::printf("one transaction per reading: %d readings of %d items in %.0f ms (CPU %.0f ms), %.2f ms per "
+                    "reading\n",
+                    kUma, kItens, uma, umaCpu, uma / kUma);
+    }
+
+    // A week of 5 items at 5 s on a station of its own.
+    const ChaveEstacao semana{QStringLiteral("/dados/SEMANA.DAT"), QStringLiteral("D"), QStringLiteral("0003")};
+    {
+        const QList<ValorItem> cinco = itensPagina(5);
+        lote.clear();
+        for (int k = 0; k < 7 * kLeiturasDia; ++k) {
+            lote.append(leitura(semana, cinco, k));
+            if (lote.size() == kPorTransacao * 4) {
+                if (!banco.gravaLeituras(lote))
+                    return 1;
+                lote.clear();
+            }
+        }
+        if (!lote.isEmpty() && !banco.gravaLeituras(lote))
+            return 1;
+        banco.consolida();
+    }
+    const QList<ItemRegistrado> itensSemana = banco.itens(semana);
+    const QList<ItemRegistrado> itensDia = banco.itens(dia);
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        t.restart();
+        double c0 = cpuMs();
+        const QList<PontoSerie> uma = banco.serie(itensSemana.first().id, kInicio, kInicio + 7 * 86400000LL);
+        const double tUma = ms(t), cUma = cpuMs() - c0;
+        QList<qint64> ids;
+        for (int i = 0; i < 5; ++i)
+            ids.append(itensDia[i * 40].id);
+        t.restart();
+        c0 = cpuMs();
+        const QList<QList<PontoSerie>> cinco = banco.series(ids, kInicio, kInicio + 86400000LL);
+        const double tCinco = ms(t), cCinco = cpuMs() - c0;
+        qsizetype pontos = 0;
+        for (const auto &s : cinco)
+            pontos += s.size();
+        std::printf("query (run %d): a week of one item, %lld points in %.1f ms (CPU %.1f); a day of 5 items, %lld "
+                    "points in %.1f ms (CPU %.1f)\n",
+                    rodada + 1, qlonglong(uma.size()), tUma, cUma, qlonglong(pontos), tCinco, cCinco);
+    }
+
+    PedidoExportacao pedido;
+    pedido.banco = arquivo;
+    pedido.estacao = dia;
+    pedido.de = kInicio;
+    pedido.ate = kInicio + 86400000LL;
+    pedido.destino = pasta.filePath(QStringLiteral("dia.csv"));
+    t.restart();
+    const double c0 = cpuMs();
+    const ResultadoExportacao r = exportaCsv(pedido);
+    const double tExporta = ms(t), cExporta = cpuMs() - c0;
+    std::printf("export: %lld readings x %lld items to CSV in %.0f ms (CPU %.0f ms), %lld bytes (%s)\n", r.linhas,
+                r.colunas, tExporta, cExporta, QFileInfo(pedido.destino).size(), qPrintable(textoExportacao(r)));
+    return r.ok() ? 0 : 1;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A station's readings over a time range as CSV for a Brazilian spreadsheet: ";" between fields,
+// the decimal comma, "AAAA-MM-DD HH:MM:SS" in local time, one column per item headed
+// "title (unit)", UTF-8 with a BOM, CR LF line ends. Written through QSaveFile: a failure leaves
+// no partial file. Runs on any thread with its own connection. Core layer (QtCore + QtSql).
+
+#include "leituras/registros.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+struct PedidoExportacao
+{
+    QString banco;   // the database file
+    ChaveEstacao estacao;
+    qint64 de = 0;   // UTC ms, both ends included
+    qint64 ate = 0;
+    QString destino; // the CSV file
+};
+
+struct ResultadoExportacao
+{
+    enum class Estado { Gravado, Vazio, Cancelado, FalhaBanco, FalhaArquivo };
+    Estado estado = Estado::FalhaArquivo;
+    qint64 linhas = 0;  // readings written
+    qint64 colunas = 0; // items
+    QString detalhe;    // the engine's or the system's reason
+
+    bool ok() const { return estado == Estado::Gravado || estado == Estado::Vazio; }
+};
+
+// The Portuguese message for a result.
+QString textoExportacao(const ResultadoExportacao &resultado);
+
+// The export itself. `progresso` gets the share done (0..1000) now and then; `cancelar` is read
+// between batches.
+ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::function<void(int)> &progresso = {},
+                               const std::atomic_bool *cancelar = nullptr);
+
+// The export on a thread of its own, for a window: progresso and terminada arrive on the
+// thread that started it.
+class ExportacaoCsv : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ExportacaoCsv(QObject *parent = nullptr);
+    ~ExportacaoCsv() override; // cancels and waits
+
+    void inicia(const PedidoExportacao &pedido);
+    void cancela();
+    bool emCurso() const;
+
+Q_SIGNALS:
+    void progresso(int milesimos);
+    void terminada(const ResultadoExportacao &resultado);
+
+private:
+    struct Privado;
+    Privado *d;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The journal as a table for a view: rows are fetched by pages of ids when shown, so hundreds of
+// thousands of exchanges cost only the ids of the current filter. Newest at the bottom; new
+// exchanges are appended as the database stores them. Core layer (QtCore + QtSql).
+
+#include "leituras/registros.h"
+
+#include <QAbstractTableModel>
+
+#include <optional>
+
+class BancoLeituras;
+class QIODevice;
+
+class ModeloTrocas : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Coluna { ColInstante, ColEstacao, ColTipo, ColComando, ColEnviado, ColRecebido, ColDuracao,
+                  ColResultado, NumColunas };
+
+    explicit ModeloTrocas(BancoLeituras &banco, QObject *parent = nullptr);
+    ~ModeloTrocas() override;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Rows whose command, bytes (as shown), station or outcome hold `texto` (any case), of one
+    // station or of all (nothing). Reloads the ids.
+    void setFiltro(const QString &texto, std::optional<ChaveEstacao> estacao);
+    QString filtroTexto() const;
+
+    // The exchange on a row.
+    std::optional<TrocaGravada> troca(int linha) const;
+    // Every row of the filter as text, one line each, in order. False when a write failed.
+    bool gravaTexto(QIODevice &destino) const;
+    // One row as the text file holds it (tab-separated columns).
+    QString linhaTexto(int linha) const;
+
+private:
+    struct Privado;
+    Privado *d;
+};
+
+// The texts of the kinds and outcomes, as the journal shows them.
+QString textoTipo(TipoRegistro tipo);
+QString textoResultado(ResultadoTroca resultado, const QString &codigo);

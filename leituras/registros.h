@@ -1,0 +1,134 @@
+#pragma once
+// The plain records the readings database takes and gives: a reading of a station's variables or
+// parameters, one exchange of the journal, and what queries answer. Filled by whoever read the
+// station; nothing here knows the line or the page. Core layer (QtCore only).
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// A station as the journal and the readings know it: its file, its letter and its identifier.
+struct ChaveEstacao
+{
+    QString arquivo; // the station file's path
+    QString letra;   // "B".."Z"
+    QString ident;   // four digits
+
+    bool vazia() const { return arquivo.isEmpty() && letra.isEmpty() && ident.isEmpty(); }
+    bool operator==(const ChaveEstacao &) const = default;
+};
+
+// One display item at the time of a reading: how it was configured, and what it showed.
+struct ValorItem
+{
+    QString titulo;
+    QString unidade;
+    int posicao = 0; // the block position it reads
+    int forma = 0;   // 0 literal, 1 formatted, 2 conditional (any other number is kept as read)
+    QString linha;   // the stored line of section #2#, unchanged: the item's identity in history
+    QString bruto;   // the block field as received (empty past the block)
+    QString texto;   // the text the row showed ("Sem Registro" when the position had no value)
+};
+
+struct LeituraVariaveis
+{
+    ChaveEstacao estacao;
+    qint64 instante = 0; // UTC ms
+    QList<ValorItem> valores;
+};
+
+struct ValorParametro
+{
+    int indice = 0; // parameter k, 1-based
+    QString titulo;
+    QString valor;
+};
+
+struct LeituraParametros
+{
+    ChaveEstacao estacao;
+    qint64 instante = 0; // UTC ms
+    QList<ValorParametro> valores;
+};
+
+// What went over the line. The first three are the station's request kinds.
+enum class TipoRegistro : int {
+    Variaveis = 0,
+    Parametros = 1,
+    Relatorio = 2,
+    Console = 3,      // a command composed on the console
+    ComandoModem = 4, // "ate0", the "+" escape, ...
+    Discagem = 5,
+    Desligamento = 6,
+};
+
+enum class ResultadoTroca : int {
+    Respondida = 0,
+    Silenciosa = 1,    // nothing came back
+    Recusada = 2,      // the line was busy with another exchange: nothing was sent
+    PortaPerdida = 3,  // the device vanished during the exchange
+    FalhaDiscagem = 4, // the modem answered BUSY, NO CARRIER, ... (in `codigo`)
+};
+
+// One finished exchange, as the journal keeps it.
+struct RegistroTroca
+{
+    TipoRegistro tipo = TipoRegistro::Variaveis;
+    QString comando;     // "3,3,3,3", "ATDT5551234", ...; empty when there is none
+    QByteArray enviado;  // every byte written
+    QByteArray recebido; // every byte read
+    qint64 instante = 0; // start, UTC ms
+    qint64 duracao = 0;  // ms
+    ChaveEstacao estacao; // empty for a modem command without a station
+    ResultadoTroca resultado = ResultadoTroca::Respondida;
+    QString codigo; // the modem's result code of a failed dial ("BUSY"), else empty
+};
+
+// A journal row as stored, with its local sequence number.
+struct TrocaGravada
+{
+    qint64 id = 0;
+    RegistroTroca troca;
+};
+
+// A display item as the database knows it: one per distinct stored line of a station.
+struct ItemRegistrado
+{
+    qint64 id = 0;
+    QString titulo;
+    QString unidade;
+    int forma = 0;
+    int posicao = 0;
+    QString linha;
+    qint64 primeiro = 0; // UTC ms of the first and the last reading that holds it
+    qint64 ultimo = 0;
+};
+
+struct ValorLido
+{
+    qint64 item = 0;
+    QString titulo;
+    QString unidade;
+    int forma = 0;
+    int posicao = 0;
+    QString linha;
+    QString bruto;
+    QString texto;
+    std::optional<double> numero;
+};
+
+struct UltimaLeitura
+{
+    qint64 leitura = 0;
+    qint64 instante = 0; // UTC ms
+    QList<ValorLido> valores; // by item id: the order the items were first stored
+};
+
+// One point of an item's series; no number when the field read as none or had no value.
+struct PontoSerie
+{
+    qint64 instante = 0; // UTC ms
+    std::optional<double> valor;
+};
