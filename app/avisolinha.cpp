@@ -22,16 +22,17 @@ QLabel *ligaAvisoLinha(MDIForm1 &janela, ReaberturaPorta &reabertura)
             painel->setText(QStringLiteral("Linha perdida: aguardando %1").arg(QDir::toNativeSeparators(dispositivo)));
             painel->show();
         });
+    // The loss is over for the session first: "Cancelar" and the commands work again.
+    QObject::connect(&reabertura, &ReaberturaPorta::portaReaberta, &janela.sessao(), &SessaoEstacao::avisaReabertura);
     QObject::connect(
         &reabertura, &ReaberturaPorta::portaReaberta, painel, [painel, &janela](const QString &dispositivo) {
             painel->hide();
             painel->clear();
-            janela.estado().NumErro = 0; // the loss is over: "Cancelar" and the commands work again
             janela.avisa(QStringLiteral("Porta serial reaberta: %1").arg(QDir::toNativeSeparators(dispositivo)));
         });
     // A command that needs the port while it is lost: say why nothing happens.
     // The "Linha" panel names the device.
-    QObject::connect(&janela.link(), &SerialLink::falhaEscrita, &reabertura, [&reabertura, &janela] {
+    QObject::connect(&janela.sessao().link(), &SerialLink::falhaEscrita, &reabertura, [&reabertura, &janela] {
         if (reabertura.aguardando())
             janela.avisa(QStringLiteral("Comando não enviado: linha perdida"));
     });

@@ -2,20 +2,25 @@
 
 #include "app/form2.h"
 #include "app/mdiform1.h"
-#include "app/relatorio.h"
 #include "page/ui/frmpersonalizada.h"
-#include "protocol/exchange.h"
 #include "serial/clock.h"
-#include "serial/modem.h"
-#include "serial/seriallink.h"
-
-#include <QLabel>
+#include "sessao/sessaoestacao.h"
 
 namespace {
-const QString kPainelUltimaLeitura = QStringLiteral("Última Leitura");
+RespostaEstacao resposta(const Troca &troca)
+{
+    RespostaEstacao r;
+    r.recusada = troca.recusada();
+    r.texto = troca.resposta;
+    r.numErro = troca.numErro;
+    return r;
 }
+} // namespace
 
-ContextoPaginaJanela::ContextoPaginaJanela(MDIForm1 &janela, QObject *parent) : QObject(parent), m_janela(janela) {}
+ContextoPaginaJanela::ContextoPaginaJanela(MDIForm1 &janela, QObject *parent)
+    : QObject(parent), m_sessao(janela.sessao()), m_janela(janela)
+{
+}
 
 LineStore &ContextoPaginaJanela::store()
 {
@@ -24,35 +29,40 @@ LineStore &ContextoPaginaJanela::store()
 
 QString ContextoPaginaJanela::arquivoAtual() const
 {
-    return m_janela.estado().ArquivoAtual;
+    return m_sessao.arquivoAtual();
 }
 
 RespostaEstacao ContextoPaginaJanela::comunica(TipoTroca tipo, const QString &comando)
 {
-    return ComunicaEstacao(m_janela.link(), tipo, m_janela.letraEstacao(), m_janela.identificador(), comando);
+    const TipoComando kind = tipo == TipoTroca::Parametros  ? TipoComando::Parametros
+                             : tipo == TipoTroca::Relatorio ? TipoComando::Relatorio
+                                                            : TipoComando::Variaveis;
+    return resposta(m_sessao.troca(kind, comando));
 }
 
-bool ContextoPaginaJanela::precisaDiscar() const
+RespostaEstacao ContextoPaginaJanela::enviaParametro(const QString &comando)
 {
-    return m_janela.estado().ModoModem && !m_janela.estado().Conectado;
+    return resposta(m_sessao.enviaParametro(comando));
 }
 
-bool ContextoPaginaJanela::disca()
+bool ContextoPaginaJanela::discaSePreciso()
 {
-    // The main window's own command: its progress panel, and its message when refused.
-    m_janela.Discar();
-    return !m_janela.modem().ultimaRecusada();
+    if (m_sessao.discaSePreciso())
+        return true;
+    avisaRecusa();
+    return false;
 }
 
 void ContextoPaginaJanela::espera(int ms)
 {
-    m_janela.link().Espera(ms);
+    m_sessao.link().Espera(ms);
 }
 
 void ContextoPaginaJanela::abreEspera(const QString &info)
 {
     fechaEspera();
-    m_espera = Form2::mostra(&m_janela, info, &m_janela.link());
+    // The box's indicator follows the line, as the report's does.
+    m_espera = Form2::mostra(&m_janela, info, &m_sessao.link(), [this] { return m_janela.terminalAberto(); });
 }
 
 void ContextoPaginaJanela::fechaEspera()
@@ -64,14 +74,17 @@ void ContextoPaginaJanela::fechaEspera()
 
 QString ContextoPaginaJanela::ultimaLeitura() const
 {
-    const QLabel *painel = m_janela.painel(kPainelUltimaLeitura);
-    return painel ? painel->text() : QString();
+    return m_sessao.ultimaLeitura();
 }
 
 void ContextoPaginaJanela::setUltimaLeitura(const QString &texto)
 {
-    if (QLabel *painel = m_janela.painel(kPainelUltimaLeitura))
-        painel->setText(texto);
+    m_sessao.setUltimaLeitura(texto);
+}
+
+void ContextoPaginaJanela::carimbaLeitura()
+{
+    m_sessao.carimbaLeitura();
 }
 
 void ContextoPaginaJanela::avisaRecusa()
@@ -81,7 +94,12 @@ void ContextoPaginaJanela::avisaRecusa()
 
 QDateTime ContextoPaginaJanela::agora() const
 {
-    return m_janela.link().clock().currentDateTime();
+    return m_sessao.relogio().currentDateTime();
+}
+
+Clock &ContextoPaginaJanela::relogio()
+{
+    return m_sessao.relogio();
 }
 
 FrmPersonalizada *criaFrmPersonalizada(MDIForm1 &janela)

@@ -1,6 +1,6 @@
 #pragma once
-// The custom page's view of the main window: the station table, the exchange with the station
-// of the boxes, the main window's dial, the wait box Form2 and the status bar. Widget layer.
+// The custom page's view of the program: the station table, the station session's exchanges and
+// dial, the wait box Form2 and the main window's status messages. Widget layer.
 
 #include "page/contextopagina.h"
 
@@ -10,6 +10,7 @@
 class FrmPersonalizada;
 class Form2;
 class MDIForm1;
+class SessaoEstacao;
 
 class ContextoPaginaJanela : public QObject, public ContextoPagina
 {
@@ -21,17 +22,20 @@ public:
     LineStore &store() override;
     QString arquivoAtual() const override;
     RespostaEstacao comunica(TipoTroca tipo, const QString &comando) override;
-    bool precisaDiscar() const override;
-    bool disca() override;
+    RespostaEstacao enviaParametro(const QString &comando) override;
+    bool discaSePreciso() override;
     void espera(int ms) override;
     void abreEspera(const QString &info) override;
     void fechaEspera() override;
     QString ultimaLeitura() const override;
     void setUltimaLeitura(const QString &texto) override;
+    void carimbaLeitura() override;
     void avisaRecusa() override;
     QDateTime agora() const override;
+    Clock &relogio() override;
 
 private:
+    SessaoEstacao &m_sessao;
     MDIForm1 &m_janela;
     QPointer<Form2> m_espera;
 };

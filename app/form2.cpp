@@ -2,7 +2,6 @@
 
 #include "app/activityindicator.h"
 #include "serial/seriallink.h"
-#include "app/appstate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,21 +68,20 @@ QString Form2::info() const
     return m_labInfo->text();
 }
 
-void Form2::acompanha(SerialLink &link, const AppState &estado)
+void Form2::acompanha(SerialLink &link, std::function<bool()> terminalAtivo)
 {
-    const AppState *e = &estado;
-    connect(&link, &SerialLink::atividade, this, [this, e] {
-        if (!e->TerminalAberto)
+    connect(&link, &SerialLink::atividade, this, [this, terminalAtivo = std::move(terminalAtivo)] {
+        if (!terminalAtivo || !terminalAtivo())
             m_indicador->pulso();
     });
 }
 
-Form2 *Form2::mostra(QWidget *parent, const QString &info, SerialLink *link, const AppState *estado)
+Form2 *Form2::mostra(QWidget *parent, const QString &info, SerialLink *link, std::function<bool()> terminalAtivo)
 {
     auto *caixa = new Form2(parent);
     caixa->setInfo(info);
-    if (link && estado)
-        caixa->acompanha(*link, *estado);
+    if (link)
+        caixa->acompanha(*link, std::move(terminalAtivo));
     if (parent) {
         const QRect area = parent->window()->geometry();
         caixa->move(area.center() - QPoint(caixa->width() / 2, caixa->height() / 2));

@@ -5,10 +5,11 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class ActivityIndicator;
 class QLabel;
 class SerialLink;
-struct AppState;
 
 class Form2 : public QWidget
 {
@@ -20,14 +21,14 @@ public:
     QString info() const;
     ActivityIndicator *indicador() const { return m_indicador; }
 
-    // Pulses the indicator on each change of the receive buffer while the terminal view is not
-    // active (in the terminal view the main window's indicator shows the activity).
-    void acompanha(SerialLink &link, const AppState &estado);
+    // Pulses the indicator on each change of the receive buffer while terminalAtivo answers false
+    // (in the terminal view the main window's indicator shows the activity); always without one.
+    void acompanha(SerialLink &link, std::function<bool()> terminalAtivo = {});
 
-    // Shows a new wait box over `parent` with LabInfo set; the caller closes it. With a link and
-    // the state, it follows the link's activity.
+    // Shows a new wait box over `parent` with LabInfo set; the caller closes it. With a link, it
+    // follows the link's activity as acompanha does.
     static Form2 *mostra(QWidget *parent, const QString &info, SerialLink *link = nullptr,
-                         const AppState *estado = nullptr);
+                         std::function<bool()> terminalAtivo = {});
 
 private:
     ActivityIndicator *m_indicador = nullptr;

@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
         janela = std::make_unique<MDIForm1>(escolha.pasta, linha, relogio);
         new MenuRecentes(*janela, QDir(escolha.pasta).filePath(QStringLiteral("QLM-preferencias.ini")));
         // A pulled adapter is waited for at the path its COM number opens, and reopened.
-        reabertura = std::make_unique<ReaberturaPorta>(janela->link(),
+        reabertura = std::make_unique<ReaberturaPorta>(janela->sessao().link(),
                                                        [&linha] { return linha.dispositivo(linha.portNumber()); });
         ligaAvisoLinha(*janela, *reabertura);
         // COM numbers open the devices that "QLM.INI" maps them to, as its section #9# reads
@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
             return;
         }
         // An adapter not plugged in at start is waited for like one pulled out later.
-        if (!linha.isOpen() && janela->estado().NumErro == Erro::DispositivoInvalido)
+        if (!linha.isOpen() && janela->sessao().numErro() == Erro::DispositivoInvalido)
             reabertura->aguarda();
     });
     introducao.show();

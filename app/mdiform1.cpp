@@ -1,8 +1,8 @@
 // The main window's frame: building it, its panels and messages, and the events it watches.
 // The commands live beside it, one file each: mdiform1_barras (menus, toolbars, status bar),
 // mdiform1_arquivos (start-up, shut-down, Abrir/Salvar), mdiform1_estacao (station boxes and
-// record), mdiform1_vistas (views and connection mode), mdiform1_serial (serial settings,
-// console, dial, report).
+// record), mdiform1_vistas (views and connection mode), mdiform1_serial (the session's signals,
+// serial settings, console, dial, report), mdiform1_configuratela (the page's "Configura").
 
 #include "app/mdiform1.h"
 
@@ -25,8 +25,7 @@
 #include <QVBoxLayout>
 
 MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
-    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_link(line, clock), m_modem(m_link),
-      m_erros(this)
+    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_sessao(line, clock), m_erros(this)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));
@@ -66,7 +65,8 @@ MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock,
     m_ajuda->registra(m_mdi, QString());
     m_ajuda->registra(m_console, QString());
 
-    ligaLinha();
+    ligaCaixas();
+    ligaSessao();
     resize(900, 600);
 }
 
@@ -125,11 +125,11 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             cmbEstacaoSaiu();
     } else if (watched == m_ani && event->type() == QEvent::FocusIn) {
-        if (m_state.TerminalAberto && m_terminal)
+        if (m_terminalAberto && m_terminal)
             m_terminal->texto()->setFocus();
     } else if (watched == m_mdi && event->type() == QEvent::Resize) {
         // A terminal that the user restored to a smaller window fills the client area again.
-        if (m_state.TerminalAberto && m_terminal) {
+        if (m_terminalAberto && m_terminal) {
             if (auto *sub = qobject_cast<QMdiSubWindow *>(m_terminal->parentWidget()); sub && !sub->isMaximized())
                 sub->setGeometry(m_mdi->viewport()->rect());
         }

@@ -1,22 +1,22 @@
 #pragma once
 // The main window MDIForm1: the MDI frame with its menus, the top bar PanelGeral (toolbars,
 // station boxes, activity indicator), the console bar, the status bar, and the commands of the
-// station file, the views and the serial settings. It owns the program's state, the line
-// tables, the serial link and the modem for the whole run. Widget layer: the record format and
-// the other rules live in plain functions (registroestacao.h, the store, the serial core).
+// station file, the views and the serial settings. It owns the line tables and the station
+// session (sessao/sessaoestacao.h: the station, the line, the modem and their state) for the
+// whole run, and shows what the session tells. Widget layer: the record format and the other
+// rules live in plain functions (registroestacao.h, the store, the serial core, the session).
 //
 // One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
 // mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,
 // Abrir, Salvar, Salvar Como, Saída), mdiform1_estacao.cpp (station boxes and record),
-// mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (serial
-// settings, console, dial, hang-up, report).
+// mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (the
+// session's signals, serial settings, console, dial, hang-up, report), mdiform1_configuratela.cpp
+// (the custom page's "Configura").
 
-#include "app/appstate.h"
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/frmterminal.h"
-#include "serial/modem.h"
-#include "serial/seriallink.h"
+#include "sessao/sessaoestacao.h"
 #include "store/linestore.h"
 
 #include <QHash>
@@ -43,13 +43,22 @@ class QMenu;
 class QToolBar;
 class SerialLine;
 
+// The view a station file opens with (the record's "tela" field).
+enum class Vista { Terminal = 0, TelaPersonalizada = 1 };
+
+// The panel a connection mode shows (CfgSerial's position 7).
+enum class ModoConexao { Local = 0, Modem = 1 };
+
+// What the file dialog asks for.
+enum class DialogoModo { Abrir, Salvar };
+
 class MDIForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
     // pastaPrograma: the folder of "QLM.INI", "QL_DAT.INI" and "QL_STD.DAT" (the executable's
-    // folder; tests pass a temporary one). line: the port the serial link talks through. clock:
-    // the time of the link's waits and of the date panel.
+    // folder; tests pass a temporary one). line: the port the session talks through. clock:
+    // the time of the session's waits and timers and of the date panel.
     MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent = nullptr);
     ~MDIForm1() override;
 
@@ -58,20 +67,17 @@ public:
     // told, and this program ends without writing anything.
     bool carrega();
 
-    AppState &estado() { return m_state; }
+    SessaoEstacao &sessao() { return m_sessao; }
     LineStore &store() { return m_store; }
-    SerialLink &link() { return m_link; }
-    Modem &modem() { return m_modem; }
     ErrorView &erros() { return m_erros; }
     QString pastaPrograma() const { return m_pasta; }
     QString caminho(const QString &arquivo) const; // a name without folder lies in the program's folder
 
-    // The station as the boxes hold it.
-    QString letraEstacao() const; // ninth character of CmbEstacao's text, maybe empty
-    QString identificador() const;
-    QString fone() const;
-    QString prefixoDiscagem() const; // TxtCmdAT
-    int indiceEstacao() const;       // -1 when the text names no entry
+    int indiceEstacao() const; // CmbEstacao's entry, -1 when the text names no entry
+
+    // The view state: the view a station file opens with, and whether the terminal is active.
+    Vista telaInicial() const { return m_telaInicial; }
+    bool terminalAberto() const { return m_terminalAberto; }
 
     QMdiArea *areaMdi() const { return m_mdi; }
     FrmTerminal *terminal() const { return m_terminal; }
@@ -108,10 +114,10 @@ public Q_SLOTS:
     // The custom page's "Configura": the display configuration dialog with the page's items.
     void ConfiguraTela();
     void AplicaModo();
-    void MostraModo(int modo);
+    void MostraModo(ModoConexao modo);
     void GuardaEstacao();
     void AplicaEstacao();
-    QString DialogoArquivo(const QString &proposto, int modo);
+    QString DialogoArquivo(const QString &proposto, DialogoModo modo);
     void MostraInfo(const QString &texto);
 
 Q_SIGNALS:
@@ -131,10 +137,12 @@ private:
     void toolbar1Click(int posicao);
     // mdiform1_arquivos.cpp
     bool travaPasta();
+    bool recusaSeOcupada(); // the station file stays while an exchange holds the line
     bool carregaArquivo(const QString &arquivo, qint16 tabela);
     bool arquivoGravavel() const;
     void gravaIni();
     // mdiform1_estacao.cpp
+    void ligaCaixas();
     void setIndiceEstacao(int indice);
     void cmbEstacaoSaiu();
     // mdiform1_vistas.cpp
@@ -143,19 +151,19 @@ private:
     void fechaTerminal();
     void fechaPagina();
     // mdiform1_serial.cpp
-    void ligaLinha();
-    void configuraPorta();
+    void ligaSessao();
+    ResultadoPorta configuraPorta(); // with the session's settings; says a failure or a refusal
     void transmite(const QString &comando);
     void avisaRecusa();
     // mdiform1.cpp
     void mostraInfoModem(const QString &texto, bool visivel);
 
     QString m_pasta;
-    AppState m_state;
     LineStore m_store;
-    SerialLink m_link;
-    Modem m_modem;
+    SessaoEstacao m_sessao;
     CaixaMensagem m_erros;
+    Vista m_telaInicial = Vista::Terminal;
+    bool m_terminalAberto = false;
     bool m_carregando = false; // AplicaEstacao fills the boxes
     // A file that exists but could not be loaded whole is not ours to write: the station file's
     // clean path (until the user names it in the save dialog), and "QLM.INI" for the session.

@@ -42,7 +42,7 @@ bool MDIForm1::travaPasta()
 bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
 {
     const qint16 n = m_store.CarregaLista(arquivo, tabela);
-    m_state.NumErro = n;
+    m_sessao.setNumErro(n);
     // A missing file is the first run's business; one that is there but could not be read whole
     // (too many lines, too large, no rights, a folder, a read error) is the user's data.
     if (n == 0 || !QFileInfo::exists(arquivo))
@@ -53,13 +53,13 @@ bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
 
 bool MDIForm1::arquivoGravavel() const
 {
-    return m_naoGravar.isEmpty() || QDir::cleanPath(caminho(m_state.ArquivoAtual)) != m_naoGravar;
+    return m_naoGravar.isEmpty() || QDir::cleanPath(caminho(m_sessao.arquivoAtual())) != m_naoGravar;
 }
 
 void MDIForm1::gravaIni()
 {
     if (!m_iniNaoGravar)
-        m_state.NumErro = m_store.SalvaLista(caminho(kQlmIni), Tabela::Configuracao);
+        m_sessao.setNumErro(m_store.SalvaLista(caminho(kQlmIni), Tabela::Configuracao));
 }
 
 bool MDIForm1::carrega()
@@ -72,16 +72,17 @@ bool MDIForm1::carrega()
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
     }
     Q_EMIT configuracaoCarregada();
-    m_state.ArquivoAtual = m_store.LeItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, 1);
+    const QString arquivo = m_store.LeItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, 1);
+    m_sessao.setArquivo(arquivo);
     // A settings file without a station line, or with an empty one, names no station file.
-    const bool semNome = ehSentinela(m_state.ArquivoAtual) || m_state.ArquivoAtual.isEmpty();
-    m_state.NumErro = 0;
-    if (!semNome && !carregaArquivo(caminho(m_state.ArquivoAtual), Tabela::Estacao)) {
-        m_naoGravar = QDir::cleanPath(caminho(m_state.ArquivoAtual));
-        avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(m_state.ArquivoAtual)));
+    const bool semNome = ehSentinela(arquivo) || arquivo.isEmpty();
+    m_sessao.setNumErro(0);
+    if (!semNome && !carregaArquivo(caminho(arquivo), Tabela::Estacao)) {
+        m_naoGravar = QDir::cleanPath(caminho(arquivo));
+        avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(arquivo)));
     }
 
-    if (!semNome && m_state.NumErro != Erro::ArquivoNaoEncontrado) {
+    if (!semNome && m_sessao.numErro() != Erro::ArquivoNaoEncontrado) {
         AplicaEstacao();
         configuraPorta();
         return true;
@@ -89,20 +90,33 @@ bool MDIForm1::carrega()
 
     // First run: the defaults, a new station file, and the serial settings chosen by the user.
     m_store.esvazia(Tabela::Estacao);
-    m_state.ArquivoAtual = QStringLiteral("QL_DAT.INI");
-    m_state.NumErro = m_store.CarregaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
-    m_state.ArquivoAtual = QStringLiteral("QL_STD.DAT");
+    m_sessao.setNumErro(m_store.CarregaLista(caminho(QStringLiteral("QL_DAT.INI")), Tabela::Estacao));
+    m_sessao.setArquivo(QStringLiteral("QL_STD.DAT"));
     AplicaEstacao();
     ConfiguraSerial();
     gravaIni();
     return true;
 }
 
+bool MDIForm1::recusaSeOcupada()
+{
+    // An answer still on its way belongs to this station's page and section #3#, and a new
+    // station's port could not be configured while the line is held.
+    if (!m_sessao.ocupada())
+        return false;
+    avisaRecusa();
+    return true;
+}
+
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
+    if (recusaSeOcupada()) {
+        event->ignore();
+        return;
+    }
     GuardaEstacao();
-    if (!m_state.ArquivoAtual.isEmpty() && arquivoGravavel())
-        m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
+    if (!m_sessao.arquivoAtual().isEmpty() && arquivoGravavel())
+        m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
     event->accept();
 }
 
@@ -111,12 +125,13 @@ void MDIForm1::Saida()
     close();
 }
 
-QString MDIForm1::DialogoArquivo(const QString &proposto, int modo)
+QString MDIForm1::DialogoArquivo(const QString &proposto, DialogoModo modo)
 {
+    const bool salvar = modo == DialogoModo::Salvar;
     QFileDialog dialogo(this);
     dialogo.setObjectName(QStringLiteral("CommonDialog1"));
-    dialogo.setAcceptMode(modo == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialogo.setFileMode(modo == 1 ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialogo.setAcceptMode(salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo.setFileMode(salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialogo.setDefaultSuffix(QStringLiteral("dat"));
     dialogo.setNameFilter(QStringLiteral("*.dat"));
     const QFileInfo info(caminho(proposto));
@@ -129,16 +144,20 @@ QString MDIForm1::DialogoArquivo(const QString &proposto, int modo)
 
 void MDIForm1::Abrir()
 {
+    if (recusaSeOcupada())
+        return;
     QDir::setCurrent(m_pasta);
-    abreArquivo(DialogoArquivo(m_state.ArquivoAtual, 0));
+    abreArquivo(DialogoArquivo(m_sessao.arquivoAtual(), DialogoModo::Abrir));
 }
 
 void MDIForm1::abreArquivo(const QString &escolhido)
 {
     // The same file again, by whatever path the dialog spells it, changes nothing.
-    if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
+    if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_sessao.arquivoAtual())))
         return;
-    m_state.ArquivoAtual = escolhido;
+    if (recusaSeOcupada())
+        return;
+    m_sessao.setArquivo(escolhido);
     m_store.esvazia(Tabela::Estacao);
     if (carregaArquivo(escolhido, Tabela::Estacao)) {
         Q_EMIT arquivoEscolhido(escolhido);
@@ -146,7 +165,8 @@ void MDIForm1::abreArquivo(const QString &escolhido)
         m_naoGravar = QDir::cleanPath(escolhido);
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
     }
-    m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
+    m_sessao.registraFalha(
+        m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_sessao.arquivoAtual(), 1));
     gravaIni();
     AplicaEstacao();
     configuraPorta();
@@ -159,21 +179,22 @@ void MDIForm1::Salvar()
         return;
     }
     GuardaEstacao();
-    m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
+    m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
 }
 
 void MDIForm1::SalvarComo()
 {
-    const QString escolhido = DialogoArquivo(m_state.ArquivoAtual, 1);
-    if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_state.ArquivoAtual)))
+    const QString escolhido = DialogoArquivo(m_sessao.arquivoAtual(), DialogoModo::Salvar);
+    if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_sessao.arquivoAtual())))
         return;
     // Named in the save dialog, which asked before replacing it, a file is the user's to write.
     if (QDir::cleanPath(escolhido) == m_naoGravar)
         m_naoGravar.clear();
-    m_state.ArquivoAtual = escolhido;
+    m_sessao.setArquivo(escolhido);
     Salvar();
-    if (m_state.NumErro == 0)
+    if (m_sessao.numErro() == 0)
         Q_EMIT arquivoEscolhido(escolhido);
-    m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
+    m_sessao.registraFalha(
+        m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_sessao.arquivoAtual(), 1));
     gravaIni();
 }

@@ -256,7 +256,7 @@ void MDIForm1::criaStatusBar()
 {
     QStatusBar *barra = statusBar();
     barra->setObjectName(QStringLiteral("StatusBar1"));
-    m_painelData = new PainelData(m_link.clock());
+    m_painelData = new PainelData(m_sessao.relogio());
     m_painelData->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_painelData->setContentsMargins(4, 0, 4, 0);
     m_paineis.insert(QStringLiteral("Data"), m_painelData);

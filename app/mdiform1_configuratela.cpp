@@ -16,37 +16,44 @@ void MDIForm1::ConfiguraTela()
     QPointer<FrmPersonalizada> pagina = m_pagina;
     if (!pagina)
         return;
-    FrmCfgTela dialogo(m_state.ArquivoAtual, this);
+    FrmCfgTela dialogo(m_sessao.arquivoAtual(), this);
     dialogo.carregaItens(pagina->itens().linhas());
 
+    // The store's answer may name a new station file; the writes below go to it.
+    QString arquivo;
     ArquivosTela arquivos;
     arquivos.pedeArquivo = [this](const QString &proposto) {
-        const QString escolhido = DialogoArquivo(proposto, 1);
+        const QString escolhido = DialogoArquivo(proposto, DialogoModo::Salvar);
         // Named in the save dialog, which asked before replacing it, a file is the user's to write.
         if (!escolhido.isEmpty() && QDir::cleanPath(escolhido) == m_naoGravar)
             m_naoGravar.clear();
         return escolhido;
     };
-    arquivos.gravaIni = [this] {
-        m_state.NumErro = 0;
+    arquivos.gravaIni = [this, &arquivo] {
+        m_sessao.setArquivo(arquivo);
+        m_sessao.setNumErro(0);
         gravaIni(); // not over a "QLM.INI" that could not be loaded
-        return m_state.NumErro;
+        return m_sessao.numErro();
     };
     // A station file that could not be loaded whole is not written over: the items stay in the
     // station table, and "Salvar" asks for a new name.
-    arquivos.gravaEstacao = [this] {
+    arquivos.gravaEstacao = [this, &arquivo] {
+        m_sessao.setArquivo(arquivo);
         if (!arquivoGravavel())
             return qint16(0);
-        return m_state.NumErro = m_store.SalvaLista(caminho(m_state.ArquivoAtual), Tabela::Estacao);
+        m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
+        return m_sessao.numErro();
     };
     dialogo.setConfirmacao([&](const GravacaoTela &gravacao) {
-        const ResultadoGravacaoTela r = GravaConfiguracaoTela(m_store, m_state.ArquivoAtual, gravacao, arquivos);
+        arquivo = m_sessao.arquivoAtual();
+        const ResultadoGravacaoTela r = GravaConfiguracaoTela(m_store, arquivo, gravacao, arquivos);
+        m_sessao.setArquivo(arquivo);
         if (r.cancelado)
             return false;
         // A failed write is shown; the items stay in memory for a later save.
         for (const qint16 erro : {r.erroTabela, r.erroIni, r.erroEstacao}) {
             if (erro != 0) {
-                m_state.NumErro = erro;
+                m_sessao.setNumErro(erro);
                 MostraErro(erro, m_erros);
             }
         }

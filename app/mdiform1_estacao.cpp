@@ -1,5 +1,6 @@
 // The station boxes (CmbEstacao, TxtIdent, TxtDisca, TxtCmdAT) and the station record in the
-// station table: every change of a box stores the record, a load applies it to the boxes.
+// station table: every change of a box stores the record and tells the session, a load applies
+// the record to the boxes.
 
 #include "app/mdiform1.h"
 
@@ -12,24 +13,18 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-QString MDIForm1::letraEstacao() const
+void MDIForm1::ligaCaixas()
 {
-    return Console::letraEstacao(m_cmbEstacao->currentText());
-}
-
-QString MDIForm1::identificador() const
-{
-    return m_txtIdent->text();
-}
-
-QString MDIForm1::fone() const
-{
-    return m_txtDisca->text();
-}
-
-QString MDIForm1::prefixoDiscagem() const
-{
-    return m_txtCmdAT->text();
+    // The session's station follows the boxes as they are typed into or set.
+    auto letra = [this](const QString &texto) { m_sessao.setLetra(Console::letraEstacao(texto)); };
+    connect(m_cmbEstacao, &QComboBox::currentTextChanged, this, letra);
+    connect(m_txtIdent, &QLineEdit::textChanged, &m_sessao, &SessaoEstacao::setIdent);
+    connect(m_txtDisca, &QLineEdit::textChanged, &m_sessao, &SessaoEstacao::setFone);
+    connect(m_txtCmdAT, &QLineEdit::textChanged, &m_sessao, &SessaoEstacao::setPrefixo);
+    letra(m_cmbEstacao->currentText());
+    m_sessao.setIdent(m_txtIdent->text());
+    m_sessao.setFone(m_txtDisca->text());
+    m_sessao.setPrefixo(m_txtCmdAT->text());
 }
 
 int MDIForm1::indiceEstacao() const
@@ -54,24 +49,26 @@ void MDIForm1::setIndiceEstacao(int indice)
             m_cmbEstacao->setEditText(QString());
         }
     }
+    m_sessao.setLetra(Console::letraEstacao(m_cmbEstacao->currentText()));
     GuardaEstacao();
 }
 
 void MDIForm1::GuardaEstacao()
 {
-    if (m_state.ArquivoAtual.isEmpty())
+    if (m_sessao.arquivoAtual().isEmpty())
         return; // before the load: the station table is not filled yet
     RegistroEstacao r;
     r.indice = indiceEstacao();
     r.ident = m_txtIdent->text();
     r.fone = m_txtDisca->text();
-    r.tela = m_state.TelaInicial;
+    r.tela = int(m_telaInicial);
     r.cmdAT = m_txtCmdAT->text();
     // A table without the serial settings line would take the record at offset 1, in the
     // settings' place: put the settings there first.
     if (ehSentinela(m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1)))
-        m_state.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1));
-    m_state.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
+        m_sessao.registraFalha(
+            m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_sessao.cfgSerial(), 1));
+    m_sessao.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
 }
 
 void MDIForm1::AplicaEstacao()
@@ -79,11 +76,11 @@ void MDIForm1::AplicaEstacao()
     // Read once, before any box changes: each box's change stores the record again.
     const QString linha = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
     const QString cfg = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1);
-    m_state.CfgSerial = ehSentinela(cfg) ? kCfgSerialPadrao : cfg;
+    m_sessao.setCfgSerial(ehSentinela(cfg) ? kCfgSerialPadrao : cfg);
     RegistroEstacao r;
     if (ehSentinela(linha)) {
         r = registroPadrao();
-        r.cmdAT = CfgSerial::prefixoDiscagem(m_state.CfgSerial);
+        r.cmdAT = CfgSerial::prefixoDiscagem(m_sessao.cfgSerial());
     } else {
         r = leRegistro(linha);
     }
@@ -91,19 +88,20 @@ void MDIForm1::AplicaEstacao()
     setIndiceEstacao(r.indice);
     m_txtIdent->setText(r.ident);
     m_txtDisca->setText(r.fone);
-    m_state.TelaInicial = r.tela;
+    m_telaInicial = Vista(r.tela);
     m_txtCmdAT->setText(r.cmdAT);
-    m_state.registraFalha(m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1));
+    m_sessao.registraFalha(
+        m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_sessao.arquivoAtual(), 1));
 
     // A page already there still holds the former station's items and titles, and its edits would
     // write them into this station's section #3#: it loads again from this station.
     if (m_pagina)
         m_pagina->carrega();
-    const QString titulo = NomeBase(m_state.ArquivoAtual);
-    if (m_state.TelaInicial == 1) {
+    const QString titulo = NomeBase(m_sessao.arquivoAtual());
+    if (m_telaInicial == Vista::TelaPersonalizada) {
         criaPagina()->setWindowTitle(titulo);
         AbreTelaPersonalizada();
-    } else if (m_state.TelaInicial == 0) {
+    } else if (m_telaInicial == Vista::Terminal) {
         criaTerminal()->setWindowTitle(titulo);
         AbreTerminal();
     }

@@ -23,16 +23,17 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_state.ArquivoAtual);
-    connect(t, &FrmTerminal::teclaDigitada, this, [this](const QByteArray &bytes) {
+    auto *t = new FrmTerminal(m_sessao.arquivoAtual());
+    SerialLink &link = m_sessao.link();
+    connect(t, &FrmTerminal::teclaDigitada, this, [&link](const QByteArray &bytes) {
         // A port that is not open refuses the key; the terminal keeps working.
-        m_link.write(bytes);
+        link.write(bytes);
     });
     // A window that cannot keep up with the line has it stop reading until it catches up.
-    connect(t, &FrmTerminal::atrasado, &m_link, &SerialLink::setRecepcaoSuspensa);
-    connect(t, &QObject::destroyed, &m_link, [this] { m_link.setRecepcaoSuspensa(false); });
+    connect(t, &FrmTerminal::atrasado, &link, &SerialLink::setRecepcaoSuspensa);
+    connect(t, &QObject::destroyed, &link, [&link] { link.setRecepcaoSuspensa(false); });
     connect(t, &FrmTerminal::fechado, this, [this, t] {
-        m_state.TerminalAberto = false;
+        m_terminalAberto = false;
         if (m_terminal == t)
             m_terminal = nullptr;
     });
@@ -95,8 +96,8 @@ void MDIForm1::fechaPagina()
 
 void MDIForm1::AbreTerminal()
 {
-    m_state.TelaInicial = 0;
-    m_state.TerminalAberto = true;
+    m_telaInicial = Vista::Terminal;
+    m_terminalAberto = true;
     m_botoes2.value(QStringLiteral("Terminal"))->setVisible(false);
     m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(true);
     fechaPagina();
@@ -112,8 +113,8 @@ void MDIForm1::AbreTerminal()
 
 void MDIForm1::AbreTelaPersonalizada()
 {
-    m_state.TelaInicial = 1;
-    m_state.TerminalAberto = false;
+    m_telaInicial = Vista::TelaPersonalizada;
+    m_terminalAberto = false;
     m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(false);
     m_botoes2.value(QStringLiteral("Terminal"))->setVisible(true);
     m_ani->hide();
@@ -130,21 +131,22 @@ void MDIForm1::AbreTelaPersonalizada()
 
 void MDIForm1::AplicaModo()
 {
-    MostraModo(CfgSerial::modo(m_state.CfgSerial));
-    m_state.ModoModem = CfgSerial::modoModem(m_state.CfgSerial);
-    m_panelDisca->setVisible(m_state.ModoModem);
-    m_botoes2.value(QStringLiteral("Disca"))->setEnabled(m_state.ModoModem);
-    m_botoes2.value(QStringLiteral("Desliga Fone"))->setEnabled(m_state.ModoModem);
-    m_menus.value(QStringLiteral("MnuDiscar"))->setEnabled(m_state.ModoModem);
-    m_menus.value(QStringLiteral("MnuDesligaModem"))->setEnabled(m_state.ModoModem);
+    MostraModo(ModoConexao(CfgSerial::modo(m_sessao.cfgSerial())));
+    const bool modem = m_sessao.modoModem();
+    m_panelDisca->setVisible(modem);
+    m_botoes2.value(QStringLiteral("Disca"))->setEnabled(modem);
+    m_botoes2.value(QStringLiteral("Desliga Fone"))->setEnabled(modem);
+    m_menus.value(QStringLiteral("MnuDiscar"))->setEnabled(modem);
+    m_menus.value(QStringLiteral("MnuDesligaModem"))->setEnabled(modem);
 }
 
-void MDIForm1::MostraModo(int modo)
+void MDIForm1::MostraModo(ModoConexao modo)
 {
-    if (modo != 0 && modo != 1)
+    // A settings string with another digit there shows neither change.
+    if (modo != ModoConexao::Local && modo != ModoConexao::Modem)
         return;
-    m_paineis.value(QStringLiteral("Local"))->setVisible(modo == 0);
-    m_paineis.value(QStringLiteral("Modem"))->setVisible(modo == 1);
+    m_paineis.value(QStringLiteral("Local"))->setVisible(modo == ModoConexao::Local);
+    m_paineis.value(QStringLiteral("Modem"))->setVisible(modo == ModoConexao::Modem);
 }
 
 void MDIForm1::VisualizaBloco()

@@ -2,10 +2,7 @@
 
 #include "app/form2.h"
 #include "app/frmrelatorio.h"
-#include "protocol/exchange.h"
-#include "serial/modem.h"
-#include "serial/seriallink.h"
-#include "app/appstate.h"
+#include "sessao/sessaoestacao.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,27 +49,20 @@ void normalizaTela(const PedidoRelatorio &pedido)
 
 ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
 {
-    if (pedido.link.ocupado()) {
+    SessaoEstacao &sessao = pedido.sessao;
+    if (sessao.ocupada()) {
         recusa(pedido);
         return ResultadoRelatorio::Recusado;
     }
 
     // The request goes out whatever the dial's outcome.
-    if (pedido.estado.ModoModem && !pedido.estado.Conectado) {
-        if (pedido.disca)
-            pedido.disca();
-        else if (const bool conectou = pedido.modem.Disca(pedido.prefixo, pedido.fone); !pedido.modem.ultimaRecusada())
-            pedido.estado.Conectado = conectou;
-        if (pedido.modem.ultimaRecusada()) {
-            recusa(pedido);
-            return ResultadoRelatorio::Recusado;
-        }
+    if (!sessao.discaSePreciso()) {
+        recusa(pedido);
+        return ResultadoRelatorio::Recusado;
     }
 
-    if (pedido.estado.TerminalAberto) {
-        const RespostaEstacao resposta =
-            ComunicaEstacao(pedido.link, TipoTroca::Relatorio, pedido.letra, pedido.ident, kComandoRelatorio);
-        if (resposta.recusada) {
+    if (pedido.terminalAberto) {
+        if (sessao.leRelatorio().recusada()) {
             recusa(pedido);
             return ResultadoRelatorio::Recusado;
         }
@@ -80,17 +70,15 @@ ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
     }
 
     // The wait box may be closed by the user or with its owner while the exchange waits.
-    QPointer<Form2> espera =
-        Form2::mostra(pedido.dono, QStringLiteral("Lendo Relatório"), &pedido.link, &pedido.estado);
-    const RespostaEstacao resposta =
-        ComunicaEstacao(pedido.link, TipoTroca::Relatorio, pedido.letra, pedido.ident, kComandoRelatorio);
+    QPointer<Form2> espera = Form2::mostra(pedido.dono, QStringLiteral("Lendo Relatório"), &sessao.link());
+    const Troca troca = sessao.leRelatorio();
     ResultadoRelatorio resultado = ResultadoRelatorio::Curto;
-    if (resposta.recusada) {
+    if (troca.recusada()) {
         recusa(pedido);
         resultado = ResultadoRelatorio::Recusado;
-    } else if (resposta.texto.size() > kRelatorioMinimo && pedido.mdi) {
+    } else if (troca.resposta.size() > kRelatorioMinimo && pedido.mdi) {
         normalizaTela(pedido);
-        FrmRelatorio::mostra(*pedido.mdi, resposta.texto);
+        FrmRelatorio::mostra(*pedido.mdi, troca.resposta);
         resultado = ResultadoRelatorio::Mostrado;
     }
     if (espera)

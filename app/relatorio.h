@@ -1,6 +1,6 @@
 #pragma once
-// The report command ("Relatório"): dials first when the modem is selected and no call is up,
-// sends "3,3,3,3" as a report exchange and shows an answer of more than 9 characters in the
+// The report command ("Relatório"): dials first when the session's rule asks for it, sends
+// "3,3,3,3" as a report exchange and shows an answer of more than 9 characters in the
 // report window; in the terminal view the terminal alone shows what arrives. Refused, with a
 // short status message and nothing sent, while another exchange or modem command holds the line.
 
@@ -11,26 +11,18 @@
 
 #include <functional>
 
-class Modem;
 class QMdiArea;
 class QWidget;
-class SerialLink;
-struct AppState;
+class SessaoEstacao;
 
 struct PedidoRelatorio
 {
-    AppState &estado;
-    SerialLink &link;
-    Modem &modem;
-    QString letra;   // ninth character of CmbEstacao's text, maybe empty
-    QString ident;   // TxtIdent, unchanged
-    QString prefixo; // "ATDT" / "ATDP"
-    QString fone;    // TxtDisca
+    SessaoEstacao &sessao; // the current station, its dial-first rule and the line
+    bool terminalAberto;   // the terminal view is active: it alone shows the answer
     QPointer<QMdiArea> mdi;
     QPointer<QWidget> telaPersonalizada;        // FrmPersonalizada or its MDI frame; may be null
     QPointer<QWidget> dono;                     // parent of the wait box
     std::function<void(const QString &)> avisa; // short status-bar message
-    std::function<void()> disca;                // the main window's dial command; empty: Modem::Disca
 };
 
 enum class ResultadoRelatorio {
@@ -39,7 +31,5 @@ enum class ResultadoRelatorio {
     Curto,    // 9 characters or fewer: nothing shown
     Recusado, // the line was held by another command: nothing sent
 };
-
-inline const QString kComandoRelatorio = QStringLiteral("3,3,3,3");
 
 ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido);

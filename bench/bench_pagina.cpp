@@ -85,15 +85,15 @@ public:
         fimTroca.start();
         return r;
     }
-    bool precisaDiscar() const override { return false; }
-    bool disca() override { return true; }
+    bool discaSePreciso() override { return true; }
     void espera(int) override {}
     void abreEspera(const QString &) override {}
     void fechaEspera() override {}
     QString ultimaLeitura() const override { return m_painel; }
     void setUltimaLeitura(const QString &texto) override { m_painel = texto; }
     void avisaRecusa() override {}
-    QDateTime agora() const override { return QDateTime::currentDateTime(); }
+    QDateTime agora() const override { return m_relogio.currentDateTime(); }
+    Clock &relogio() override { return m_relogio; }
 
     SerialLink *link = nullptr;
     QString resposta;
@@ -103,6 +103,7 @@ public:
 private:
     LineStore m_store;
     QString m_painel;
+    SystemClock m_relogio;
 };
 
 // CPU time of this thread in ms: what the page itself costs, apart from the other processes of

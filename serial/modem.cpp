@@ -24,6 +24,12 @@ int Modem::limite(const QString &comando) const
 
 QString Modem::comando(const QString &comando)
 {
+    m_codigo = espera(comando);
+    return m_codigo;
+}
+
+QString Modem::espera(const QString &comando)
+{
     m_link.clearBuffer();
     if (m_link.write(Cp1252::encode(comando) + '\r') != 0)
         return {};
@@ -48,6 +54,7 @@ QString Modem::comando(const QString &comando)
 
 QString Modem::desligaLinha()
 {
+    m_codigo.clear();
     // Three separate writes: the modem's escape wants a pause around the "+++".
     for (int ms : {500, 500, 1000}) {
         if (m_link.write(QByteArrayLiteral("+")) != 0)
@@ -61,6 +68,7 @@ QString Modem::ComandoModem(const QString &texto)
 {
     ReservaLinha reserva(m_link);
     m_recusada = !reserva.obtida();
+    m_codigo.clear();
     if (m_recusada)
         return {};
     return comando(texto);
@@ -70,6 +78,7 @@ QString Modem::DesligaLinha()
 {
     ReservaLinha reserva(m_link);
     m_recusada = !reserva.obtida();
+    m_codigo.clear();
     if (m_recusada)
         return {};
     return desligaLinha();
@@ -79,6 +88,7 @@ bool Modem::Disca(const QString &prefixo, const QString &fone)
 {
     ReservaLinha reserva(m_link);
     m_recusada = !reserva.obtida();
+    m_codigo.clear();
     if (m_recusada)
         return false;
 
@@ -102,6 +112,7 @@ void Modem::Desliga()
 {
     ReservaLinha reserva(m_link);
     m_recusada = !reserva.obtida();
+    m_codigo.clear();
     if (m_recusada)
         return;
 

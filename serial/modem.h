@@ -25,6 +25,8 @@ public:
     void Desliga(); // the hang-up command
 
     bool ultimaRecusada() const { return m_recusada; } // last call refused by the guard
+    // The result code of the last command, dial or hang-up; empty when none came.
+    QString ultimoCodigo() const { return m_codigo; }
 
     // Give-up bounds in ms. A dial waits 64 s (16 rotations of the result codes), beyond the
     // 50 s a Hayes modem waits for a carrier before it answers NO CARRIER itself; any other
@@ -45,10 +47,12 @@ Q_SIGNALS:
 private:
     int limite(const QString &comando) const;
     QString comando(const QString &comando); // without the guard: the caller holds it
+    QString espera(const QString &comando);  // writes and looks for the result code
     QString desligaLinha();
 
     SerialLink &m_link;
     bool m_recusada = false;
+    QString m_codigo;
     int m_limiteDiscagem = kLimiteDiscagemPadrao;
     int m_limiteComando = kLimiteComandoPadrao;
 };

@@ -4,7 +4,6 @@
 #include "serial/serialline.h"
 #include "serial/seriallink.h"
 #include "store/cp1252.h"
-#include "store/errors.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ qint16 configura(SerialLink &link, const QString &cfg, QString &prefixo)
 
 } // namespace
 
-ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &erros)
+ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg)
 {
     ResultadoPorta r;
     ReservaLinha reserva(link, SerialLink::Detentor::Configuracao);
@@ -48,6 +47,5 @@ ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &e
         return r;
     }
     r.numErro = configura(link, cfg, r.prefixoDiscagem);
-    MostraErro(r.numErro, erros);
     return r;
 }

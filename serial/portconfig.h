@@ -1,13 +1,12 @@
 #pragma once
 // Configures and opens the port from a settings string and sets the modem echo in modem mode,
 // holding the line as its configuration (what arrives meanwhile is the modem's answer to the
-// echo: see SerialLink::Detentor). Shows a failure through MostraErro and answers it; the
-// caller keeps the number. Core layer.
+// echo: see SerialLink::Detentor). Answers the failure's number; the caller keeps it and shows
+// it. Core layer.
 
 #include <QString>
 
 class SerialLink;
-class ErrorView;
 
 enum class Resultado { Feito, Recusado }; // Recusado: the line is held by another command
 
@@ -18,4 +17,4 @@ struct ResultadoPorta
     QString prefixoDiscagem; // the settings' dial prefix once the port opened; empty before
 };
 
-ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg, ErrorView &erros);
+ResultadoPorta ConfiguraPorta(SerialLink &link, const QString &cfg);

@@ -242,7 +242,7 @@ void QSerialLine::aoLer()
 {
     const qint64 disponiveis = m_port.bytesAvailable();
     if (!m_perdida && m_limiarRecepcao > 0 && disponiveis >= m_limiarRecepcao)
-        Q_EMIT notified();
+        Q_EMIT notificada();
     // After the receivers read: reading what QSerialPort holds turns its notifier back on. A
     // large read means a fast line whose reads already come in large lots: no pause then.
     if (m_suspensa)
@@ -280,7 +280,7 @@ void QSerialLine::retomaLeitura()
         m_avisoLeitura->setEnabled(true);
 }
 
-void QSerialLine::setLeituraSuspensa(bool suspensa)
+void QSerialLine::setRecepcaoSuspensa(bool suspensa)
 {
     if (suspensa == m_suspensa)
         return;
@@ -295,7 +295,7 @@ void QSerialLine::aoEscrever()
 {
     if (m_perdida || m_limiarEnvio <= 0 || m_port.bytesToWrite() > 0)
         return;
-    Q_EMIT notified();
+    Q_EMIT notificada();
 }
 
 void QSerialLine::aoErro(QSerialPort::SerialPortError erro)
@@ -303,7 +303,7 @@ void QSerialLine::aoErro(QSerialPort::SerialPortError erro)
     if (erro == QSerialPort::NoError || m_preparando || m_perdida || !m_port.isOpen())
         return;
     if (erro != QSerialPort::ReadError && erro != QSerialPort::ResourceError && erro != QSerialPort::WriteError) {
-        Q_EMIT notified(); // a line error is line activity like any other
+        Q_EMIT notificada(); // a line error is line activity like any other
         return;
     }
     // The device is gone (adapter pulled, pty master closed). Qt would go on reporting the

@@ -42,15 +42,12 @@ public:
     // Where the map is read afresh at every open, so that a device chosen in the settings
     // dialog is the one opened; it takes the place of setMapaPortas's map.
     void setFonteMapa(std::function<MapaPortas()> fonte) { m_fonteMapa = std::move(fonte); }
-    const MapaPortas &mapaPortas() const { return m_mapa; }
     // The device the port number opens: the map's entry, else the platform default; empty when
     // the number names no device.
     QString dispositivo(int porta) const;
 
     int portNumber() const { return m_porta; }
     QString settings() const { return m_textoParametros; }
-    int receiveThreshold() const { return m_limiarRecepcao; }
-    int sendThreshold() const { return m_limiarEnvio; }
 
     // After a read, the port is not watched for this long: what arrives meanwhile is read in one
     // go when it ends. A pseudo-terminal, or a port without a receive FIFO, wakes the reader for
@@ -68,8 +65,8 @@ public:
     qint16 setThresholds(int recepcao, int envio) override;
     qint16 write(const QByteArray &bytes) override;
     QByteArray readAll() override;
-    void setLeituraSuspensa(bool suspensa) override;
-    bool leituraSuspensa() const { return m_suspensa; }
+    void setRecepcaoSuspensa(bool suspensa) override;
+    bool recepcaoSuspensa() const { return m_suspensa; }
 
 private:
     void aoLer();

@@ -27,7 +27,6 @@ public:
     bool aguardando() const { return m_aguardando; }
     // Waits for the device as after a loss: for a port whose device was missing at start.
     void aguarda();
-    QString dispositivoAguardado() const { return m_dispositivo; }
 
 Q_SIGNALS:
     void aguardandoDispositivo(const QString &dispositivo); // once per loss

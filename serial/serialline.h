@@ -24,12 +24,12 @@ public:
     virtual QByteArray readAll() = 0;                  // all pending input, maybe empty
     // While suspended the device is not read: what arrives waits in it (on a line without flow
     // control, until its buffer is full). For a reader that cannot keep up with a fast source.
-    virtual void setLeituraSuspensa(bool suspensa) { Q_UNUSED(suspensa); }
+    virtual void setRecepcaoSuspensa(bool suspensa) { Q_UNUSED(suspensa); }
 
 Q_SIGNALS:
     // Data arrived, the transmit buffer emptied, a modem status line changed or a line error:
     // one notification, the receive path does not tell them apart.
-    void notified();
+    void notificada();
     // The device went away (USB adapter pulled, pty master closed). Emitted once; the line is
     // closed by then.
     void linhaPerdida(qint16 numErro);

@@ -7,7 +7,7 @@ SerialLink::SerialLink(SerialLine &line, Clock &clock, QObject *parent)
     : QObject(parent), m_line(line), m_clock(clock), m_quiet(clock.createTimer(this))
 {
     connect(m_quiet, &ClockTimer::timeout, this, &SerialLink::aoSilenciar);
-    connect(&m_line, &SerialLine::notified, this, &SerialLink::aoNotificar);
+    connect(&m_line, &SerialLine::notificada, this, &SerialLink::aoNotificar);
     connect(&m_line, &SerialLine::linhaPerdida, this, &SerialLink::linhaPerdida);
     // Running from the start, like the hidden form's timer: its first tick only clears Recebendo.
     m_quiet->start(kIntervaloSilencio);
@@ -50,7 +50,7 @@ void SerialLink::aoSilenciar()
 
 void SerialLink::setRecepcaoSuspensa(bool suspensa)
 {
-    m_line.setLeituraSuspensa(suspensa);
+    m_line.setRecepcaoSuspensa(suspensa);
 }
 
 void SerialLink::clearBuffer()
@@ -66,6 +66,8 @@ qint16 SerialLink::write(const QByteArray &bytes)
     const qint16 erro = m_line.write(bytes);
     if (erro != 0)
         Q_EMIT falhaEscrita(erro);
+    else
+        Q_EMIT escrito(bytes);
     return erro;
 }
 
@@ -98,10 +100,14 @@ bool SerialLink::reserva(Detentor quem)
     if (ocupado() || quem == Detentor::Nenhum)
         return false;
     m_detentor = quem;
+    Q_EMIT ocupacaoMudou(true);
     return true;
 }
 
 void SerialLink::libera()
 {
+    if (m_detentor == Detentor::Nenhum)
+        return;
     m_detentor = Detentor::Nenhum;
+    Q_EMIT ocupacaoMudou(false);
 }

@@ -34,7 +34,7 @@ public:
     void clearBuffer();
     bool Recebendo() const { return m_recebendo; }
 
-    // Stops reading the line until called with false (see SerialLine::setLeituraSuspensa).
+    // Stops reading the line until called with false (see SerialLine::setRecepcaoSuspensa).
     void setRecepcaoSuspensa(bool suspensa);
 
     // Writes; answers the error number (0 on success) and signals a failure with falhaEscrita.
@@ -47,7 +47,6 @@ public:
     bool EsperaSilencio();
     // The bound of EsperaSilencio, in ms (default kLimiteSilencioPadrao).
     void setLimiteSilencio(int ms) { m_limiteSilencio = ms; }
-    int limiteSilencio() const { return m_limiteSilencio; }
     // 30 s: a whole report at 1200 baud (about 120 characters a second) still fits, and a line
     // that never falls quiet gives the program back within half a minute per quiet wait.
     static constexpr int kLimiteSilencioPadrao = 30000;
@@ -66,9 +65,11 @@ public:
 
 Q_SIGNALS:
     void recebido(const QByteArray &bytes); // every new input, as read (before any trim)
+    void escrito(const QByteArray &bytes);  // every write the line took, as it went out
     void atividade();                       // the buffer changed: pulse an indicator
     void falhaEscrita(qint16 numErro);
     void linhaPerdida(qint16 numErro);
+    void ocupacaoMudou(bool ocupado); // the guard was taken or given back
 
 private:
     void aoNotificar();

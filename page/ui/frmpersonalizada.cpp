@@ -3,6 +3,7 @@
 #include "page/contextopagina.h"
 #include "page/parametros.h"
 #include "page/ui/iconespagina.h"
+#include "serial/clock.h"
 #include "store/fields.h"
 #include "store/linestore.h"
 
@@ -72,9 +73,9 @@ FrmPersonalizada::FrmPersonalizada(ContextoPagina &contexto, QWidget *parent) : 
     layout->addWidget(m_panelTop);
     layout->addLayout(corpo, 1);
 
-    m_tempoOk.setSingleShot(true);
-    m_tempoOk.setInterval(2000);
-    connect(&m_tempoOk, &QTimer::timeout, this, &FrmPersonalizada::restauraUltimaLeitura);
+    // On the program's clock, so that a test moves it in virtual time.
+    m_tempoOk = m_ctx.relogio().createTimer(this);
+    connect(m_tempoOk, &ClockTimer::timeout, this, &FrmPersonalizada::restauraUltimaLeitura);
 
     mostraPosicaoBloco(false);
     carrega();
@@ -92,7 +93,7 @@ void FrmPersonalizada::criaTopo()
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar->setIconSize(QSize(24, 24));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto novoBotao = [this](IconePagina icone, const QString &chave, const QString &dica) {
+    auto novoBotao = [this](Comando comando, IconePagina icone, const QString &chave, const QString &dica) {
         QAction *a = m_toolbar->addAction(iconePagina(icone), chave);
         a->setObjectName(chave);
         a->setToolTip(dica);
@@ -101,17 +102,20 @@ void FrmPersonalizada::criaTopo()
             w->setAccessibleName(chave);
             w->setAccessibleDescription(dica);
         }
-        connect(a, &QAction::triggered, this, [this, chave] { toolbarClick(chave); });
+        connect(a, &QAction::triggered, this, [this, comando] { toolbarClick(comando); });
         return a;
     };
-    novoBotao(IconePagina::Configura, QStringLiteral("Configura"), QStringLiteral("Configura"));
-    novoBotao(IconePagina::Parametros, QStringLiteral("Parâmetros"), QStringLiteral("Leitura dos Parâmetros"));
-    novoBotao(IconePagina::Leitura, QStringLiteral("Leitura"), QStringLiteral("Leitura das Variáveis"));
+    novoBotao(Comando::Configura, IconePagina::Configura, QStringLiteral("Configura"), QStringLiteral("Configura"));
+    novoBotao(Comando::Parametros, IconePagina::Parametros, QStringLiteral("Parâmetros"),
+              QStringLiteral("Leitura dos Parâmetros"));
+    novoBotao(Comando::Leitura, IconePagina::Leitura, QStringLiteral("Leitura"),
+              QStringLiteral("Leitura das Variáveis"));
     m_toolbar->addSeparator();
-    novoBotao(IconePagina::Geral, QStringLiteral("Geral"), QStringLiteral("Leitura Geral"));
+    novoBotao(Comando::Geral, IconePagina::Geral, QStringLiteral("Geral"), QStringLiteral("Leitura Geral"));
     m_toolbar->addSeparator();
-    novoBotao(IconePagina::Edita, QStringLiteral("Edita"), QStringLiteral("Edita Parâmetro"));
-    novoBotao(IconePagina::Envia, QStringLiteral("Envia"), QStringLiteral("Envia novo parâmetro"))->setEnabled(false);
+    novoBotao(Comando::Edita, IconePagina::Edita, QStringLiteral("Edita"), QStringLiteral("Edita Parâmetro"));
+    novoBotao(Comando::Envia, IconePagina::Envia, QStringLiteral("Envia"), QStringLiteral("Envia novo parâmetro"))
+        ->setEnabled(false);
     // All six buttons always show: the strip gives the toolbar its whole width, never an overflow menu.
     m_toolbar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_toolbar->setMinimumWidth(m_toolbar->sizeHint().width());
@@ -292,8 +296,8 @@ void FrmPersonalizada::AtualizaLinhas()
 void FrmPersonalizada::closeEvent(QCloseEvent *event)
 {
     // The panel must not keep the "OK" of a page that is gone.
-    if (m_tempoOk.isActive()) {
-        m_tempoOk.stop();
+    if (m_tempoOk->isActive()) {
+        m_tempoOk->stop();
         restauraUltimaLeitura();
     }
     QWidget::closeEvent(event);

@@ -10,11 +10,11 @@
 #include "page/itenspagina.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
 
+class ClockTimer;
 class ContextoPagina;
 class QAction;
 class QComboBox;
@@ -79,9 +79,11 @@ protected:
 
 private:
     class Ocupacao;
+    // The toolbar's buttons, in their order.
+    enum class Comando { Configura, Parametros, Leitura, Geral, Edita, Envia };
     void criaTopo();
     QFrame *criaTabela();
-    void toolbarClick(const QString &chave);
+    void toolbarClick(Comando comando);
     // Combo2's KeyPress: 13 Enter, 25 Ctrl+Y, anything else just disables "Envia".
     void teclaCombo2(int codigo);
     // False when the page is gone or the line was refused (the refusal was reported).
@@ -106,6 +108,7 @@ private:
     bool m_mostraBloco = false;
     int m_ocupada = 0;
     // "OK" in the "Última Leitura" panel after a confirmed send, and the text it replaced.
-    QTimer m_tempoOk;
+    static constexpr int kTempoOk = 2000; // ms
+    ClockTimer *m_tempoOk = nullptr;
     QString m_textoAnterior;
 };

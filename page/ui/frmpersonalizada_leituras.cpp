@@ -4,6 +4,7 @@
 #include "page/parametros.h"
 #include "page/resposta.h"
 #include "page/ui/frmpersonalizada_ocupacao.h"
+#include "serial/clock.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -48,24 +49,31 @@ std::optional<RespostaEstacao> le(FrmPersonalizada *pagina, ContextoPagina &ctx,
 }
 } // namespace
 
-void FrmPersonalizada::toolbarClick(const QString &chave)
+void FrmPersonalizada::toolbarClick(Comando comando)
 {
     if (ocupada())
         return;
-    if (chave == QStringLiteral("Configura")) {
+    switch (comando) {
+    case Comando::Configura:
         Q_EMIT configuraPedida();
-    } else if (chave == QStringLiteral("Parâmetros")) {
+        break;
+    case Comando::Parametros:
         LeParametros();
-    } else if (chave == QStringLiteral("Leitura")) {
+        break;
+    case Comando::Leitura:
         LeVariaveis();
-    } else if (chave == QStringLiteral("Geral")) {
+        break;
+    case Comando::Geral:
         Geral();
-    } else if (chave == QStringLiteral("Edita")) {
+        break;
+    case Comando::Edita:
         EditaTitulo();
-    } else if (chave == QStringLiteral("Envia")) {
+        break;
+    case Comando::Envia:
         botao(QStringLiteral("Envia"))->setEnabled(true);
         botao(QStringLiteral("Edita"))->setEnabled(true);
         teclaCombo2(13);
+        break;
     }
 }
 
@@ -169,7 +177,7 @@ void FrmPersonalizada::Geral()
     ContextoPagina &ctx = m_ctx;
     const Ocupacao ocupacao(this);
     // The readings go out whatever the dial's outcome; a dial refused (the line was held) ends it.
-    if (ctx.precisaDiscar() && (!ctx.disca() || !vivo))
+    if (!ctx.discaSePreciso() || !vivo)
         return;
     if (!leituraVariaveis())
         return;
@@ -181,6 +189,6 @@ void FrmPersonalizada::Geral()
 
 void FrmPersonalizada::carimba()
 {
-    m_tempoOk.stop(); // a new stamp replaces a pending "OK" and what it was to give back
-    m_ctx.setUltimaLeitura(MarcaUltimaLeitura(m_ctx.agora(), QLocale()));
+    m_tempoOk->stop(); // a new stamp replaces a pending "OK" and what it was to give back
+    m_ctx.carimbaLeitura();
 }

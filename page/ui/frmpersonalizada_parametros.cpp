@@ -3,6 +3,7 @@
 #include "page/contextopagina.h"
 #include "page/parametros.h"
 #include "page/ui/frmpersonalizada_ocupacao.h"
+#include "serial/clock.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -71,7 +72,7 @@ FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
     RespostaEstacao resposta;
     {
         const Ocupacao ocupacao(this);
-        resposta = ctx.comunica(TipoTroca::Variaveis, comandoEscrita(i + 1, valor));
+        resposta = ctx.enviaParametro(comandoEscrita(i + 1, valor));
     }
     if (!vivo)
         return Envio::Enviado;
@@ -81,10 +82,10 @@ FrmPersonalizada::Envio FrmPersonalizada::EnviaParametro()
     }
     if (escritaConfirmada(resposta.texto)) {
         // "OK" for two seconds, then the text it replaced; a second "OK" meanwhile keeps the first text.
-        if (!m_tempoOk.isActive())
+        if (!m_tempoOk->isActive())
             m_textoAnterior = ctx.ultimaLeitura();
         ctx.setUltimaLeitura(QStringLiteral("OK"));
-        m_tempoOk.start();
+        m_tempoOk->start(kTempoOk);
     } else {
         QMessageBox caixa(QMessageBox::Warning, QStringLiteral("Erro de comunicação"),
                           QStringLiteral("Possível erro ao gravar"), QMessageBox::Ok, this);

@@ -1,7 +1,6 @@
 #include "serial/ui/frmconfig.h"
 
 #include "serial/cfgserial.h"
-#include "serial/portconfig.h"
 #include "serial/ui/opcoescfg.h"
 #include "store/fields.h"
 #include "store/linestore.h"
@@ -21,9 +20,9 @@
 
 #include <algorithm>
 
-FrmConfig::FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &link, ErrorView &erros,
+FrmConfig::FrmConfig(const QString &cfgSerial, qint16 numErro, const QString &arquivoAtual, LineStore &store,
                      const QString &pasta, QWidget *parent)
-    : QDialog(parent), m_state(state), m_store(store), m_link(link), m_erros(erros), m_pasta(pasta)
+    : QDialog(parent), m_cfg(cfgSerial), m_numErro(numErro), m_arquivo(arquivoAtual), m_store(store), m_pasta(pasta)
 {
     setObjectName(QStringLiteral("FrmConfig"));
     setWindowTitle(QStringLiteral("Configurações"));
@@ -139,7 +138,7 @@ void FrmConfig::setFonteDispositivos(FonteDispositivos fonte)
 
 int FrmConfig::portaEscolhida() const
 {
-    return indiceOpcao(m_state.CfgSerial, 1, 10) + 1; // "0" is COM1; a non-digit counts as "0"
+    return indiceOpcao(m_cfg, 1, 10) + 1; // "0" is COM1; a non-digit counts as "0"
 }
 
 void FrmConfig::listaDispositivos()
@@ -197,14 +196,14 @@ QButtonGroup *FrmConfig::grupo(int posicao) const
 
 void FrmConfig::MarcaOpcoes()
 {
-    m_cfgAnterior = m_state.CfgSerial;
+    m_cfgAnterior = m_cfg;
     // A short string counts its missing positions as 0, which is what the options then show;
     // completing it keeps every later click on its own position.
-    if (m_state.CfgSerial.size() < 8)
-        m_state.CfgSerial = m_state.CfgSerial.leftJustified(8, u'0');
+    if (m_cfg.size() < 8)
+        m_cfg = m_cfg.leftJustified(8, u'0');
     const auto &grupos = gruposOpcoes();
     for (int g = 0; g < int(grupos.size()); ++g) {
-        const int indice = indiceOpcao(m_state.CfgSerial, grupos[g].posicao, int(grupos[g].opcoes.size()));
+        const int indice = indiceOpcao(m_cfg, grupos[g].posicao, int(grupos[g].opcoes.size()));
         if (indice < 0)
             continue; // no such option: the group keeps its selection and the string its character
         m_grupos[g]->button(indice)->setChecked(true);
@@ -214,15 +213,15 @@ void FrmConfig::MarcaOpcoes()
 
 void FrmConfig::AjustaModoModem()
 {
-    m_state.ModoModem = CfgSerial::modoModem(m_state.CfgSerial);
-    m_frameEcho->setEnabled(m_state.ModoModem);
-    m_frameDiscagem->setEnabled(m_state.ModoModem);
+    m_modoModem = CfgSerial::modoModem(m_cfg);
+    m_frameEcho->setEnabled(m_modoModem);
+    m_frameDiscagem->setEnabled(m_modoModem);
 }
 
 void FrmConfig::opcaoSelecionada(int posicao, int indice)
 {
     const QString digito = QString::number(indice).right(1);
-    m_state.CfgSerial = SobrepoeTexto(m_state.CfgSerial, digito, posicao);
+    m_cfg = SobrepoeTexto(m_cfg, digito, posicao);
     if (posicao == 7)
         AjustaModoModem();
     if (posicao == 1 && m_cmbDispositivo)
@@ -238,25 +237,22 @@ void FrmConfig::CmdOK_Click()
     const bool mapaMudou = m_mapa != mapaPortas(m_store);
     if (mapaMudou)
         gravaMapaPortas(m_store, m_mapa);
-    const ResultadoPorta r = ConfiguraPorta(m_link, m_state.CfgSerial, m_erros);
+    const ResultadoPorta r = m_aplicacao ? m_aplicacao(m_cfg) : ResultadoPorta{};
     m_configurando = false;
     if (r.resultado == Resultado::Recusado) {
         if (mapaMudou)
             gravaMapaPortas(m_store, m_mapaAnterior);
-        Q_EMIT recusado();
         return;
     }
-    m_state.NumErro = r.numErro;
-    if (!r.prefixoDiscagem.isEmpty())
-        m_state.PrefixoDiscagem = r.prefixoDiscagem;
-    if (m_state.NumErro != 0)
+    m_numErro = r.numErro;
+    if (m_numErro != 0)
         return; // the message is shown; the user picks other settings
 
-    Q_EMIT prefixoDefinido(m_state.PrefixoDiscagem);
-    m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_state.CfgSerial, 1);
+    Q_EMIT prefixoDefinido(r.prefixoDiscagem);
+    m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_cfg, 1);
     if (m_gravaArquivo)
-        m_state.NumErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_state.ArquivoAtual), Tabela::Estacao);
-    m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_state.ArquivoAtual, 1);
+        m_numErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_arquivo), Tabela::Estacao);
+    m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_arquivo, 1);
     // A new device is kept at once: the program does not write "QLM.INI" when it closes.
     if (m_mapa != m_mapaAnterior)
         m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(QStringLiteral("QLM.INI")), Tabela::Configuracao);
@@ -266,7 +262,7 @@ void FrmConfig::CmdOK_Click()
 
 void FrmConfig::Command1_Click()
 {
-    if (m_configurando || m_state.NumErro > 0)
+    if (m_configurando || m_numErro > 0)
         return;
     restaura();
     done(QDialog::Rejected);
@@ -279,7 +275,7 @@ void FrmConfig::reject()
 
 void FrmConfig::restaura()
 {
-    m_state.CfgSerial = m_cfgAnterior;
+    m_cfg = m_cfgAnterior;
     AjustaModoModem();
     if (mapaPortas(m_store) != m_mapaAnterior) // a failed OK had put the new device in
         gravaMapaPortas(m_store, m_mapaAnterior);

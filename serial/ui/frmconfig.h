@@ -1,44 +1,47 @@
 #pragma once
 // The serial settings dialog (FrmConfig, "Configurações"): eight option groups, each writing one
-// digit of CfgSerial at once; "OK" reconfigures the port and stores the string in the station
-// file, "Cancelar" puts the string back. Under the groups, the device the chosen COM number
+// digit of CfgSerial at once; "OK" has the caller configure the port with the string (see
+// setAplicacao) and then stores it in the station file, "Cancelar" puts the string back. Under the groups, the device the chosen COM number
 // opens, from the devices that exist; the choice goes to section #9# of "QLM.INI" on OK.
 // Widget layer over the serial core.
 
 #include "serial/dispositivos.h"
+#include "serial/portconfig.h"
 #include "serial/portmap.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <array>
+#include <functional>
 
-class ErrorView;
 class LineStore;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QGroupBox;
 class QPushButton;
-class SerialLink;
-
-// The part of the program's state the dialog reads and writes; the application owns it.
-struct EstadoConfig
-{
-    QString &CfgSerial;
-    bool &ModoModem;
-    qint16 &NumErro; // the dialog's "Cancelar" does nothing while the last operation failed
-    QString &PrefixoDiscagem;
-    const QString &ArquivoAtual;
-};
 
 class FrmConfig : public QDialog
 {
     Q_OBJECT
 public:
-    // pasta resolves a station file name without a folder ("QL_STD.DAT").
-    FrmConfig(const EstadoConfig &state, LineStore &store, SerialLink &link, ErrorView &erros, const QString &pasta,
-              QWidget *parent = nullptr);
+    // cfgSerial: the settings the dialog starts from; numErro: the last failure (its "Cancelar"
+    // does nothing while one stands); arquivoAtual: the station file OK writes, resolved in pasta
+    // when it has no folder ("QL_STD.DAT").
+    FrmConfig(const QString &cfgSerial, qint16 numErro, const QString &arquivoAtual, LineStore &store,
+              const QString &pasta, QWidget *parent = nullptr);
+
+    // What "OK" does with the chosen settings before it stores them: configure and open the port,
+    // showing a failure. A refusal (the line is held) or a failure keeps the dialog open.
+    using Aplicacao = std::function<ResultadoPorta(const QString &cfgSerial)>;
+    void setAplicacao(Aplicacao aplicacao) { m_aplicacao = std::move(aplicacao); }
+
+    // The settings as the dialog holds them: the options clicked, or the former string again
+    // after "Cancelar" or the close; the connection mode they select; the last failure.
+    QString cfgSerial() const { return m_cfg; }
+    bool modoModem() const { return m_modoModem; }
+    qint16 numErro() const { return m_numErro; }
 
     QString cfgAnterior() const { return m_cfgAnterior; }
     QButtonGroup *grupo(int posicao) const; // 1-based position in CfgSerial
@@ -56,7 +59,6 @@ public:
 Q_SIGNALS:
     void prefixoDefinido(const QString &prefixo); // into the main window's TxtCmdAT
     void aplicaModo();                            // the main window applies the connection mode
-    void recusado();                              // another command holds the line: nothing done
 
 public Q_SLOTS:
     void reject() override; // Esc presses "Cancelar"
@@ -73,10 +75,12 @@ private:
     void listaDispositivos();
     void dispositivoEscolhido(int indice);
 
-    EstadoConfig m_state;
+    QString m_cfg;
+    bool m_modoModem = false;
+    qint16 m_numErro = 0;
+    QString m_arquivo;
     LineStore &m_store;
-    SerialLink &m_link;
-    ErrorView &m_erros;
+    Aplicacao m_aplicacao;
     QString m_pasta;
     QString m_cfgAnterior;
     std::array<QButtonGroup *, 8> m_grupos{};

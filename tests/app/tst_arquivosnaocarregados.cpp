@@ -230,12 +230,12 @@ void TstArquivosNaoCarregados::naoCarregadoNaoEGravado()
         QVERIFY(!infos.isEmpty());
         QVERIFY(infos.first().first().toString().contains(QStringLiteral("não carregado")));
         // The session goes on with the defaults.
-        QCOMPARE(w.identificador(), QStringLiteral("0001"));
+        QCOMPARE(w.sessao().estacao().ident, QStringLiteral("0001"));
         if (ehIni) {
             // The first run's serial settings dialog, and its new station file; the settings
             // file that was there is not replaced.
             QVERIFY(respostas.janelas.contains(QStringLiteral("FrmConfig")));
-            QCOMPARE(w.estado().ArquivoAtual, QStringLiteral("QL_STD.DAT"));
+            QCOMPARE(w.sessao().arquivoAtual(), QStringLiteral("QL_STD.DAT"));
             QVERIFY(m_pasta->existe(QStringLiteral("QL_STD.DAT")));
         }
         w.findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("7777"));
@@ -262,8 +262,8 @@ void TstArquivosNaoCarregados::abrirNaoCarregavelESalvar()
     respostas.arquivo = grande;
     w.menu(QStringLiteral("MnuCarregar"))->trigger();
     QCOMPARE(respostas.caixas, QStringList{QStringLiteral(" ERRO|Estouro de capacidade")});
-    QCOMPARE(w.estado().ArquivoAtual, grande);
-    QCOMPARE(w.identificador(), QStringLiteral("0001"));
+    QCOMPARE(w.sessao().arquivoAtual(), grande);
+    QCOMPARE(w.sessao().estacao().ident, QStringLiteral("0001"));
 
     // Neither a box's change nor the serial settings' "OK" writes it.
     w.findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("5555"));
@@ -277,13 +277,13 @@ void TstArquivosNaoCarregados::abrirNaoCarregavelESalvar()
     w.botaoToolbar1(4)->trigger();
     QCOMPARE(respostas.janelas, QStringList{QStringLiteral("CommonDialog1 save")});
     QCOMPARE(retrato(grande), antes);
-    QCOMPARE(w.estado().ArquivoAtual, grande);
+    QCOMPARE(w.sessao().arquivoAtual(), grande);
 
     // Given a new name, the station goes there and becomes the current file.
     respostas.arquivo = m_pasta->caminho(QStringLiteral("novo"));
     w.menu(QStringLiteral("MnuGravar"))->trigger();
     const QString novo = m_pasta->caminho(QStringLiteral("novo.dat"));
-    QCOMPARE(w.estado().ArquivoAtual, novo);
+    QCOMPARE(w.sessao().arquivoAtual(), novo);
     QVERIFY(m_pasta->le(QStringLiteral("novo.dat")).contains(R"("5555")"));
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(novo));
     w.close();
@@ -307,7 +307,7 @@ void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
         QCOMPARE(respostas.caixas.size(), 1);
         QVERIFY(respostas.caixas.first().contains(QStringLiteral("em uso por outro QLM")));
         // It loaded nothing, opened no port and writes nothing when it ends.
-        QVERIFY(segundo.estado().ArquivoAtual.isEmpty());
+        QVERIFY(segundo.sessao().arquivoAtual().isEmpty());
         QVERIFY(outraLinha.calls.isEmpty());
         segundo.close();
     }
@@ -348,7 +348,7 @@ void TstArquivosNaoCarregados::travaDeProgramaQueMorreu()
     MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);
     QVERIFY(w.carrega());
     QVERIFY(respostas.caixas.isEmpty());
-    QCOMPARE(w.identificador(), QStringLiteral("0042"));
+    QCOMPARE(w.sessao().estacao().ident, QStringLiteral("0042"));
 }
 
 QTEST_MAIN(TstArquivosNaoCarregados)

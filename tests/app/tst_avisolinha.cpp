@@ -40,7 +40,7 @@ void TstAvisoLinha::linhaPerdidaEReaberta()
     FakeLine linha(relogio);
     MDIForm1 w(pasta.path(), linha, relogio);
     w.carrega();
-    ReaberturaPorta reabertura(w.link(), [&] { return dispositivo; });
+    ReaberturaPorta reabertura(w.sessao().link(), [&] { return dispositivo; });
     QLabel *painel = ligaAvisoLinha(w, reabertura);
     w.resize(1000, 600);
     w.show();
@@ -75,7 +75,7 @@ void TstAvisoLinha::linhaPerdidaEReaberta()
     QVERIFY(!painel->isVisible());
     QVERIFY(linha.isOpen());
     QCOMPARE(w.painel(QStringLiteral("Info"))->text(), QStringLiteral("Porta serial reaberta: ") + dispositivo);
-    QCOMPARE(w.estado().NumErro, qint16(0));
+    QCOMPARE(w.sessao().numErro(), qint16(0));
 }
 
 QTEST_MAIN(TstAvisoLinha)

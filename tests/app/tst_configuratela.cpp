@@ -209,7 +209,7 @@ void TstConfiguraTela::tituloMudadoPedeNome()
     QVERIFY(escolhido);
     QCOMPARE(proposto, QStringLiteral("Nova Estação"));
     const QString outra = m_pasta->caminho(QStringLiteral("Outra.dat"));
-    QCOMPARE(m_w->estado().ArquivoAtual, outra);
+    QCOMPARE(m_w->sessao().arquivoAtual(), outra);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(outra));
     // The title is the chosen file's base name, whatever was typed.
     QCOMPARE(p->windowTitle(), QStringLiteral("Outra"));
@@ -236,7 +236,7 @@ void TstConfiguraTela::dialogoDeArquivoCancelado()
     });
     QVERIFY(abertoAposCancelar);
     QCOMPARE(itensAposCancelar, 3);
-    QCOMPARE(m_w->estado().ArquivoAtual, QStringLiteral("A.dat"));
+    QCOMPARE(m_w->sessao().arquivoAtual(), QStringLiteral("A.dat"));
     QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), estacao(kItens + crlf({R"("Novo",0,3,"")"})));
     QCOMPARE(p->itens().tamanho(), 3);

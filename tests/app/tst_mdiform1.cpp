@@ -176,10 +176,10 @@ void TstMdiForm1::primeiraPartida()
     QCOMPARE(dialogo, QStringLiteral("FrmConfig"));
     QVERIFY(dialogoSobreJanela);
     QTEST(m_pasta->le(QStringLiteral("QLM.INI")), "qlmDepois");
-    QCOMPARE(m_w->estado().ArquivoAtual, QStringLiteral("QL_STD.DAT"));
+    QCOMPARE(m_w->sessao().arquivoAtual(), QStringLiteral("QL_STD.DAT"));
     // The defaults of QL_DAT.INI in the boxes, the terminal view open.
     QCOMPARE(m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->currentText(), QStringLiteral("Estação B"));
-    QCOMPARE(m_w->identificador(), QStringLiteral("0001"));
+    QCOMPARE(m_w->sessao().estacao().ident, QStringLiteral("0001"));
     QVERIFY(m_w->terminal());
     const bool ok = botao == QLatin1String("CmdOK");
     QCOMPARE(m_pasta->existe(QStringLiteral("QL_STD.DAT")), ok);
@@ -196,12 +196,12 @@ void TstMdiForm1::partidaNormal()
 {
     QLM_VERIFICA(partida(estacaoD("00010010", " 1")));
     QCOMPARE(m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->currentText(), QStringLiteral("Estação D"));
-    QCOMPARE(m_w->letraEstacao(), QStringLiteral("D"));
-    QCOMPARE(m_w->identificador(), QStringLiteral("0042"));
-    QCOMPARE(m_w->fone(), QStringLiteral("5551234"));
-    QCOMPARE(m_w->prefixoDiscagem(), QStringLiteral("ATDT"));
-    QCOMPARE(m_w->estado().CfgSerial, QStringLiteral("00010010"));
-    QVERIFY(m_w->estado().ModoModem);
+    QCOMPARE(m_w->sessao().estacao().letra, QStringLiteral("D"));
+    QCOMPARE(m_w->sessao().estacao().ident, QStringLiteral("0042"));
+    QCOMPARE(m_w->sessao().estacao().fone, QStringLiteral("5551234"));
+    QCOMPARE(m_w->sessao().estacao().prefixo, QStringLiteral("ATDT"));
+    QCOMPARE(m_w->sessao().cfgSerial(), QStringLiteral("00010010"));
+    QVERIFY(m_w->sessao().modoModem());
     // The custom page, named after the file; the port opened with the file's settings.
     QVERIFY(m_w->paginaPersonalizada());
     QVERIFY(!m_w->terminal());
@@ -255,7 +255,7 @@ void TstMdiForm1::fechamentoGuardaOsCampos()
     m_w = std::make_unique<MDIForm1>(m_pasta->path(), *m_line, *m_relogio);
     m_w->carrega();
     QVERIFY(m_w->paginaPersonalizada());
-    QCOMPARE(m_w->identificador(), QStringLiteral("7777"));
+    QCOMPARE(m_w->sessao().estacao().ident, QStringLiteral("7777"));
 }
 
 void TstMdiForm1::arquivosRuins_data()
@@ -305,8 +305,8 @@ void TstMdiForm1::arquivosRuins()
     });
     QLM_VERIFICA(partida(arquivo));
     QCOMPARE(m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->currentText(), estacao);
-    QCOMPARE(m_w->identificador(), ident);
-    QCOMPARE(m_w->estado().CfgSerial, cfg);
+    QCOMPARE(m_w->sessao().estacao().ident, ident);
+    QCOMPARE(m_w->sessao().cfgSerial(), cfg);
     // Nothing on disk changes until a command writes.
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), arquivo);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(QStringLiteral("A.dat")));
@@ -338,9 +338,9 @@ void TstMdiForm1::abrirPeloDialogo()
     QCOMPARE(filtro, QStringLiteral("*.dat"));
     QCOMPARE(sufixo, QStringLiteral("dat"));
     const QString b = m_pasta->caminho(QStringLiteral("B.dat"));
-    QCOMPARE(m_w->estado().ArquivoAtual, b);
-    QCOMPARE(m_w->letraEstacao(), QStringLiteral("G"));
-    QCOMPARE(m_w->estado().CfgSerial, QStringLiteral("10010000"));
+    QCOMPARE(m_w->sessao().arquivoAtual(), b);
+    QCOMPARE(m_w->sessao().estacao().letra, QStringLiteral("G"));
+    QCOMPARE(m_w->sessao().cfgSerial(), QStringLiteral("10010000"));
     QVERIFY(m_w->paginaPersonalizada());
     QCOMPARE(m_w->janelaPagina()->windowTitle(), QStringLiteral("B"));
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(b));
@@ -350,7 +350,7 @@ void TstMdiForm1::abrirPeloDialogo()
     // Cancelled: nothing changes.
     noProximoModal([](QWidget *m) { qobject_cast<QDialog *>(m)->reject(); });
     m_w->botaoToolbar1(2)->trigger();
-    QCOMPARE(m_w->estado().ArquivoAtual, b);
+    QCOMPARE(m_w->sessao().arquivoAtual(), b);
     QCOMPARE(m_line->calls.count(QStringLiteral("open")), aberturas + 1);
 }
 
@@ -366,7 +366,7 @@ void TstMdiForm1::abrirOMesmoArquivoNaoRecarrega()
     });
     m_w->Abrir();
     QVERIFY(escolhido);
-    QCOMPARE(m_w->identificador(), QStringLiteral("1234")); // not read again
+    QCOMPARE(m_w->sessao().estacao().ident, QStringLiteral("1234")); // not read again
     QCOMPARE(m_line->calls.size(), chamadas);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(QStringLiteral("A.dat")));
 }
@@ -400,7 +400,7 @@ void TstMdiForm1::abrirRecarregaAPagina()
     });
     m_w->botaoToolbar1(2)->trigger(); // "Abrir"
     QVERIFY(escolhido);
-    QCOMPARE(m_w->identificador(), QStringLiteral("0077"));
+    QCOMPARE(m_w->sessao().estacao().ident, QStringLiteral("0077"));
 
     QVERIFY(p);
     QCOMPARE(m_w->paginaPersonalizada(), p.data());
@@ -485,7 +485,7 @@ void TstMdiForm1::salvarESalvarComo()
     m_w->SalvarComo();
     QVERIFY(escolhido);
     const QString c = m_pasta->caminho(QStringLiteral("C.dat"));
-    QCOMPARE(m_w->estado().ArquivoAtual, c);
+    QCOMPARE(m_w->sessao().arquivoAtual(), c);
     QCOMPARE(m_pasta->le(QStringLiteral("C.dat")), estacaoD().replace(R"("0042")", R"("2222")"));
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), gravado);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(c));
@@ -508,9 +508,9 @@ void TstMdiForm1::modo()
     QFETCH(bool, modem);
     QLM_VERIFICA(partida());
     QLM_VERIFICA(comTela());
-    m_w->estado().CfgSerial = cfg;
+    m_w->sessao().setCfgSerial(cfg);
     m_w->AplicaModo();
-    QCOMPARE(m_w->estado().ModoModem, modem);
+    QCOMPARE(m_w->sessao().modoModem(), modem);
     QTEST(m_w->painel(QStringLiteral("Local"))->isVisible(), "painelLocal");
     QTEST(m_w->painel(QStringLiteral("Modem"))->isVisible(), "painelModem");
     QCOMPARE(m_w->findChild<QFrame *>(QStringLiteral("PanelDisca"))->isVisible(), modem);
@@ -529,15 +529,15 @@ void TstMdiForm1::trocaDeVista()
     QPointer<FrmTerminal> t = m_w->terminal();
     QVERIFY(t);
     QCOMPARE(t->windowTitle(), QStringLiteral("A"));
-    QVERIFY(m_w->estado().TerminalAberto);
+    QVERIFY(m_w->terminalAberto());
     QVERIFY(!terminal->isVisible() && tela->isVisible());
     QVERIFY(m_w->indicadorAtividade()->isVisible());
     QVERIFY(m_w->console()->isVisible());
 
     QTest::keyClick(m_w.get(), Qt::Key_F4);
     QVERIFY(m_w->paginaPersonalizada());
-    QCOMPARE(m_w->estado().TelaInicial, 1);
-    QVERIFY(!m_w->estado().TerminalAberto);
+    QCOMPARE(m_w->telaInicial(), Vista::TelaPersonalizada);
+    QVERIFY(!m_w->terminalAberto());
     QVERIFY(terminal->isVisible() && !tela->isVisible());
     QVERIFY(!m_w->indicadorAtividade()->isVisible());
     QVERIFY(!m_w->console()->isVisible());
@@ -546,14 +546,14 @@ void TstMdiForm1::trocaDeVista()
 
     // The view already shown: same window, mode applied again.
     QPointer<FrmPersonalizada> p = m_w->paginaPersonalizada();
-    m_w->estado().CfgSerial = QStringLiteral("00010010");
+    m_w->sessao().setCfgSerial(QStringLiteral("00010010"));
     QTest::keyClick(m_w.get(), Qt::Key_F4);
     QCOMPARE(m_w->paginaPersonalizada(), p.data());
-    QVERIFY(m_w->estado().ModoModem);
+    QVERIFY(m_w->sessao().modoModem());
 
     m_w->botaoToolbar2(QStringLiteral("Terminal"))->trigger();
     QVERIFY(m_w->terminal());
-    QCOMPARE(m_w->estado().TelaInicial, 0);
+    QCOMPARE(m_w->telaInicial(), Vista::Terminal);
     QTRY_VERIFY(!p);
     QPointer<FrmTerminal> t2 = m_w->terminal();
     QTest::keyClick(m_w.get(), Qt::Key_F3);
@@ -566,7 +566,7 @@ void TstMdiForm1::trocaDeVista()
 
     // Closing the terminal window by itself clears TerminalAberto.
     m_w->terminal()->parentWidget()->close();
-    QVERIFY(!m_w->estado().TerminalAberto);
+    QVERIFY(!m_w->terminalAberto());
     QVERIFY(!m_w->terminal());
 }
 
@@ -616,8 +616,8 @@ void TstMdiForm1::configuracaoPeloMenu()
         (centro - centroJanela).manhattanLength() <= 8, // centred over the maximised window
         qPrintable(
             QStringLiteral("%1,%2 %3,%4").arg(centro.x()).arg(centro.y()).arg(centroJanela.x()).arg(centroJanela.y())));
-    QCOMPARE(m_w->estado().CfgSerial, QStringLiteral("00010000"));
-    QVERIFY(!m_w->estado().ModoModem);
+    QCOMPARE(m_w->sessao().cfgSerial(), QStringLiteral("00010000"));
+    QVERIFY(!m_w->sessao().modoModem());
     QCOMPARE(m_line->calls.size(), chamadas);
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), antes);
 
@@ -629,8 +629,8 @@ void TstMdiForm1::configuracaoPeloMenu()
         d->findChild<QPushButton *>(QStringLiteral("CmdOK"))->click();
     });
     m_w->menu(QStringLiteral("MnuCfgCOM"))->trigger();
-    QCOMPARE(m_w->estado().CfgSerial, QStringLiteral("00010011"));
-    QCOMPARE(m_w->prefixoDiscagem(), QStringLiteral("ATDP"));
+    QCOMPARE(m_w->sessao().cfgSerial(), QStringLiteral("00010011"));
+    QCOMPARE(m_w->sessao().estacao().prefixo, QStringLiteral("ATDP"));
     QVERIFY(m_w->painel(QStringLiteral("Modem"))->isVisible());
     QVERIFY(m_w->findChild<QFrame *>(QStringLiteral("PanelDisca"))->isVisible());
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), estacaoD("00010011").replace(R"(, 0,"ATDT")", R"(, 0,"ATDP")"));
@@ -661,7 +661,7 @@ void TstMdiForm1::configuracaoComPortaQueFalha()
     QCOMPARE(vistos, (QStringList{QStringLiteral("ERRO de comunicação"), QStringLiteral("Porta já esta em uso")}));
     QVERIFY(abertoAposErro);
     QVERIFY(abertoAposCancelar);
-    QCOMPARE(m_w->estado().NumErro, qint16(8005));
+    QCOMPARE(m_w->sessao().numErro(), qint16(8005));
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), estacaoD());
 }
 
@@ -915,17 +915,17 @@ void TstMdiForm1::atividadeNoIndicador()
     m_w->AbreTelaPersonalizada();
     QTRY_VERIFY(!m_w->indicadorAtividade()->animando());
     Form2 espera;
-    espera.acompanha(m_w->link(), m_w->estado());
+    espera.acompanha(m_w->sessao().link(), [this] { return m_w->terminalAberto(); });
     m_line->deliver("x");
     QVERIFY(espera.indicador()->animando());
     QVERIFY(!m_w->indicadorAtividade()->animando());
 
     // The modem's progress goes to "InfoModem"; a vanished device is said in "Info".
     QLabel *infoModem = m_w->painel(QStringLiteral("InfoModem"));
-    Q_EMIT m_w->modem().infoModem(QStringLiteral("Discando "), true);
+    Q_EMIT m_w->sessao().modem().infoModem(QStringLiteral("Discando "), true);
     QCOMPARE(infoModem->text(), QStringLiteral("Discando "));
     QVERIFY(infoModem->isVisibleTo(m_w.get()));
-    Q_EMIT m_w->modem().infoModem(QString(), false);
+    Q_EMIT m_w->sessao().modem().infoModem(QString(), false);
     QVERIFY(!infoModem->isVisibleTo(m_w.get()));
     m_line->lose(8020);
     QVERIFY(m_w->painel(QStringLiteral("Info"))->text().startsWith(QStringLiteral("Porta serial perdida: ")));

@@ -45,7 +45,7 @@ void TstMdiForm1Pty::consoleFalaComAEstacao()
     connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
     w.carrega();
     QVERIFY(linha.isOpen());
-    QCOMPARE(w.estado().NumErro, qint16(0));
+    QCOMPARE(w.sessao().numErro(), qint16(0));
     QVERIFY(w.terminal());
 
     // "Transmite" with the console's initial 0,2,1,0: the station reads parameter 1.

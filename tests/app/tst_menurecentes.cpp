@@ -69,8 +69,8 @@ void TstMenuRecentes::abreGuardaEReabre()
     auto *menu = new MenuRecentes(w, prefs);
     QCOMPARE(menu->lista().size(), 2);
     menu->acoes().at(1)->trigger();
-    QCOMPARE(w.estado().ArquivoAtual, pasta.caminho(QStringLiteral("B.dat")));
-    QCOMPARE(w.identificador(), QStringLiteral("0002"));
+    QCOMPARE(w.sessao().arquivoAtual(), pasta.caminho(QStringLiteral("B.dat")));
+    QCOMPARE(w.sessao().estacao().ident, QStringLiteral("0002"));
     QCOMPARE(menu->lista().first(), pasta.caminho(QStringLiteral("B.dat")));
 
     // C.dat removed meanwhile: dropped from the list, said in "Info", the station stays B.
@@ -78,7 +78,7 @@ void TstMenuRecentes::abreGuardaEReabre()
     QSignalSpy info(&w, &MDIForm1::infoMostrada);
     menu->acoes().at(1)->trigger();
     QCOMPARE(menu->lista(), QStringList({pasta.caminho(QStringLiteral("B.dat"))}));
-    QCOMPARE(w.estado().ArquivoAtual, pasta.caminho(QStringLiteral("B.dat")));
+    QCOMPARE(w.sessao().arquivoAtual(), pasta.caminho(QStringLiteral("B.dat")));
     QVERIFY(!info.isEmpty());
     QVERIFY(info.last().at(0).toString().startsWith(QStringLiteral("Arquivo não encontrado: ")));
 }

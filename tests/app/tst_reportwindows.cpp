@@ -8,7 +8,7 @@
 #include "app/relatorio.h"
 #include "serial/modem.h"
 #include "serial/seriallink.h"
-#include "app/appstate.h"
+#include "sessao/sessaoestacao.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -73,11 +73,9 @@ void TstReportWindows::waitBoxPulsesOutsideTheTerminalView()
     QFETCH(bool, terminalAberto);
     VirtualClock relogio;
     FakeLine linha(relogio);
-    AppState estado;
-    estado.TerminalAberto = terminalAberto;
     SerialLink link(linha, relogio);
     Form2 caixa;
-    caixa.acompanha(link, estado);
+    caixa.acompanha(link, [terminalAberto] { return terminalAberto; });
     QVERIFY(!caixa.indicador()->animando());
     linha.deliver("V/1/2/");
     QCOMPARE(caixa.indicador()->animando(), !terminalAberto);
@@ -124,17 +122,20 @@ void TstReportWindows::refusedWhileTheLineIsHeld()
     VirtualClock relogio;
     FakeLine linha(relogio);
     linha.open();
-    AppState estado;
-    estado.ModoModem = true;
-    SerialLink link(linha, relogio);
-    Modem modem(link);
+    SessaoEstacao sessao(linha, relogio);
+    sessao.setEstacao(Estacao{QStringLiteral("B.dat"), QStringLiteral("B"), QStringLiteral("0001"), QStringLiteral("1"),
+                              QStringLiteral("ATDT"), QStringLiteral("00010010")}); // modem mode
+    SerialLink &link = sessao.link();
     QMdiArea mdi;
     QStringList avisos;
     bool discou = false;
+    connect(&sessao, &SessaoEstacao::trocaConcluida, this, [&](const Troca &t) {
+        if (t.tipo == TipoComando::Discagem && !t.recusada())
+            discou = true;
+    });
     QVERIFY(link.reserva()); // another command holds the line
-    const ResultadoRelatorio r = Relatorio(PedidoRelatorio{
-        estado, link, modem, QStringLiteral("B"), QStringLiteral("0001"), QStringLiteral("ATDT"), QStringLiteral("1"),
-        &mdi, nullptr, nullptr, [&](const QString &t) { avisos << t; }, [&] { discou = true; }});
+    const ResultadoRelatorio r =
+        Relatorio(PedidoRelatorio{sessao, false, &mdi, nullptr, nullptr, [&](const QString &t) { avisos << t; }});
     QCOMPARE(r, ResultadoRelatorio::Recusado);
     QCOMPARE(avisos, QStringList{kAvisoLinhaOcupada});
     QVERIFY(!discou);

@@ -148,9 +148,9 @@ void TstTerminalE2e::inicia(const QString &porta, const QByteArray &cfg, int tel
     m_w->carrega();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     QVERIFY2(m_linha->isOpen(), qPrintable(porta));
-    QCOMPARE(m_w->letraEstacao(), QStringLiteral("E"));
-    QCOMPARE(m_w->identificador(), QStringLiteral("0042"));
-    QCOMPARE(m_w->estado().TerminalAberto, tela == 0);
+    QCOMPARE(m_w->sessao().estacao().letra, QStringLiteral("E"));
+    QCOMPARE(m_w->sessao().estacao().ident, QStringLiteral("0042"));
+    QCOMPARE(m_w->terminalAberto(), tela == 0);
 }
 
 void TstTerminalE2e::estacaoLocal()
@@ -383,8 +383,8 @@ void TstTerminalE2e::relatorioPeloModem()
     QLM_VERIFICA(modemLocal());
     m_modem->setResultadoPadrao(resultado);
     QLM_VERIFICA(inicia(m_pty->slavePath(), "00010010", 0));
-    QVERIFY(m_w->estado().ModoModem);
-    QVERIFY(!m_w->estado().Conectado);
+    QVERIFY(m_w->sessao().modoModem());
+    QVERIFY(!m_w->sessao().conectado());
     m_pty->clearReceived();
     m_respostas.clear();
     m_w->botaoToolbar1(6)->trigger();
@@ -393,7 +393,7 @@ void TstTerminalE2e::relatorioPeloModem()
     QVERIFY2(disca >= 0, fio.constData());
     QVERIFY2(fio.indexOf("&E0042\r3,3,3,3\r") > disca, fio.constData());
     const bool conectou = resultado.startsWith(QLatin1String("CONNECT"));
-    QCOMPARE(m_w->estado().Conectado, conectou);
+    QCOMPARE(m_w->sessao().conectado(), conectou);
     // The terminal shows the modem's replies (its echo and result code), then what followed.
     QVERIFY(m_respostas.contains(resultado.toLatin1()));
     QTRY_VERIFY2(textoTerminal().contains(QStringLiteral("ATDT5551234")), qPrintable(textoTerminal()));

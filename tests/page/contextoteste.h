@@ -1,9 +1,11 @@
 #pragma once
-// A scripted stand-in for the main window around the custom page: a station table of its own,
-// answers given in order, and a record of every exchange, dial, wait and wait box.
+// A scripted stand-in for the program around the custom page: a station table of its own,
+// answers given in order, a record of every exchange, dial, wait and wait box, and a virtual
+// clock for the page's timer.
 
 #include "page/contextopagina.h"
 #include "store/linestore.h"
+#include "virtualclock.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,9 +33,10 @@ public:
         r.texto = respostas.value(tipo);
         return r;
     }
-    bool precisaDiscar() const override { return modem; }
-    bool disca() override
+    bool discaSePreciso() override
     {
+        if (!modem)
+            return true;
         eventos << QStringLiteral("disca");
         return !discaRecusada;
     }
@@ -44,6 +47,7 @@ public:
     void setUltimaLeitura(const QString &texto) override { painel = texto; }
     void avisaRecusa() override { ++avisos; }
     QDateTime agora() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3)); }
+    Clock &relogio() override { return relogioVirtual; }
 
     // The station table: section #1#, then #2# with the items given, then #3# with the titles
     // given (no section #3# when titulos is null).
@@ -67,6 +71,7 @@ public:
     QString espera_;
     QString painel = QStringLiteral("antes");
     int avisos = 0;
+    VirtualClock relogioVirtual;
 
 private:
     LineStore m_store;

@@ -396,12 +396,12 @@ void TstFrmPersonalizada::okVolta()
     p->combo2()->setCurrentIndex(0);
     Modal valor;
     digita(&valor, QStringLiteral("7"));
-    QElapsedTimer relogio;
-    relogio.start();
     p->EnviaParametro();
     QCOMPARE(ctx.painel, QStringLiteral("OK"));
-    QTRY_COMPARE_WITH_TIMEOUT(ctx.painel, QStringLiteral("UL: 13/12/2026  08:00:00  "), 4000);
-    QVERIFY(relogio.elapsed() >= 1900);
+    ctx.relogioVirtual.advance(1999);
+    QCOMPARE(ctx.painel, QStringLiteral("OK"));
+    ctx.relogioVirtual.advance(1);
+    QCOMPARE(ctx.painel, QStringLiteral("UL: 13/12/2026  08:00:00  "));
 
     // A reading during the two seconds stamps the panel, and the old text does not come back over it.
     digita(&valor, QStringLiteral("8"));
@@ -411,7 +411,7 @@ void TstFrmPersonalizada::okVolta()
     p->LeVariaveis();
     const QString marca = ctx.painel;
     QVERIFY(marca.startsWith(QStringLiteral("UL: ")));
-    QTest::qWait(2300);
+    ctx.relogioVirtual.advance(2300);
     QCOMPARE(ctx.painel, marca);
 }
 

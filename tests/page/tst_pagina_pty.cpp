@@ -151,7 +151,7 @@ void TstPaginaPty::modemDiscaSoNoGeral()
     connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
     w.carrega();
     QVERIFY(linha.isOpen());
-    QVERIFY(w.estado().ModoModem);
+    QVERIFY(w.sessao().modoModem());
     FrmPersonalizada *p = w.paginaPersonalizada();
     QVERIFY(p);
 
@@ -159,12 +159,12 @@ void TstPaginaPty::modemDiscaSoNoGeral()
     p->botao(QStringLiteral("Leitura"))->trigger();
     QTRY_VERIFY(sim.log().contains("3,3,3,3<CR>"));
     QVERIFY(!junta(escritos(sim.log())).contains(QLatin1String("ATD")));
-    QVERIFY(!w.estado().Conectado);
+    QVERIFY(!w.sessao().conectado());
     QCOMPARE(p->rotuloValor(0)->text(), QStringLiteral("Sem Registro"));
 
     const qsizetype antes = escritos(sim.log()).size();
     p->botao(QStringLiteral("Geral"))->trigger();
-    QVERIFY(w.estado().Conectado);
+    QVERIFY(w.sessao().conectado());
     const QString geral = junta(escritos(sim.log()).mid(antes));
     const qsizetype disca = geral.indexOf(QLatin1String("ATDT5551234<CR>"));
     QVERIFY2(disca >= 0, qPrintable(geral));

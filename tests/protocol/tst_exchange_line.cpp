@@ -134,7 +134,8 @@ private Q_SLOTS:
         e.clock.at(700, [&] {
             second = ComunicaEstacao(e.link, TipoTroca::Parametros, "C", "9999", "7,7,7,7");
             modemResult = modem.ComandoModem(QStringLiteral("ath"));
-            configResult = ConfiguraPorta(e.link, QStringLiteral("00010000"), erros);
+            configResult = ConfiguraPorta(e.link, QStringLiteral("00010000"));
+            MostraErro(configResult.numErro, erros);
         });
         e.onCommand("3,3,3,3", [&] { e.line.deliver("V/1/2/3/\r\n"); });
         const RespostaEstacao first = ComunicaEstacao(e.link, TipoTroca::Variaveis, "B", "0001", "3,3,3,3");

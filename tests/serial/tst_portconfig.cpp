@@ -19,6 +19,14 @@
 #include <QTest>
 #include <QTimer>
 
+// The port configuration as the program runs it: its failure is shown once, by the caller.
+static ResultadoPorta configuraMostrando(SerialLink &link, const QString &cfg, ErrorView &erros)
+{
+    const ResultadoPorta r = ConfiguraPorta(link, cfg);
+    MostraErro(r.numErro, erros);
+    return r;
+}
+
 class TstPortConfig : public QObject
 {
     Q_OBJECT
@@ -66,7 +74,7 @@ private Q_SLOTS:
             line.calls.clear();
         }
         RecordingErrorView erros;
-        const ResultadoPorta r = ConfiguraPorta(link, cfg, erros);
+        const ResultadoPorta r = configuraMostrando(link, cfg, erros);
         QCOMPARE(r.resultado, Resultado::Feito);
         QCOMPARE(line.calls, calls);
         QCOMPARE(r.numErro, qint16(0));
@@ -84,14 +92,14 @@ private Q_SLOTS:
         connect(&link, &SerialLink::recebido, this, [&] { detentores << link.detentor(); });
         line.responder = [&](const QByteArray &) { clock.at(100, [&] { line.deliver("ate0\r\r\nOK\r\n"); }); };
         RecordingErrorView erros;
-        ConfiguraPorta(link, QStringLiteral("02000110"), erros);
+        configuraMostrando(link, QStringLiteral("02000110"), erros);
         QCOMPARE(clock.ms(), qint64(500));
         QCOMPARE(detentores, QList<SerialLink::Detentor>{SerialLink::Detentor::Configuracao});
         QCOMPARE(link.detentor(), SerialLink::Detentor::Nenhum);
         QCOMPARE(link.buffer(), QByteArray("ate0\r\r\nOK\r\n")); // stays for the next command to clear
 
         // Local mode: no write and no wait.
-        ConfiguraPorta(link, QStringLiteral("02000000"), erros);
+        configuraMostrando(link, QStringLiteral("02000000"), erros);
         QCOMPARE(clock.ms(), qint64(500));
         QVERIFY(erros.boxes.isEmpty());
     }
@@ -119,7 +127,7 @@ private Q_SLOTS:
         line.failOn(failing, qint16(numero));
         SerialLink link(line, clock);
         RecordingErrorView erros;
-        const ResultadoPorta r = ConfiguraPorta(link, QStringLiteral("02000011"), erros);
+        const ResultadoPorta r = configuraMostrando(link, QStringLiteral("02000011"), erros);
         QCOMPARE(r.resultado, Resultado::Feito);
         QCOMPARE(int(r.numErro), numero);
         QCOMPARE(line.calls.last(), lastCall);
@@ -138,7 +146,7 @@ private Q_SLOTS:
         SerialLink link(line, clock);
         QVERIFY(link.reserva());
         RecordingErrorView erros;
-        const ResultadoPorta r = ConfiguraPorta(link, QStringLiteral("00000000"), erros);
+        const ResultadoPorta r = configuraMostrando(link, QStringLiteral("00000000"), erros);
         QCOMPARE(r.resultado, Resultado::Recusado);
         QCOMPARE(r.numErro, qint16(0));
         QVERIFY(line.calls.isEmpty());
@@ -154,7 +162,7 @@ private Q_SLOTS:
         SerialLink link(line, clock);
         RecordingErrorView erros;
         // Speed digit 9: empty speed.
-        QCOMPARE(ConfiguraPorta(link, QStringLiteral("09000000"), erros).numErro, Erro::BaudRateInvalido);
+        QCOMPARE(configuraMostrando(link, QStringLiteral("09000000"), erros).numErro, Erro::BaudRateInvalido);
         QCOMPARE(erros.boxes.size(), 1);
         QCOMPARE(erros.boxes[0].texto, QStringLiteral("Baud rate não existe"));
         QVERIFY(!line.isOpen());
@@ -169,7 +177,7 @@ private Q_SLOTS:
         SerialLink link(line, clock);
         RecordingErrorView erros;
         modem.setResponder([&](const QByteArray &) { modem.write("ate0\r\r\nOK\r\n"); });
-        QCOMPARE(ConfiguraPorta(link, QStringLiteral("12010110"), erros).numErro, qint16(0));
+        QCOMPARE(configuraMostrando(link, QStringLiteral("12010110"), erros).numErro, qint16(0));
         QVERIFY(line.isOpen());
         QCOMPARE(line.portNumber(), 2);
         QCOMPARE(line.settings(), QStringLiteral("9600,N,8,1"));

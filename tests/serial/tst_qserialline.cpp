@@ -129,7 +129,7 @@ private Q_SLOTS:
         all += all; // twice, so \377 and XON/XOFF appear in several places
 
         QByteArray got;
-        connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
+        connect(&line, &SerialLine::notificada, this, [&] { got += line.readAll(); });
         QVERIFY(pty.write(all));
         QTRY_COMPARE(got.size(), all.size());
         QCOMPARE(got, all);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QEventLoop loop; // not QTest::qWait, which sleeps between its passes
         QByteArray got;
         int notifications = 0;
-        connect(&line, &SerialLine::notified, this, [&] {
+        connect(&line, &SerialLine::notificada, this, [&] {
             ++notifications;
             got += line.readAll();
             if (got.size() >= 100)
@@ -197,10 +197,10 @@ private Q_SLOTS:
         QSerialLine line;
         QLM_VERIFICA(openOn(line, pty.slavePath()));
         QByteArray got;
-        connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
+        connect(&line, &SerialLine::notificada, this, [&] { got += line.readAll(); });
         QVERIFY(pty.write("a"));
         QTRY_COMPARE(got, QByteArray("a")); // a read pause runs now
-        line.setLeituraSuspensa(true);
+        line.setRecepcaoSuspensa(true);
         QVERIFY(pty.write("bc"));
         QTest::qWait(3 * QSerialLine::kPausaLeitura);
         QCOMPARE(got, QByteArray("a"));
@@ -209,8 +209,8 @@ private Q_SLOTS:
         QVERIFY(pty.write("d"));
         QTest::qWait(3 * QSerialLine::kPausaLeitura);
         QCOMPARE(got, QByteArray("a"));
-        QVERIFY(line.leituraSuspensa());
-        line.setLeituraSuspensa(false);
+        QVERIFY(line.recepcaoSuspensa());
+        line.setRecepcaoSuspensa(false);
         QTRY_COMPARE(got, QByteArray("abcd"));
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         PtyPair pty;
         QSerialLine line;
         QLM_VERIFICA(openOn(line, pty.slavePath()));
-        QSignalSpy spy(&line, &SerialLine::notified);
+        QSignalSpy spy(&line, &SerialLine::notificada);
         QCOMPARE(line.write("x"), qint16(0));
         QVERIFY(spy.wait(1000));
         QVERIFY(line.readAll().isEmpty());
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QSerialLine line;
         QLM_VERIFICA(openOn(line, pty.slavePath()));
         QByteArray got;
-        connect(&line, &SerialLine::notified, this, [&] { got += line.readAll(); });
+        connect(&line, &SerialLine::notificada, this, [&] { got += line.readAll(); });
         QSignalSpy lost(&line, &SerialLine::linhaPerdida);
 
         QVERIFY(pty.write("antes"));

@@ -11,7 +11,7 @@ FakeLine::FakeLine(VirtualClock &clock, QObject *parent) : SerialLine(parent), m
 void FakeLine::deliver(const QByteArray &bytes)
 {
     m_pending += bytes;
-    Q_EMIT notified();
+    Q_EMIT notificada();
 }
 
 void FakeLine::lose(qint16 error)
@@ -65,9 +65,9 @@ qint16 FakeLine::write(const QByteArray &bytes)
         writeMs << m_clock->ms();
     if (notifyOnWrite) {
         if (m_clock)
-            m_clock->at(int(bytes.size()) * kMsPorByte, [this] { Q_EMIT notified(); });
+            m_clock->at(int(bytes.size()) * kMsPorByte, [this] { Q_EMIT notificada(); });
         else
-            QTimer::singleShot(0, this, [this] { Q_EMIT notified(); });
+            QTimer::singleShot(0, this, [this] { Q_EMIT notificada(); });
     }
     if (responder)
         responder(bytes);

@@ -27,7 +27,7 @@ public:
     // Queues input and notifies, as one notification with one read.
     void deliver(const QByteArray &bytes);
     // A notification that brings no data (the transmit buffer emptied).
-    void notifyOnly() { Q_EMIT notified(); }
+    void notifyOnly() { Q_EMIT notificada(); }
     void lose(qint16 error);
 
     QStringList calls;         // "setPortNumber 2", "setSettings 9600,N,8,1", "open", "write ate0\r"...

@@ -6,7 +6,7 @@
 #include "fakeline.h"
 #include "toolprocess.h"
 
-#include "app/appstate.h"
+#include "serial/portconfig.h"
 #include "serial/seriallink.h"
 #include "serial/ui/frmconfig.h"
 #include "store/linestore.h"
@@ -53,7 +53,6 @@ private:
 
     std::unique_ptr<PastaPrograma> m_pasta;
     std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<LineStore> m_store;
     std::unique_ptr<FakeLine> m_line;
     std::unique_ptr<SerialLink> m_link;
@@ -65,12 +64,10 @@ void TstFrmConfig::init()
 {
     m_pasta = std::make_unique<PastaPrograma>();
     m_clock = std::make_unique<VirtualClock>();
-    m_state = std::make_unique<AppState>();
     m_store = std::make_unique<LineStore>();
     m_line = std::make_unique<FakeLine>(*m_clock);
     m_link = std::make_unique<SerialLink>(*m_line, *m_clock);
     m_erros = std::make_unique<RecordingErrorView>();
-    m_state->ArquivoAtual = QStringLiteral("QL_STD.DAT");
     m_store->GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, QStringLiteral("00010000"), 1);
     m_store->GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, QStringLiteral(R"( 0,"0001","", 0,"ATDT")"), 2);
 }
@@ -84,10 +81,13 @@ void TstFrmConfig::cleanup()
 
 FrmConfig *TstFrmConfig::novo(const QString &cfg)
 {
-    m_state->CfgSerial = cfg;
-    const EstadoConfig estado{m_state->CfgSerial, m_state->ModoModem, m_state->NumErro, m_state->PrefixoDiscagem,
-                              m_state->ArquivoAtual};
-    m_dlg = std::make_unique<FrmConfig>(estado, *m_store, *m_link, *m_erros, m_pasta->path());
+    m_dlg = std::make_unique<FrmConfig>(cfg, qint16(0), QStringLiteral("QL_STD.DAT"), *m_store, m_pasta->path());
+    // As the program's caller does: the port configured with the choice, a failure shown.
+    m_dlg->setAplicacao([this](const QString &escolha) {
+        const ResultadoPorta r = ConfiguraPorta(*m_link, escolha);
+        MostraErro(r.numErro, *m_erros);
+        return r;
+    });
     m_dlg->show(); // laid out, so clicks land on the options
     return m_dlg.get();
 }
@@ -114,7 +114,7 @@ void TstFrmConfig::marcaOpcoesDaString()
     novo(cfg);
     for (int pos = 1; pos <= 8; ++pos)
         QCOMPARE(m_dlg->grupo(pos)->checkedId(), marcadas.at(pos - 1));
-    QTEST(m_state->CfgSerial, "depois");
+    QTEST(m_dlg->cfgSerial(), "depois");
     QCOMPARE(m_dlg->cfgAnterior(), cfg);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Configurações"));
 }
@@ -127,7 +127,7 @@ void TstFrmConfig::cliqueGravaODigito()
     clica(opcao(3, 2)); // Even
     clica(opcao(4, 0)); // 7 bits
     clica(opcao(5, 1)); // 2 stop bits
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("24201000"));
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("24201000"));
     QVERIFY(m_line->calls.isEmpty()); // clicks never touch the port
 }
 
@@ -140,14 +140,14 @@ void TstFrmConfig::modemHabilitaEchoEDiscagem()
     QVERIFY(!echo->isEnabled());
     QVERIFY(!discagem->isEnabled());
     clica(opcao(7, 1));
-    QVERIFY(m_state->ModoModem);
+    QVERIFY(m_dlg->modoModem());
     QVERIFY(echo->isEnabled() && opcao(6, 0)->isEnabled());
     QVERIFY(discagem->isEnabled() && opcao(8, 1)->isEnabled());
     clica(opcao(8, 1));
     clica(opcao(7, 0));
-    QVERIFY(!m_state->ModoModem);
+    QVERIFY(!m_dlg->modoModem());
     QVERIFY(!echo->isEnabled());
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("00010001")); // the dialling digit stays
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("00010001")); // the dialling digit stays
 }
 
 void TstFrmConfig::cancelarRestaura()
@@ -157,11 +157,11 @@ void TstFrmConfig::cancelarRestaura()
     clica(opcao(1, 3));
     clica(opcao(7, 1));
     clica(opcao(2, 2));
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("32010010"));
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("32010010"));
     QTest::mouseClick(m_dlg->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
     QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
-    QVERIFY(!m_state->ModoModem);
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("00010000"));
+    QVERIFY(!m_dlg->modoModem());
     QVERIFY(m_line->calls.isEmpty());
     QCOMPARE(m_store->linhas(Tabela::Estacao), antes);
     QVERIFY(!m_pasta->existe(QStringLiteral("QL_STD.DAT")));
@@ -201,20 +201,20 @@ void TstFrmConfig::portaQueFalhaMantemDialogo()
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(m_erros->boxes.size(), 1);
     QCOMPARE(m_erros->boxes.at(0).titulo, QStringLiteral("ERRO de comunicação"));
-    QCOMPARE(m_state->NumErro, qint16(8005));
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("10010000")); // the user's choice stays
+    QCOMPARE(m_dlg->numErro(), qint16(8005));
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("10010000")); // the user's choice stays
     QVERIFY(!m_pasta->existe(QStringLiteral("QL_STD.DAT")));
 
     // "Cancelar" and Esc do nothing while the error stands.
     QTest::mouseClick(cancelar, Qt::LeftButton);
     QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
     QVERIFY(m_dlg->isVisible());
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("10010000"));
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("10010000"));
 
     // The title bar's close is the way out: the earlier string comes back, nothing is stored.
     QVERIFY(m_dlg->close());
     QVERIFY(!m_dlg->isVisible());
-    QCOMPARE(m_state->CfgSerial, QStringLiteral("00010000"));
+    QCOMPARE(m_dlg->cfgSerial(), QStringLiteral("00010000"));
     QCOMPARE(m_store->LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1), QStringLiteral("00010000"));
 }
 
