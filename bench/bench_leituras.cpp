@@ -11,16 +11,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 constexpr int kItens = 200;
-constexpr qint64 kPasso = 5000;            // ms between readings
-constexpr int kLeiturasDia = 24 * 3600 / 5; // 17,280
-constexpr int kPorTransacao = 720;           // an hour of readings per bulk transaction
-constexpr qint64 kInicio = 1767225600000;   // 2026-01-01 00:00 UTC
+constexpr qint64 kPasso = 5000;           // ms between readings
+constexpr int kPorTransacao = 720;        // an hour of readings per bulk transaction
+constexpr qint64 kInicio = 1767225600000; // 2026-01-01 00:00 UTC
 
 // The items of a page: a third each literal, formatted (one decimal) and conditional.
 QList<ValorItem> itensPagina(int n)
@@ -76,6 +76,9 @@ double cpuMs()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // An optional first argument takes fewer hours for a quick look (a profiler run).
+    const int horas = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 1, 24) : 24;
+    const int leiturasDia = horas * 3600 / 5; // 17,280 for a day
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(kArquivoLeituras);
     BancoLeituras banco;
@@ -90,7 +93,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     double ingest = 0, ingestCpu = 0;
     QList<LeituraVariaveis> lote;
-    for (int k = 0; k < kLeiturasDia; ++k) {
+    for (int k = 0; k < leiturasDia; ++k) {
         lote.append(leitura(dia, itens, k));
         if (lote.size() == kPorTransacao) {
             t.start();
@@ -103,11 +106,11 @@ int main(int argc, char **argv)
         }
     }
     banco.consolida();
-    const qint64 valores = qint64(kLeiturasDia) * kItens;
+    const qint64 valores = qint64(leiturasDia) * kItens;
     const qint64 bytes = QFileInfo(arquivo).size() + QFileInfo(arquivo + QStringLiteral("-wal")).size();
     std::printf("ingest: %d readings x %d items = %lld values in %.0f ms (CPU %.0f ms), %d readings per "
                 "transaction\n",
-                kLeiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
+                leiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
     std::printf("size after checkpoint: %lld bytes, %.1f bytes per value\n", bytes, double(bytes) / valores);
 
     // As the program writes: one transaction per reading.
@@ -134,7 +137,7 @@ int main(int argc, char **argv)
     {
         const QList<ValorItem> cinco = itensPagina(5);
         lote.clear();
-        for (int k = 0; k < 7 * kLeiturasDia; ++k) {
+        for (int k = 0; k < 7 * leiturasDia; ++k) {
             lote.append(leitura(semana, cinco, k));
             if (lote.size() == kPorTransacao * 4) {
                 if (!banco.gravaLeituras(lote))

@@ -32,8 +32,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # Library dependencies come from what the programs link (dpkg-shlibdeps). The window system's
-# plugin is loaded, not linked, so it is named here; Qt's Portuguese texts are welcome, not needed.
+# plugin and Qt SQL's SQLite driver (the readings database) are loaded, not linked, so they are
+# named here; Qt's Portuguese texts are welcome, not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include "leituras/esquema.h"
 #include "leituras/linhatroca.h"
+#include "leituras/sqlitedireto.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -10,19 +11,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <map>
+#include <memory>
 #include <cmath>
 
 namespace {
 // SQLite's primary result codes, as the driver reports them in nativeErrorCode.
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADb = 26;
-
-// Rows per INSERT of values: one statement carries many rows, so a reading of 200 items costs two
-// statements instead of 200 (the per-statement overhead dominated the ingest).
-constexpr int kValoresPorInsert = 100;
 
 // Another connection (the export's) may hold the file for a moment; a write waits this long
 // (SQLite sleeps between tries) before it counts as failed.
@@ -42,11 +42,6 @@ QString descreve(const QSqlError &e)
 {
     const QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     return texto.trimmed();
-}
-
-QVariant numeroVariant(const std::optional<double> &n)
-{
-    return n ? QVariant(*n) : QVariant();
 }
 
 std::optional<double> numeroDe(const QVariant &v)
@@ -71,17 +66,18 @@ std::optional<double> numeroCampo(const QString &bruto, const QString &texto)
 {
     if (texto == QLatin1String("Sem Registro"))
         return std::nullopt;
-    QByteArray s;
-    s.reserve(bruto.size());
+    // Any number a field can hold fits; a longer field is no number.
+    std::array<char, 64> s;
+    std::size_t n = 0;
     for (const QChar c : bruto) {
         if (c == u' ')
             continue;
-        if (c.unicode() > 0x7F)
+        if (c.unicode() > 0x7F || n == s.size())
             return std::nullopt;
-        s += char(c.unicode());
+        s[n++] = char(c.unicode());
     }
-    const char *ini = s.constData();
-    const char *fim = ini + s.size();
+    const char *ini = s.data();
+    const char *fim = ini + n;
     if (ini != fim && *ini == '+')
         ++ini;
     if (ini == fim || !(std::isdigit(static_cast<unsigned char>(*ini)) || *ini == '.' || *ini == '-'))
@@ -118,13 +114,21 @@ struct BancoLeituras::Privado
     bool falhaAvisada = false;
     QHash<QString, qint64> estacoes;
     QHash<QPair<qint64, QString>, qint64> itens;
+    std::unique_ptr<ComandoSqlite> insereValor; // finalized before the connection closes
 
     QSqlDatabase db() const { return QSqlDatabase::database(nome, false); }
+    ComandoSqlite &comandoValor()
+    {
+        if (!insereValor) {
+            insereValor = std::make_unique<ComandoSqlite>(
+                handleSqlite(db()),
+                "INSERT OR IGNORE INTO valor(item, leitura, bruto, texto, numero) VALUES (?, ?, ?, ?, ?)");
+        }
+        return *insereValor;
+    }
 };
 
-BancoLeituras::BancoLeituras(QObject *parent)
-    : QObject(parent)
-    , d(new Privado)
+BancoLeituras::BancoLeituras(QObject *parent) : QObject(parent), d(new Privado)
 {
     d->nome = QStringLiteral("leituras-%1").arg(g_conexoes.fetchAndAddRelaxed(1));
 }
@@ -168,8 +172,7 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
         const int codigo = codigoNativo(e) & 0xFF;
         db.close();
         const bool danificado = codigo == kSqliteNotADb || codigo == kSqliteCorrupt;
-        return ResultadoTentativa{existia && danificado ? Tentativa::Inutilizavel : Tentativa::SemAcesso,
-                                  descreve(e)};
+        return ResultadoTentativa{existia && danificado ? Tentativa::Inutilizavel : Tentativa::SemAcesso, descreve(e)};
     };
     QSqlQuery q(db);
     // Reads the header first: a file that is no database fails here, before any write.
@@ -183,9 +186,10 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
     q.finish();
     if (versao > kVersaoEsquema || (versao == 0 && objetos > 0)) {
         db.close();
-        return {Tentativa::Inutilizavel, versao > kVersaoEsquema
-                                             ? QStringLiteral("versão %1 do arquivo, mais nova que a do programa").arg(versao)
-                                             : QStringLiteral("o arquivo não é um arquivo de leituras")};
+        return {Tentativa::Inutilizavel,
+                versao > kVersaoEsquema
+                    ? QStringLiteral("versão %1 do arquivo, mais nova que a do programa").arg(versao)
+                    : QStringLiteral("o arquivo não é um arquivo de leituras")};
     }
     QSqlError erro;
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
@@ -196,6 +200,9 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
     }
     q.finish();
     if (!executa(db, QStringLiteral("PRAGMA synchronous=NORMAL"), erro))
+        return falhou(erro);
+    // 16 MB of page cache: the last page of each item's key range stays in memory between readings.
+    if (!executa(db, QStringLiteral("PRAGMA cache_size=-16000"), erro))
         return falhou(erro);
     if (versao < kVersaoEsquema) {
         // Upgrades run by number; version 1 is the first.
@@ -271,6 +278,7 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
 
 void BancoLeituras::fecha()
 {
+    d->insereValor.reset();
     d->estacoes.clear();
     d->itens.clear();
     d->caminho.clear();
@@ -300,15 +308,20 @@ QSqlDatabase BancoLeituras::conexao() const
 }
 
 namespace {
+struct ValorAGravar
+{
+    qint64 item, leitura;
+    const ValorItem *valor;
+};
+
 // The writes of one transaction, with what they learnt (new station and item ids) kept apart
 // until the commit, so a rolled-back transaction leaves the caches as they were.
 class Escrita
 {
 public:
-    Escrita(QSqlDatabase db, QHash<QString, qint64> &estacoes, QHash<QPair<qint64, QString>, qint64> &itens)
-        : m_db(db)
-        , m_estacoes(estacoes)
-        , m_itens(itens)
+    Escrita(QSqlDatabase db, QHash<QString, qint64> &estacoes, QHash<QPair<qint64, QString>, qint64> &itens,
+            ComandoSqlite *insereValor = nullptr)
+        : m_db(db), m_estacoes(estacoes), m_itens(itens), m_insereValor(insereValor)
     {
     }
 
@@ -342,26 +355,14 @@ public:
             return *it;
         if (auto it = m_novasEstacoes.constFind(k); it != m_novasEstacoes.cend())
             return *it;
-        QSqlQuery &sel = prepara(m_selEstacao, "SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?");
-        sel.bindValue(0, e.arquivo);
-        sel.bindValue(1, e.letra);
-        sel.bindValue(2, e.ident);
-        if (!sel.exec())
-            return falha(sel);
-        qint64 id = 0;
-        if (sel.next()) {
-            id = sel.value(0).toLongLong();
-        } else {
-            QSqlQuery &ins = prepara(m_insEstacao, "INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)");
-            ins.bindValue(0, e.arquivo);
-            ins.bindValue(1, e.letra);
-            ins.bindValue(2, e.ident);
-            if (!ins.exec())
-                return falha(ins);
-            id = ins.lastInsertId().toLongLong();
-        }
-        sel.finish();
-        m_novasEstacoes.insert(k, id);
+        const auto id =
+            achaOuInsere(prepara(m_selEstacao, "SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?"),
+                         {e.arquivo, e.letra, e.ident},
+                         prepara(m_insEstacao, "INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)"),
+                         {e.arquivo, e.letra, e.ident});
+        if (!id)
+            return std::nullopt;
+        m_novasEstacoes.insert(k, *id);
         return id;
     }
 
@@ -372,29 +373,14 @@ public:
             return *it;
         if (auto it = m_novosItens.constFind(k); it != m_novosItens.cend())
             return *it;
-        QSqlQuery &sel = prepara(m_selItem, "SELECT id FROM item WHERE estacao = ? AND linha = ?");
-        sel.bindValue(0, estacao);
-        sel.bindValue(1, v.linha);
-        if (!sel.exec())
-            return falha(sel);
-        qint64 id = 0;
-        if (sel.next()) {
-            id = sel.value(0).toLongLong();
-        } else {
-            QSqlQuery &ins = prepara(
-                m_insItem, "INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (?, ?, ?, ?, ?, ?)");
-            ins.bindValue(0, estacao);
-            ins.bindValue(1, v.titulo);
-            ins.bindValue(2, v.unidade);
-            ins.bindValue(3, v.posicao);
-            ins.bindValue(4, v.forma);
-            ins.bindValue(5, v.linha);
-            if (!ins.exec())
-                return falha(ins);
-            id = ins.lastInsertId().toLongLong();
-        }
-        sel.finish();
-        m_novosItens.insert(k, id);
+        const auto id = achaOuInsere(
+            prepara(m_selItem, "SELECT id FROM item WHERE estacao = ? AND linha = ?"), {estacao, v.linha},
+            prepara(m_insItem,
+                    "INSERT INTO item(estacao, titulo, unidade, posicao, forma, linha) VALUES (?, ?, ?, ?, ?, ?)"),
+            {estacao, v.titulo, v.unidade, v.posicao, v.forma, v.linha});
+        if (!id)
+            return std::nullopt;
+        m_novosItens.insert(k, *id);
         return id;
     }
 
@@ -409,34 +395,37 @@ public:
         return ins.lastInsertId().toLongLong();
     }
 
-    bool valores(qint64 leitura, const QList<std::pair<qint64, const ValorItem *>> &valores)
+    bool valores(const std::vector<ValorAGravar> &valores)
     {
-        qsizetype feitos = 0;
-        while (feitos < valores.size()) {
-            const int n = int(std::min<qsizetype>(kValoresPorInsert, valores.size() - feitos));
-            QSqlQuery &ins = insereValores(n);
-            int p = 0;
-            for (int i = 0; i < n; ++i) {
-                const auto &[item, v] = valores[feitos + i];
-                ins.bindValue(p++, item);
-                ins.bindValue(p++, leitura);
-                ins.bindValue(p++, v->bruto);
-                ins.bindValue(p++, v->texto);
-                ins.bindValue(p++, numeroVariant(numeroCampo(v->bruto, v->texto)));
-            }
-            if (!ins.exec()) {
-                falha(ins);
+        if (!m_insereValor || !m_insereValor->valido()) {
+            m_erro = m_insereValor ? m_insereValor->erro() : QSqlError();
+            return false;
+        }
+        sqlite3_stmt *st = m_insereValor->stmt();
+        for (const auto &[item, leitura, v] : valores) {
+            sqlite3_bind_int64(st, 1, item);
+            sqlite3_bind_int64(st, 2, leitura);
+            // UTF-16 straight from the QString; SQLITE_STATIC: the text outlives the step.
+            sqlite3_bind_text16(st, 3, v->bruto.utf16(), int(v->bruto.size() * 2), SQLITE_STATIC);
+            sqlite3_bind_text16(st, 4, v->texto.utf16(), int(v->texto.size() * 2), SQLITE_STATIC);
+            if (const auto n = numeroCampo(v->bruto, v->texto))
+                sqlite3_bind_double(st, 5, *n);
+            else
+                sqlite3_bind_null(st, 5);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                m_erro = m_insereValor->erro();
                 return false;
             }
-            feitos += n;
         }
         return true;
     }
 
     bool parametro(qint64 leitura, const ValorParametro &p)
     {
-        QSqlQuery &ins = prepara(m_insParametro,
-                                 "INSERT OR REPLACE INTO parametro(leitura, indice, titulo, valor) VALUES (?, ?, ?, ?)");
+        QSqlQuery &ins = prepara(
+            m_insParametro, "INSERT OR REPLACE INTO parametro(leitura, indice, titulo, valor) VALUES (?, ?, ?, ?)");
         ins.bindValue(0, leitura);
         ins.bindValue(1, p.indice);
         ins.bindValue(2, p.titulo);
@@ -475,17 +464,25 @@ private:
         return *q;
     }
 
-    QSqlQuery &insereValores(int n)
+    // The id of the row `sel` finds by its key, or of the row `ins` adds when there is none.
+    std::optional<qint64> achaOuInsere(QSqlQuery &sel, const QVariantList &chave, QSqlQuery &ins,
+                                       const QVariantList &valores)
     {
-        std::optional<QSqlQuery> &q = n == kValoresPorInsert ? m_insValoresLote : m_insValores[n];
-        if (!q) {
-            QString sql = QStringLiteral("INSERT OR IGNORE INTO valor(item, leitura, bruto, texto, numero) VALUES ");
-            for (int i = 0; i < n; ++i)
-                sql += i ? QStringLiteral(",(?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?)");
-            q.emplace(m_db);
-            q->prepare(sql);
+        for (int i = 0; i < chave.size(); ++i)
+            sel.bindValue(i, chave[i]);
+        if (!sel.exec())
+            return falha(sel);
+        if (sel.next()) {
+            const qint64 id = sel.value(0).toLongLong();
+            sel.finish();
+            return id;
         }
-        return *q;
+        sel.finish();
+        for (int i = 0; i < valores.size(); ++i)
+            ins.bindValue(i, valores[i]);
+        if (!ins.exec())
+            return falha(ins);
+        return ins.lastInsertId().toLongLong();
     }
 
     std::nullopt_t falha(const QSqlQuery &q)
@@ -500,9 +497,8 @@ private:
     QHash<QString, qint64> m_novasEstacoes;
     QHash<QPair<qint64, QString>, qint64> m_novosItens;
     QSqlError m_erro;
-    std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro,
-        m_insTroca, m_insValoresLote;
-    std::map<int, std::optional<QSqlQuery>> m_insValores; // by row count, below kValoresPorInsert
+    std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro, m_insTroca;
+    ComandoSqlite *m_insereValor = nullptr;
 };
 } // namespace
 
@@ -522,10 +518,16 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
     QList<Gravada> gravadas;
     gravadas.reserve(leituras.size());
     {
-        Escrita e(d->db(), d->estacoes, d->itens);
+        Escrita e(d->db(), d->estacoes, d->itens, &d->comandoValor());
         if (!e.inicia())
             return falhaEscrita(e.erro());
-        QList<std::pair<qint64, const ValorItem *>> valores;
+        std::vector<ValorAGravar> valores;
+        valores.reserve(std::size_t(leituras.size() * leituras.first().valores.size()));
+        // Readings in a row mostly have the same page: an item found at the same place of the
+        // previous reading needs no lookup.
+        const LeituraVariaveis *anterior = nullptr;
+        qint64 estacaoAnterior = -1;
+        std::vector<qint64> itensAnteriores;
         for (const LeituraVariaveis &l : leituras) {
             const auto estacao = e.estacao(l.estacao);
             const auto id = estacao ? e.leitura(*estacao, l.instante, 0) : std::nullopt;
@@ -533,20 +535,31 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
                 e.desfaz();
                 return falhaEscrita(e.erro());
             }
-            valores.clear();
-            for (const ValorItem &v : l.valores) {
-                const auto item = e.item(*estacao, v);
-                if (!item) {
-                    e.desfaz();
-                    return falhaEscrita(e.erro());
+            const bool mesmaEstacao = anterior && estacaoAnterior == *estacao;
+            itensAnteriores.resize(std::size_t(l.valores.size()));
+            for (qsizetype i = 0; i < l.valores.size(); ++i) {
+                const ValorItem &v = l.valores[i];
+                if (!(mesmaEstacao && i < anterior->valores.size() && anterior->valores[i].linha == v.linha)) {
+                    const auto item = e.item(*estacao, v);
+                    if (!item) {
+                        e.desfaz();
+                        return falhaEscrita(e.erro());
+                    }
+                    itensAnteriores[std::size_t(i)] = *item;
                 }
-                valores.append({*item, &v});
+                valores.push_back({itensAnteriores[std::size_t(i)], *id, &v});
             }
-            if (!e.valores(*id, valores)) {
-                e.desfaz();
-                return falhaEscrita(e.erro());
-            }
+            anterior = &l;
+            estacaoAnterior = *estacao;
             gravadas.append({*id, *estacao, l.instante});
+        }
+        // In key order: one item's values in a row land on the same page.
+        std::sort(valores.begin(), valores.end(), [](const ValorAGravar &a, const ValorAGravar &b) {
+            return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
+        });
+        if (!e.valores(valores)) {
+            e.desfaz();
+            return falhaEscrita(e.erro());
         }
         if (!e.conclui())
             return falhaEscrita(e.erro());
@@ -725,64 +738,70 @@ QList<QList<PontoSerie>> BancoLeituras::series(const QList<qint64> &itens, qint6
     QList<QList<PontoSerie>> r(itens.size());
     if (!d->aberto || itens.isEmpty())
         return r;
-    QSqlQuery q(d->db());
-    q.setForwardOnly(true);
-    // The readings of the items' stations in the range, by id: their times come from the
-    // leitura index, and the values are then one key range per item.
-    q.prepare(QStringLiteral("SELECT l.id, l.instante FROM leitura l WHERE l.tipo = 0 AND l.instante BETWEEN ? AND ? "
-                             "AND l.estacao = (SELECT estacao FROM item WHERE id = ?) ORDER BY l.id"));
+    sqlite3 *db = handleSqlite(d->db());
+    // The readings of the item's station in the range come from the leitura index (id, time);
+    // the values are then one key range of valor per item, matched to them by id.
+    ComandoSqlite estacao(db, "SELECT estacao FROM item WHERE id = ?");
+    ComandoSqlite leituras(db, "SELECT id, instante FROM leitura WHERE estacao = ? AND tipo = 0 "
+                               "AND instante BETWEEN ? AND ? ORDER BY instante");
+    ComandoSqlite valores(db, "SELECT leitura, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
+    if (!estacao.valido() || !leituras.valido() || !valores.valido())
+        return r;
     struct Instante
     {
         qint64 id, instante;
     };
-    QHash<qint64, std::vector<Instante>> porEstacao; // station -> its readings in the range
-    QSqlQuery est(d->db());
-    est.prepare(QStringLiteral("SELECT estacao FROM item WHERE id = ?"));
-    QSqlQuery v(d->db());
-    v.setForwardOnly(true);
-    v.prepare(QStringLiteral("SELECT leitura, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?"));
+    QHash<qint64, std::vector<Instante>> porEstacao; // by id
     for (qsizetype k = 0; k < itens.size(); ++k) {
-        est.bindValue(0, itens[k]);
-        if (!est.exec() || !est.next())
+        sqlite3_bind_int64(estacao.stmt(), 1, itens[k]);
+        const bool achou = sqlite3_step(estacao.stmt()) == SQLITE_ROW;
+        const qint64 est = achou ? sqlite3_column_int64(estacao.stmt(), 0) : 0;
+        sqlite3_reset(estacao.stmt());
+        if (!achou)
             continue;
-        const qint64 estacao = est.value(0).toLongLong();
-        est.finish();
-        auto it = porEstacao.find(estacao);
+        auto it = porEstacao.find(est);
         if (it == porEstacao.end()) {
             std::vector<Instante> lidos;
-            q.bindValue(0, de);
-            q.bindValue(1, ate);
-            q.bindValue(2, itens[k]);
-            if (q.exec()) {
-                while (q.next())
-                    lidos.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
-            }
-            q.finish();
-            it = porEstacao.insert(estacao, std::move(lidos));
+            sqlite3_stmt *st = leituras.stmt();
+            sqlite3_bind_int64(st, 1, est);
+            sqlite3_bind_int64(st, 2, de);
+            sqlite3_bind_int64(st, 3, ate);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lidos.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
+            sqlite3_reset(st);
+            // In time order, which is id order unless the clock was set back.
+            const auto porId = [](const Instante &a, const Instante &b) { return a.id < b.id; };
+            if (!std::is_sorted(lidos.begin(), lidos.end(), porId))
+                std::sort(lidos.begin(), lidos.end(), porId);
+            it = porEstacao.insert(est, std::move(lidos));
         }
         const std::vector<Instante> &lidos = *it;
         if (lidos.empty())
             continue;
-        v.bindValue(0, itens[k]);
-        v.bindValue(1, lidos.front().id);
-        v.bindValue(2, lidos.back().id);
-        if (!v.exec())
-            continue;
         QList<PontoSerie> &pontos = r[k];
         pontos.reserve(qsizetype(lidos.size()));
+        sqlite3_stmt *st = valores.stmt();
+        sqlite3_bind_int64(st, 1, itens[k]);
+        sqlite3_bind_int64(st, 2, lidos.front().id);
+        sqlite3_bind_int64(st, 3, lidos.back().id);
         auto pos = lidos.begin();
-        while (v.next()) {
-            const qint64 leitura = v.value(0).toLongLong();
-            pos = std::lower_bound(pos, lidos.end(), leitura, [](const Instante &a, qint64 id) { return a.id < id; });
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const qint64 leitura = sqlite3_column_int64(st, 0);
+            while (pos != lidos.end() && pos->id < leitura)
+                ++pos;
             if (pos == lidos.end())
                 break;
-            if (pos->id == leitura)
-                pontos.append({pos->instante, numeroDe(v.value(1))});
+            if (pos->id != leitura)
+                continue; // a reading outside the range
+            if (sqlite3_column_type(st, 1) == SQLITE_NULL)
+                pontos.append({pos->instante, std::nullopt});
+            else
+                pontos.append({pos->instante, sqlite3_column_double(st, 1)});
         }
-        v.finish();
-        // A clock set back gives ids out of time order; the series goes by time.
-        std::stable_sort(pontos.begin(), pontos.end(),
-                         [](const PontoSerie &a, const PontoSerie &b) { return a.instante < b.instante; });
+        sqlite3_reset(st);
+        const auto porInstante = [](const PontoSerie &a, const PontoSerie &b) { return a.instante < b.instante; };
+        if (!std::is_sorted(pontos.begin(), pontos.end(), porInstante))
+            std::stable_sort(pontos.begin(), pontos.end(), porInstante);
     }
     return r;
 }

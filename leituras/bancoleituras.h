@@ -22,14 +22,14 @@ inline const QString kArquivoLeituras = QStringLiteral("QLM-leituras.db");
 struct AberturaLeituras
 {
     enum class Estado {
-        Aberto,    // the file asked for, new or kept
+        Aberto,       // the file asked for, new or kept
         AbertoAoLado, // that file could not be used (damaged, newer schema): `caminho` is a new one beside it
-        Falhou,    // nothing could be opened or created: readings are not kept this run
+        Falhou,       // nothing could be opened or created: readings are not kept this run
     };
     Estado estado = Estado::Falhou;
-    QString caminho;    // the file in use (empty when Falhou)
-    QString recusado;   // the file that could not be used (AbertoAoLado, Falhou)
-    QString detalhe;    // the engine's or the system's reason, for the message
+    QString caminho;  // the file in use (empty when Falhou)
+    QString recusado; // the file that could not be used (AbertoAoLado, Falhou)
+    QString detalhe;  // the engine's or the system's reason, for the message
 
     bool aberto() const { return estado != Estado::Falhou; }
 };

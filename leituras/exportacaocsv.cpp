@@ -1,5 +1,7 @@
 #include "leituras/exportacaocsv.h"
 
+#include "leituras/sqlitedireto.h"
+
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
@@ -9,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -21,11 +25,12 @@ constexpr qsizetype kBufferArquivo = 1 << 20;
 
 QAtomicInt g_conexoes;
 
-// A text cell: quoted when it holds the separator, a quote or a line end.
-void acrescentaTexto(QByteArray &linha, const QString &texto)
+// A text cell (UTF-8): quoted when it holds the separator, a quote or a line end.
+void acrescentaTexto(QByteArray &linha, QByteArrayView utf8)
 {
-    const QByteArray utf8 = texto.toUtf8();
-    if (!utf8.contains(';') && !utf8.contains('"') && !utf8.contains('\r') && !utf8.contains('\n')) {
+    const bool aspas =
+        std::any_of(utf8.begin(), utf8.end(), [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
+    if (!aspas) {
         linha += utf8;
         return;
     }
@@ -52,11 +57,11 @@ struct Coluna
     bool numerica = false; // not a conditional item: its number when it has one
 };
 
+// A cell of a batch, already as the file holds it: a slice of the batch's bytes.
 struct Celula
 {
-    QString texto;
-    std::optional<double> numero;
-    bool existe = false;
+    qsizetype inicio = 0;
+    qsizetype tamanho = 0;
 };
 
 // The connection of one export, removed when it ends.
@@ -166,7 +171,8 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             const QString titulo = q.value(1).toString();
             const QString unidade = q.value(2).toString();
             cabecalho += ';';
-            acrescentaTexto(cabecalho, unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')');
+            acrescentaTexto(cabecalho,
+                            (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
             colunas.push_back({q.value(0).toLongLong(), q.value(3).toInt() != 2});
         }
         q.finish();
@@ -187,10 +193,14 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
     QByteArray buffer = cabecalho;
     buffer.reserve(kBufferArquivo + (1 << 16));
 
-    QSqlQuery v(db);
-    v.setForwardOnly(true);
-    v.prepare(QStringLiteral("SELECT leitura, texto, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?"));
+    ComandoSqlite v(handleSqlite(db),
+                    "SELECT leitura, texto, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
+    if (!v.valido()) {
+        arquivo.cancelWriting();
+        return falhaBanco(v.erro().text());
+    }
     std::vector<Celula> celulas;
+    QByteArray textos; // the batch's cells, one after the other
     QHash<qint64, qsizetype> linhaDoId;
     int ultimoProgresso = -1;
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
@@ -209,26 +219,34 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             b = std::max(b, leituras[i].first);
         }
         celulas.assign(std::size_t(n) * colunas.size(), Celula());
+        textos.clear();
+        sqlite3_stmt *st = v.stmt();
         for (std::size_t c = 0; c < colunas.size(); ++c) {
-            v.bindValue(0, colunas[c].item);
-            v.bindValue(1, a);
-            v.bindValue(2, b);
-            if (!v.exec()) {
-                arquivo.cancelWriting();
-                return falhaBanco(v.lastError().text());
-            }
-            while (v.next()) {
-                const auto it = linhaDoId.constFind(v.value(0).toLongLong());
+            sqlite3_bind_int64(st, 1, colunas[c].item);
+            sqlite3_bind_int64(st, 2, a);
+            sqlite3_bind_int64(st, 3, b);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto it = linhaDoId.constFind(sqlite3_column_int64(st, 0));
                 if (it == linhaDoId.cend())
                     continue; // a reading of another batch (ids out of time order)
                 Celula &cel = celulas[std::size_t(*it) * colunas.size() + c];
-                cel.existe = true;
-                cel.texto = v.value(1).toString();
-                const QVariant numero = v.value(2);
-                if (!numero.isNull())
-                    cel.numero = numero.toDouble();
+                cel.inicio = textos.size();
+                if (colunas[c].numerica && sqlite3_column_type(st, 2) != SQLITE_NULL) {
+                    acrescentaNumero(textos, sqlite3_column_double(st, 2));
+                } else {
+                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                    const QByteArrayView texto(t, t ? sqlite3_column_bytes(st, 1) : 0);
+                    if (texto != QByteArrayView("Sem Registro"))
+                        acrescentaTexto(textos, texto);
+                }
+                cel.tamanho = textos.size() - cel.inicio;
             }
-            v.finish();
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                arquivo.cancelWriting();
+                return falhaBanco(v.erro().text());
+            }
         }
         for (qsizetype i = 0; i < n; ++i) {
             buffer += QDateTime::fromMSecsSinceEpoch(leituras[inicio + i].second)
@@ -237,12 +255,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             for (std::size_t c = 0; c < colunas.size(); ++c) {
                 buffer += ';';
                 const Celula &cel = celulas[std::size_t(i) * colunas.size() + c];
-                if (!cel.existe)
-                    continue;
-                if (colunas[c].numerica && cel.numero)
-                    acrescentaNumero(buffer, *cel.numero);
-                else if (cel.texto != QLatin1String("Sem Registro"))
-                    acrescentaTexto(buffer, cel.texto);
+                buffer += QByteArrayView(textos.constData() + cel.inicio, cel.tamanho);
             }
             buffer += "\r\n";
             if (buffer.size() >= kBufferArquivo) {
@@ -268,13 +281,10 @@ struct ExportacaoCsv::Privado
 {
     QThread *linha = nullptr;
     std::atomic_bool cancelar = false;
+    bool emCurso = false; // until terminada is emitted, on the starting thread
 };
 
-ExportacaoCsv::ExportacaoCsv(QObject *parent)
-    : QObject(parent)
-    , d(new Privado)
-{
-}
+ExportacaoCsv::ExportacaoCsv(QObject *parent) : QObject(parent), d(new Privado) {}
 
 ExportacaoCsv::~ExportacaoCsv()
 {
@@ -295,15 +305,22 @@ void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
         delete d->linha;
     }
     d->cancelar = false;
+    d->emCurso = true;
     d->linha = QThread::create([this, pedido]() {
         const ResultadoExportacao r = exportaCsv(
             pedido,
             [this](int milesimos) {
-                QMetaObject::invokeMethod(this, [this, milesimos]() { Q_EMIT progresso(milesimos); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, milesimos]() { Q_EMIT progresso(milesimos); }, Qt::QueuedConnection);
             },
             &d->cancelar);
-        QMetaObject::invokeMethod(this, [this, r]() { Q_EMIT terminada(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, r]() {
+                d->emCurso = false;
+                Q_EMIT terminada(r);
+            },
+            Qt::QueuedConnection);
     });
     d->linha->start();
 }
@@ -315,5 +332,5 @@ void ExportacaoCsv::cancela()
 
 bool ExportacaoCsv::emCurso() const
 {
-    return d->linha && d->linha->isRunning();
+    return d->emCurso;
 }

@@ -14,9 +14,9 @@
 
 struct PedidoExportacao
 {
-    QString banco;   // the database file
+    QString banco; // the database file
     ChaveEstacao estacao;
-    qint64 de = 0;   // UTC ms, both ends included
+    qint64 de = 0; // UTC ms, both ends included
     qint64 ate = 0;
     QString destino; // the CSV file
 };

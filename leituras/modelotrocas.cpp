@@ -19,8 +19,8 @@ namespace {
 constexpr int kPagina = 256;
 constexpr int kPaginasGuardadas = 32;
 
-constexpr std::array kTipos = {TipoRegistro::Variaveis,    TipoRegistro::Parametros, TipoRegistro::Relatorio,
-                               TipoRegistro::Console,      TipoRegistro::ComandoModem, TipoRegistro::Discagem,
+constexpr std::array kTipos = {TipoRegistro::Variaveis,   TipoRegistro::Parametros,   TipoRegistro::Relatorio,
+                               TipoRegistro::Console,     TipoRegistro::ComandoModem, TipoRegistro::Discagem,
                                TipoRegistro::Desligamento};
 constexpr std::array kResultados = {ResultadoTroca::Respondida, ResultadoTroca::Silenciosa, ResultadoTroca::Recusada,
                                     ResultadoTroca::PortaPerdida, ResultadoTroca::FalhaDiscagem};
@@ -113,10 +113,7 @@ QString textoResultado(ResultadoTroca resultado, const QString &codigo)
 
 struct ModeloTrocas::Privado
 {
-    explicit Privado(BancoLeituras &b)
-        : banco(b)
-    {
-    }
+    explicit Privado(BancoLeituras &b) : banco(b) {}
 
     BancoLeituras &banco;
     QString texto;
@@ -144,9 +141,11 @@ struct ModeloTrocas::Privado
         }
         if (!texto.isEmpty()) {
             const QByteArray padrao = padraoLike(bytesDoFiltro(texto));
-            const QString padraoTexto = QString::fromLatin1("%") + QString(texto).replace(u'\\', QStringLiteral("\\\\"))
-                                                                      .replace(u'%', QStringLiteral("\\%"))
-                                                                      .replace(u'_', QStringLiteral("\\_")) +
+            const QString padraoTexto = QString::fromLatin1("%") +
+                                        QString(texto)
+                                            .replace(u'\\', QStringLiteral("\\\\"))
+                                            .replace(u'%', QStringLiteral("\\%"))
+                                            .replace(u'_', QStringLiteral("\\_")) +
                                         u'%';
             QStringList ou;
             for (const char *coluna : {"CAST(t.enviado AS TEXT)", "CAST(t.recebido AS TEXT)"}) {
@@ -240,9 +239,7 @@ struct ModeloTrocas::Privado
     }
 };
 
-ModeloTrocas::ModeloTrocas(BancoLeituras &banco, QObject *parent)
-    : QAbstractTableModel(parent)
-    , d(new Privado(banco))
+ModeloTrocas::ModeloTrocas(BancoLeituras &banco, QObject *parent) : QAbstractTableModel(parent), d(new Privado(banco))
 {
     connect(&banco, &BancoLeituras::trocaGravada, this, [this](qint64 id) {
         const std::vector<qint64> novos = d->idsApos(d->ultimoVisto);

@@ -16,8 +16,18 @@ class ModeloTrocas : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Coluna { ColInstante, ColEstacao, ColTipo, ColComando, ColEnviado, ColRecebido, ColDuracao,
-                  ColResultado, NumColunas };
+    // What happened first, the bytes last: the received text is the long one and takes what is left.
+    enum Coluna {
+        ColInstante,
+        ColEstacao,
+        ColTipo,
+        ColComando,
+        ColResultado,
+        ColDuracao,
+        ColEnviado,
+        ColRecebido,
+        NumColunas
+    };
 
     explicit ModeloTrocas(BancoLeituras &banco, QObject *parent = nullptr);
     ~ModeloTrocas() override;

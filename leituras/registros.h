@@ -76,11 +76,11 @@ enum class ResultadoTroca : int {
 struct RegistroTroca
 {
     TipoRegistro tipo = TipoRegistro::Variaveis;
-    QString comando;     // "3,3,3,3", "ATDT5551234", ...; empty when there is none
-    QByteArray enviado;  // every byte written
-    QByteArray recebido; // every byte read
-    qint64 instante = 0; // start, UTC ms
-    qint64 duracao = 0;  // ms
+    QString comando;      // "3,3,3,3", "ATDT5551234", ...; empty when there is none
+    QByteArray enviado;   // every byte written
+    QByteArray recebido;  // every byte read
+    qint64 instante = 0;  // start, UTC ms
+    qint64 duracao = 0;   // ms
     ChaveEstacao estacao; // empty for a modem command without a station
     ResultadoTroca resultado = ResultadoTroca::Respondida;
     QString codigo; // the modem's result code of a failed dial ("BUSY"), else empty
@@ -122,7 +122,7 @@ struct ValorLido
 struct UltimaLeitura
 {
     qint64 leitura = 0;
-    qint64 instante = 0; // UTC ms
+    qint64 instante = 0;      // UTC ms
     QList<ValorLido> valores; // by item id: the order the items were first stored
 };
 

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 class FrmRegistroTrocas : public QWidget
 {
@@ -39,6 +40,7 @@ Q_SIGNALS:
 private:
     void atualizaEstacoes();
     void aplicaFiltro();
+    void mostraAviso(const QString &texto);
 
     BancoLeituras &m_banco;
     ModeloTrocas *m_modelo = nullptr;
@@ -46,7 +48,9 @@ private:
     QComboBox *m_estacao = nullptr;
     QPushButton *m_salvar = nullptr;
     QLabel *m_contagem = nullptr;
+    QLabel *m_aviso = nullptr;
     QTableView *m_tabela = nullptr;
+    QTimer *m_espera = nullptr; // the filter applies once typing pauses
     EscolheArquivo m_escolhe;
     bool m_seguindo = true;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// Shared pieces of the readings tests: a display item's value as a page would give it, one
+// answered variables exchange, and a file's bytes.
+
+#include "leituras/registros.h"
+
+#include <QFile>
+
+inline ValorItem valorItem(int forma, const QString &titulo, const QString &unidade, int posicao, const QString &bruto,
+                           const QString &texto)
+{
+    ValorItem v;
+    v.forma = forma;
+    v.titulo = titulo;
+    v.unidade = unidade;
+    v.posicao = posicao;
+    v.linha = QStringLiteral("\"%1\",%2,%3,\"%4\"").arg(titulo).arg(forma).arg(posicao).arg(unidade);
+    v.bruto = bruto;
+    v.texto = texto;
+    return v;
+}
+
+// Variables exchange n: ENQ, the station, "3,3,3,3", and the answer "/n/1" CR LF, n seconds after
+// 2026-01-01 00:00 UTC.
+inline RegistroTroca trocaVariaveis(const ChaveEstacao &estacao, int n, qint64 duracao)
+{
+    RegistroTroca t;
+    t.tipo = TipoRegistro::Variaveis;
+    t.comando = QStringLiteral("3,3,3,3");
+    t.enviado = "\x05" + estacao.letra.toLatin1() + estacao.ident.toLatin1() + "\r3,3,3,3\r";
+    t.recebido = QByteArray("/") + QByteArray::number(n) + "/1\r\n";
+    t.instante = 1767225600000 + qint64(n) * 1000;
+    t.duracao = duracao;
+    t.estacao = estacao;
+    return t;
+}
+
+inline QByteArray conteudoArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

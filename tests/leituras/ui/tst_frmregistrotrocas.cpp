@@ -1,0 +1,162 @@
+// "Registro de Trocas" offscreen over a real SQLite file: the filters as a user types and picks,
+// following new exchanges only while the last row is in view, and saving what is shown.
+
+#include "leituras/bancoleituras.h"
+#include "leituras/modelotrocas.h"
+#include "leituras/ui/frmregistrotrocas.h"
+#include "tests/leituras/apoioleituras.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const ChaveEstacao kB{QStringLiteral("/campo/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0042")};
+const ChaveEstacao kC{QStringLiteral("/campo/SUL.DAT"), QStringLiteral("C"), QStringLiteral("0007")};
+
+} // namespace
+
+class TstFrmRegistroTrocas : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void filtros();
+    void segueSoNoFim();
+    void salvaOQueMostra();
+    void salvaSemDireito();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_pasta;
+    std::unique_ptr<BancoLeituras> m_banco;
+    std::unique_ptr<FrmRegistroTrocas> m_janela;
+    QTableView *tabela() const { return m_janela->findChild<QTableView *>(QStringLiteral("TabTrocas")); }
+};
+
+void TstFrmRegistroTrocas::init()
+{
+    m_pasta = std::make_unique<QTemporaryDir>();
+    m_banco = std::make_unique<BancoLeituras>();
+    QVERIFY(m_banco->abre(m_pasta->filePath(kArquivoLeituras)).aberto());
+    for (int n = 0; n < 600; ++n)
+        QVERIFY(m_banco->gravaTroca(trocaVariaveis(n % 2 ? kB : kC, n, 650)));
+    m_janela = std::make_unique<FrmRegistroTrocas>(*m_banco);
+    m_janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_janela.get()));
+}
+
+void TstFrmRegistroTrocas::cleanup()
+{
+    m_janela.reset();
+    m_banco.reset();
+    m_pasta.reset();
+}
+
+void TstFrmRegistroTrocas::filtros()
+{
+    auto *filtro = m_janela->findChild<QLineEdit *>(QStringLiteral("TxtFiltro"));
+    auto *estacao = m_janela->findChild<QComboBox *>(QStringLiteral("CmbFiltroEstacao"));
+    auto *contagem = m_janela->findChild<QLabel *>(QStringLiteral("LabContagem"));
+    QVERIFY(filtro && estacao && contagem);
+    QCOMPARE(m_janela->modelo()->rowCount(), 600);
+    QCOMPARE(estacao->count(), 3); // "Todas" and the two stations
+    QCOMPARE(estacao->itemText(1), QStringLiteral("C 0007 (SUL.DAT)"));
+
+    QSignalSpy reset(m_janela->modelo(), &QAbstractItemModel::modelReset);
+    QTest::keyClicks(filtro, QStringLiteral("/59"));
+    // Applied once, after the typing pauses.
+    QTRY_COMPARE(reset.count(), 1);
+    QCOMPARE(m_janela->modelo()->rowCount(), 11); // 59 and 590..599
+    QCOMPARE(contagem->text(), QStringLiteral("11 trocas"));
+
+    estacao->setFocus();
+    QTest::keyClick(estacao, Qt::Key_Down); // "C 0007": the even ones
+    QCOMPARE(reset.count(), 2);
+    QCOMPARE(m_janela->modelo()->rowCount(), 5);
+    const QModelIndex ultima = m_janela->modelo()->index(4, ModeloTrocas::ColRecebido);
+    QCOMPARE(ultima.data().toString(), QStringLiteral("/598/1<CR><LF>"));
+
+    filtro->clear();
+    QTRY_COMPARE(reset.count(), 3);
+    QCOMPARE(m_janela->modelo()->rowCount(), 300);
+}
+
+void TstFrmRegistroTrocas::segueSoNoFim()
+{
+    QTableView *t = tabela();
+    QScrollBar *barra = t->verticalScrollBar();
+    QVERIFY(barra->maximum() > 0);
+    QCOMPARE(barra->value(), barra->maximum()); // opens at the newest
+    QVERIFY(m_janela->seguindo());
+
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis(kB, 600, 650)));
+    QCOMPARE(m_janela->modelo()->rowCount(), 601);
+    QTRY_COMPARE(barra->value(), barra->maximum());
+    QVERIFY(t->rect().contains(t->visualRect(m_janela->modelo()->index(600, 0)).center()));
+
+    // Scrolled up to read: new rows come in below, the view stays.
+    barra->setValue(barra->maximum() / 2);
+    const int onde = barra->value();
+    QVERIFY(!m_janela->seguindo());
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis(kB, 601, 650)));
+    QCOMPARE(m_janela->modelo()->rowCount(), 602);
+    QTest::qWait(50);
+    QCOMPARE(barra->value(), onde);
+
+    // Back at the bottom, it follows again.
+    barra->setValue(barra->maximum());
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis(kB, 602, 650)));
+    QTRY_COMPARE(barra->value(), barra->maximum());
+    QVERIFY(t->rect().contains(t->visualRect(m_janela->modelo()->index(602, 0)).center()));
+}
+
+void TstFrmRegistroTrocas::salvaOQueMostra()
+{
+    auto *filtro = m_janela->findChild<QLineEdit *>(QStringLiteral("TxtFiltro"));
+    const QString destino = m_pasta->filePath(QStringLiteral("registro.txt"));
+    QString proposto;
+    m_janela->setEscolheArquivo([&](QWidget *, const QString &p) {
+        proposto = p;
+        return destino;
+    });
+    filtro->setText(QStringLiteral("/12/"));
+    // Saved before the pause: what the box shows is the filter.
+    m_janela->findChild<QPushButton *>(QStringLiteral("CmdSalvar"))->click();
+    QCOMPARE(proposto, QStringLiteral("Registro de Trocas.txt"));
+    const QList<QByteArray> linhas = conteudoArquivo(destino).split('\n');
+    QCOMPARE(linhas.size(), 3); // header, one row, the end after the last CR LF
+    QVERIFY(linhas[0].startsWith("Instante\tEstação"));
+    QCOMPARE(QString::fromUtf8(linhas[1]), m_janela->modelo()->linhaTexto(0) + u'\r');
+    QVERIFY(linhas[1].contains("\tRespondida\t650\t<ENQ>C0007<CR>3,3,3,3<CR>\t/12/1<CR><LF>\r"));
+
+    // Cancelled: nothing written, nothing said.
+    QFile::remove(destino);
+    m_janela->setEscolheArquivo([](QWidget *, const QString &) { return QString(); });
+    m_janela->salva();
+    QVERIFY(!QFile::exists(destino));
+}
+
+void TstFrmRegistroTrocas::salvaSemDireito()
+{
+    const QString destino = m_pasta->filePath(QStringLiteral("nao-existe/registro.txt"));
+    m_janela->setEscolheArquivo([&](QWidget *, const QString &) { return destino; });
+    QSignalSpy falha(m_janela.get(), &FrmRegistroTrocas::falhaGravacao);
+    m_janela->salva();
+    QCOMPARE(falha.count(), 1);
+    auto *aviso = m_janela->findChild<QLabel *>(QStringLiteral("LabAviso"));
+    QVERIFY(aviso->isVisible());
+    QVERIFY(aviso->text().contains(QStringLiteral("Nada foi gravado")));
+    QVERIFY(!QFile::exists(destino));
+}
+
+QTEST_MAIN(TstFrmRegistroTrocas)
+#include "tst_frmregistrotrocas.moc"
