@@ -41,12 +41,15 @@ crlf() { printf '%s\r\n' "$@"; }
 # First demo run: the station file of the simulated station ("Demo.dat": station B, 0001, the
 # custom page with its display items and parameter titles) and a settings file naming it, so the
 # program talks at once. Later runs keep what the user saved. The modem variant's station file,
-# "Modem.dat", is in modem mode (position 7 of the settings) with the number 5551000, which the
-# simulated modem connects.
+# "Modem.dat", is the same station in modem mode (position 7 of the settings) with the number
+# 5551000, which the simulated modem connects.
 if ((modem)); then
     if [ ! -e "$prog/Modem.dat" ]; then
-        crlf $'\x04#1#' "02010110" ' 0,"0001","5551000", 0,"ATDT"' $'\x05' $'\x04#2#' $'\x05' $'\x04#3#' $'\x05' \
-            >"$prog/Modem.dat"
+        # The demo's display items and parameter titles, with the modem's settings and number and
+        # the custom page as the view, so that "Disca" and "Geral" land on a decoded page.
+        LC_ALL=C sed -e $'s/^02010100\r$/02010110\r/' \
+            -e $'s/^ 0,"0001","", 1,"ATDT"\r$/ 0,"0001","5551000", 1,"ATDT"\r/' \
+            -e $'s/^Demo\r$/Modem\r/' "$here/data/Demo.dat" >"$prog/Modem.dat"
         crlf $'\x04#1#' "Modem.dat" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
     fi
 elif [ ! -e "$prog/Demo.dat" ]; then
@@ -72,12 +75,24 @@ encerra()
 trap encerra EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
+# One simulated modem as a small telephone network: three stations that answer (B 0001, C 0003,
+# D 0004), a busy line and a call whose station never answers.
+# shellcheck disable=SC2317 # for a round over the five numbers
+argumentos_rede_modem()
+{
+    printf '%s\n' --onda \
+        --numero "5551000=;letra=B;ident=0001" \
+        --numero 5552000=BUSY \
+        --numero "5553000=;letra=C;ident=0003;semente=3;variaveis=1.85,12.40,3.9,219,10.8,29.7,8210,402,LIGADA,DESLIGADA,0,12.6,-78,0,MTQ-3.1" \
+        --numero "5554000=;letra=D;ident=0004;semente=4;variaveis=2.95,22.10,4.6,224,13.9,33.0,20114,1203,DESLIGADA,LIGADA,1,13.1,-66,0,MTQ-3.2" \
+        --numero "5555000=;muda"
+}
 log="$build/estacao.log"
 if ((modem)); then
     log="$build/modem.log"
-    "$build/tools/qlm-modem" --link "$link" --numero 5552000=BUSY --baud 9600 --verbose >"$log" 2>&1 &
+    "$build/tools/qlm-modem" --link "$link" --numero 5552000=BUSY --onda --baud 9600 --verbose >"$log" 2>&1 &
 else
-    "$build/tools/qlm-estacao" --link "$link" --baud 9600 --verbose >"$log" 2>&1 &
+    "$build/tools/qlm-estacao" --link "$link" --onda --baud 9600 --verbose >"$log" 2>&1 &
 fi
 sim=$!
 for _ in $(seq 50); do
@@ -95,7 +110,8 @@ In the program, after the splash:
   1. Press "Disca" (the green handset) or "Vista" > "Discar": the status bar shows "Discando",
      then "CONNECT 9600" after about 2 s. The number 5551000 is in the "Fone" box; 5552000
      answers BUSY, any other number connects.
-  2. Press "Transmite" (the green arrow in the console) to read parameter 1 through the call.
+  2. Press "Geral" (the fourth button of the custom page's toolbar): the table fills with the
+     station's values through the call. The values move a little from one reading to the next.
   3. Press "Desliga Fone" (the red handset) to hang up: the status bar shows "OK".
 Close the program's window to end the demo.
 EOT
@@ -103,7 +119,8 @@ else
     cat <<EOT
 Simulated station B, identifier 0001, on $link (COM1). Log of the line: $log
 In the program, after the splash, the custom page of "Demo.dat" opens: press "Geral" (the fourth
-button of the page's toolbar) and the table fills with the station's values. "Terminal" at the
+button of the page's toolbar) and the table fills with the station's values, which move a little
+from one reading to the next (the level rises and falls in about ten minutes). "Terminal" at the
 top (or F3) shows the terminal: press "Transmite" (the green arrow) in its console to read
 parameter 1. Close the program's window to end the demo.
 EOT

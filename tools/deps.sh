@@ -1,10 +1,12 @@
 # Debian 12 packages the build, the tests and the demo need; installed only when missing.
 # qt6-translations-l10n: Qt's own dialogs in Portuguese; desktop-file-utils and appstream: the
 # test that checks the installed menu entry and metainfo; dpkg-dev: the package's dependencies;
-# libqt6sql6-sqlite and libsqlite3-dev: the readings database.
+# libqt6sql6-sqlite and libsqlite3-dev: the readings database; qt6-charts-dev and libqt6opengl6-dev
+# (which Qt Charts needs to be found): the trend window.
 qlm_packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
               libgl-dev qt6-qpa-plugins fonts-dejavu-core adwaita-icon-theme qt6-translations-l10n
-              desktop-file-utils appstream dpkg-dev libqt6sql6-sqlite libsqlite3-dev)
+              desktop-file-utils appstream dpkg-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev
+              libqt6opengl6-dev)
 
 qlm_install_deps()
 {

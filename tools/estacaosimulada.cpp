@@ -1,7 +1,5 @@
 #include "estacaosimulada.h"
 
-#include <QDateTime>
-
 namespace {
 constexpr char kEnq = '\x05';
 QByteArray cp1252(const QString &texto)
@@ -15,12 +13,26 @@ QByteArray cp1252(const QString &texto)
 
 EstacaoSimulada::EstacaoSimulada(QObject *parent) : QObject(parent)
 {
-    // A small pumping station: level, flow, pressure, mains, pump, panel, battery and radio,
-    // as the demo station file's display items read them.
-    m_variaveis = QStringLiteral("3.42,18.75,4.2,221,12.6,31.4,15342,871,LIGADA,DESLIGADA,0,12.8,-71,0,MTQ-3.2")
-                      .split(QLatin1Char(','));
+    m_variaveis = variaveisDemo();
     for (int i = 1; i <= 10; ++i)
         m_parametros << QString::number(i * 10);
+    m_desdeInicio.start();
+}
+
+QStringList EstacaoSimulada::variaveisDemo()
+{
+    return QStringLiteral("3.42,18.75,4.2,221,12.6,31.4,15342,871,LIGADA,DESLIGADA,0,12.8,-71,0,MTQ-3.2")
+        .split(QLatin1Char(','));
+}
+
+qint64 EstacaoSimulada::agora() const
+{
+    return m_relogio ? m_relogio() : qint64(double(m_desdeInicio.elapsed()) * m_escala);
+}
+
+QStringList EstacaoSimulada::variaveisAgora() const
+{
+    return valoresOnda(m_variaveis, m_onda, agora());
 }
 
 void EstacaoSimulada::reinicia()
@@ -99,7 +111,7 @@ void EstacaoSimulada::trataComando(const QString &comando)
         return;
     }
     if (comando == QLatin1String("3,3,3,3")) {
-        agenda(bloco('V', m_variaveis));
+        agenda(bloco('V', variaveisAgora()));
         return;
     }
     if (comando == QLatin1String("7,7,7,7")) {
@@ -160,9 +172,10 @@ QByteArray EstacaoSimulada::bloco(char preambulo, const QStringList &valores)
 QByteArray EstacaoSimulada::relatorio() const
 {
     QString texto = QStringLiteral("RELATÓRIO MTQ - ESTAÇÃO %1 %2\r\n").arg(m_letra).arg(m_ident);
-    texto += QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("\r\n");
-    for (int i = 0; i < m_variaveis.size(); ++i)
-        texto += QStringLiteral("Entrada %1: %2\r\n").arg(i + 1, 2).arg(m_variaveis[i]);
+    texto += m_inicio.addMSecs(agora()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("\r\n");
+    const QStringList variaveis = variaveisAgora();
+    for (int i = 0; i < variaveis.size(); ++i)
+        texto += QStringLiteral("Entrada %1: %2\r\n").arg(i + 1, 2).arg(variaveis[i]);
     texto += QStringLiteral("Parâmetros: %1\r\n").arg(m_parametros.size());
     texto += QStringLiteral("Fim do relatório\r\n");
     return cp1252(texto);

@@ -9,12 +9,20 @@
 //   ENQ "2,..."          a few lines of help
 //   "&" "3,3,3,3"        a report of several lines
 // Anything addressed to another station is ignored; an unknown command answers "ERRO".
+// With a wave (onda.h) the variables move with the station's time, which may run faster than the
+// clock on the wall (setEscalaTempo) so that a day of readings passes in minutes.
+
+#include "onda.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class EstacaoSimulada : public QObject
 {
@@ -22,15 +30,26 @@ class EstacaoSimulada : public QObject
 public:
     explicit EstacaoSimulada(QObject *parent = nullptr);
 
+    // A small pumping station's block: level, flow, pressure, mains, pump, panel, counters, pump
+    // states, door, battery, radio, phase fault and version, as the demo station file reads them.
+    static QStringList variaveisDemo();
+
     void setLetra(QChar letra) { m_letra = letra; }
     void setIdent(const QString &ident) { m_ident = ident; }
     void setVariaveis(const QStringList &valores) { m_variaveis = valores; }
     void setParametros(const QStringList &valores) { m_parametros = valores; }
     void setAtraso(int ms) { m_atraso = ms; }
+    void setOnda(const Onda &onda) { m_onda = onda; }
+    void setEscalaTempo(double escala) { m_escala = escala; }
+    // Simulated milliseconds since the start; by default the wall clock times the scale.
+    void setRelogio(std::function<qint64()> relogio) { m_relogio = std::move(relogio); }
 
     QChar letra() const { return m_letra; }
     QString ident() const { return m_ident; }
     const QStringList &parametros() const { return m_parametros; }
+    const QStringList &variaveis() const { return m_variaveis; }
+    const Onda &onda() const { return m_onda; }
+    QStringList variaveisAgora() const; // as the block would answer them now
 
     void recebe(const QByteArray &bytes);
     void reinicia();
@@ -45,6 +64,7 @@ private:
     void trataComando(const QString &comando);
     void agenda(const QByteArray &resposta);
     QByteArray relatorio() const;
+    qint64 agora() const;
     static QByteArray bloco(char preambulo, const QStringList &valores);
 
     QChar m_letra = QLatin1Char('B');
@@ -52,6 +72,11 @@ private:
     QStringList m_variaveis;
     QStringList m_parametros;
     int m_atraso = 100;
+    Onda m_onda;
+    double m_escala = 1;
+    std::function<qint64()> m_relogio;
+    QElapsedTimer m_desdeInicio;
+    QDateTime m_inicio = QDateTime::currentDateTime();
     Estado m_estado = Estado::Ocioso;
     bool m_relatorio = false; // started with "&"
     QByteArray m_linha;

@@ -7,11 +7,27 @@ ModemSimulado::ModemSimulado(QObject *parent) : QObject(parent)
     m_guarda.setSingleShot(true);
     m_guarda.setInterval(800);
     connect(&m_guarda, &QTimer::timeout, this, &ModemSimulado::fimGuarda);
-    connect(&m_estacao, &EstacaoSimulada::responde, this, [this](const QByteArray &bytes) {
-        if (m_modo == Modo::Dados)
+    ligaEstacao(m_estacao);
+}
+
+void ModemSimulado::ligaEstacao(EstacaoSimulada &estacao)
+{
+    // A station's delayed answer reaches the line only while its own call is up.
+    connect(&estacao, &EstacaoSimulada::responde, this, [this, e = &estacao](const QByteArray &bytes) {
+        if (m_modo == Modo::Dados && m_atual == e)
             Q_EMIT envia(bytes);
     });
-    connect(&m_estacao, &EstacaoSimulada::anota, this, &ModemSimulado::anota);
+    connect(&estacao, &EstacaoSimulada::anota, this, &ModemSimulado::anota);
+}
+
+EstacaoSimulada &ModemSimulado::estacaoDoNumero(const QString &numero)
+{
+    EstacaoSimulada *&estacao = m_porNumero[numero];
+    if (!estacao) {
+        estacao = new EstacaoSimulada(this);
+        ligaEstacao(*estacao);
+    }
+    return *estacao;
 }
 
 void ModemSimulado::resultado(const QString &codigo)
@@ -41,10 +57,12 @@ void ModemSimulado::recebe(const QByteArray &bytes)
             }
             if (m_mais > 0) {
                 m_guarda.stop();
-                m_estacao.recebe(QByteArray(m_mais, '+'));
+                if (m_atual)
+                    m_atual->recebe(QByteArray(m_mais, '+'));
                 m_mais = 0;
             }
-            m_estacao.recebe(QByteArray(1, c));
+            if (m_atual)
+                m_atual->recebe(QByteArray(1, c));
             break;
         case Modo::Comando:
             if (m_eco)
@@ -92,7 +110,9 @@ void ModemSimulado::comandoRecebido(const QString &linha)
         if (c == QLatin1Char('E')) {
             m_eco = digitos != QLatin1String("0");
         } else if (c == QLatin1Char('H') || c == QLatin1Char('Z')) {
-            m_estacao.reinicia();
+            if (m_atual)
+                m_atual->reinicia();
+            m_atual = nullptr;
         } else if (c == QLatin1Char('O')) {
             m_modo = Modo::Dados;
             resultado(QStringLiteral("CONNECT 9600"));
@@ -118,7 +138,9 @@ void ModemSimulado::fimDiscagem()
     if (codigo.startsWith(QLatin1String("CONNECT"))) {
         m_modo = Modo::Dados;
         m_mais = 0;
-        m_estacao.reinicia();
+        m_atual = m_mudos.contains(m_emDiscagem) ? nullptr : m_porNumero.value(m_emDiscagem, &m_estacao);
+        if (m_atual)
+            m_atual->reinicia();
     } else {
         m_modo = Modo::Comando;
     }

@@ -3,13 +3,16 @@
 // line with CR LF around the result code, and dials with ATDT/ATDP: each number may have its own
 // outcome ("CONNECT 9600", "BUSY", "NO CARRIER", "NO DIALTONE", ...). Once connected, everything
 // goes to a simulated station and back, until "+++" with a quiet guard time after it returns to
-// command mode; ATH hangs up.
+// command mode; ATH hangs up. A number may have a station of its own behind it, or a station that
+// never answers (the call connects, the line stays silent), so one modem stands for a small
+// telephone network.
 
 #include "estacaosimulada.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 class ModemSimulado : public QObject
@@ -18,7 +21,9 @@ class ModemSimulado : public QObject
 public:
     explicit ModemSimulado(QObject *parent = nullptr);
 
-    EstacaoSimulada &estacao() { return m_estacao; }
+    EstacaoSimulada &estacao() { return m_estacao; }         // behind every number without one of its own
+    EstacaoSimulada &estacaoDoNumero(const QString &numero); // made on first use
+    void setMuda(const QString &numero) { m_mudos.insert(numero); }
     void setEco(bool eco) { m_eco = eco; }
     void setResultado(const QString &numero, const QString &resultado) { m_resultados.insert(numero, resultado); }
     void setResultadoPadrao(const QString &resultado) { m_padrao = resultado; }
@@ -37,8 +42,12 @@ private:
     void resultado(const QString &codigo);
     void fimDiscagem();
     void fimGuarda();
+    void ligaEstacao(EstacaoSimulada &estacao);
 
     EstacaoSimulada m_estacao;
+    QHash<QString, EstacaoSimulada *> m_porNumero; // children of the modem
+    QSet<QString> m_mudos;
+    EstacaoSimulada *m_atual = nullptr; // behind the call; none when silent or not connected
     Modo m_modo = Modo::Comando;
     bool m_eco = true;
     QByteArray m_linha;

@@ -19,10 +19,14 @@ int main(int argc, char *argv[])
                        "chamada. Escreve em stdout o caminho do dispositivo. Comandos: ATE0/ATE1, ATDT/ATDP<número>,\n"
                        "ATH, ATZ, ATO; \"+++\" seguido de silêncio volta ao modo de comando. Respostas entre CR LF."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("numero"),
-                      QStringLiteral("Resultado da discagem para um número, por exemplo 555=BUSY ou "
-                                     "\"556=NO CARRIER\" (pode repetir)."),
-                      QStringLiteral("número=resultado")});
+    parser.addOption(
+        {QStringLiteral("numero"),
+         QStringLiteral("Resultado da discagem para um número, por exemplo 555=BUSY ou \"556=NO CARRIER\", e a "
+                        "estação que atende nele, depois de \";\": letra=, ident=, variaveis=, parametros=, "
+                        "atraso=, semente= (o resto vem das opções da estação), ou muda (a chamada conecta e "
+                        "ninguém responde). Resultado vazio: o de --resultado. Por exemplo "
+                        "\"5553000=;letra=C;ident=0003;variaveis=1,2,3\" ou \"5555000=;muda\". Pode repetir."),
+         QStringLiteral("número=resultado[;chave=valor...]")});
     parser.addOption({QStringLiteral("resultado"), QStringLiteral("Resultado da discagem para os demais números."),
                       QStringLiteral("resultado"), QStringLiteral("CONNECT 9600")});
     parser.addOption({QStringLiteral("atraso-discagem"), QStringLiteral("Duração da discagem em ms."),
@@ -39,12 +43,8 @@ int main(int argc, char *argv[])
     if (!aplicaOpcoesEstacao(parser, modem.estacao()))
         return 2;
     for (const QString &regra : parser.values(QStringLiteral("numero"))) {
-        const qsizetype igual = regra.indexOf(QLatin1Char('='));
-        if (igual < 0) {
-            std::fprintf(stderr, "--numero espera número=resultado: %s\n", qPrintable(regra));
+        if (!aplicaRegraNumero(parser, regra, modem))
             return 2;
-        }
-        modem.setResultado(regra.left(igual).trimmed(), regra.mid(igual + 1).trimmed());
     }
     bool ok1 = false;
     bool ok2 = false;

@@ -78,6 +78,80 @@ private Q_SLOTS:
                      .texto.contains(QLatin1String("V/")),
                  false);
     }
+
+    // Five numbers on one modem: three stations that answer, a busy line and a call whose station
+    // never speaks. Each call reaches only the station behind its own number.
+    void oneModemIsASmallNetwork_data()
+    {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<bool>("conectado");
+        QTest::addColumn<QString>("letra");
+        QTest::addColumn<QString>("ident");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("shared station") << "5551000" << true << "B"
+                                        << "0001"
+                                        << "V/7/8/9/\r\n";
+        QTest::newRow("own station") << "5553000" << true << "C"
+                                     << "0003"
+                                     << "V/1/2/\r\n";
+        QTest::newRow("own station, own result") << "5554000" << true << "D"
+                                                 << "0004"
+                                                 << "V/5/\r\n";
+        QTest::newRow("another number's station") << "5553000" << true << "B"
+                                                  << "0001"
+                                                  << "";
+        QTest::newRow("busy") << "5552000" << false << "B"
+                              << "0001"
+                              << "";
+        QTest::newRow("silent station") << "5555000" << true << "B"
+                                        << "0001"
+                                        << "";
+    }
+    void oneModemIsASmallNetwork()
+    {
+        QFETCH(QString, numero);
+        QFETCH(bool, conectado);
+        QFETCH(QString, letra);
+        QFETCH(QString, ident);
+        QFETCH(QString, answer);
+        ToolProcess tool;
+        QVERIFY2(tool.start(QStringLiteral("qlm-modem"),
+                            {"--atraso-discagem", "200", "--variaveis", "7,8,9", "--atraso", "0", "--numero",
+                             "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;variaveis=1,2", "--numero",
+                             "5554000=CONNECT 1200;letra=D;ident=0004;variaveis=5", "--numero", "5555000=;muda"}),
+                 qPrintable(tool.errorString()));
+        PtyLink port;
+        QVERIFY(port.open(tool.path()));
+        Modem modem(port.link);
+        QCOMPARE(modem.Disca(QStringLiteral("ATDT"), numero), conectado);
+        const QString texto = ComunicaEstacao(port.link, TipoTroca::Variaveis, letra, ident, "3,3,3,3").texto;
+        if (conectado)
+            QCOMPARE(texto, answer);
+        else // the modem, in command mode, echoes the request and refuses it
+            QVERIFY2(!texto.contains(QLatin1String("V/")), qPrintable(texto));
+    }
+
+    void badNumberRuleIsRefused_data()
+    {
+        QTest::addColumn<QString>("regra");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("no result") << "5553000"
+                                   << "número=resultado";
+        QTest::newRow("unknown key") << "5553000=;cor=azul"
+                                     << "cor=azul";
+        QTest::newRow("two letters") << "5553000=;letra=CD"
+                                     << "CD";
+        QTest::newRow("delay not a number") << "5553000=;atraso=x"
+                                            << "atraso";
+    }
+    void badNumberRuleIsRefused()
+    {
+        QFETCH(QString, regra);
+        QFETCH(QString, mensagem);
+        ToolProcess tool;
+        QVERIFY(!tool.start(QStringLiteral("qlm-modem"), {"--numero", regra}));
+        QVERIFY2(tool.errorString().contains(mensagem), qPrintable(tool.errorString()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstModemSim)

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +91,24 @@ private Q_SLOTS:
         QVERIFY(log.contains("-> P/1/77/3/<CR><LF>"));
         station.stop();
         QVERIFY(!QFileInfo::exists(link)); // the link goes with the tool
+    }
+
+    // With the wave on and a day passing in a minute, two readings a few seconds apart differ, in
+    // the block's own format: fifteen positions, the texts unchanged.
+    void movingStationKeepsTheBlockFormat()
+    {
+        ToolProcess station;
+        QVERIFY2(station.start(QStringLiteral("qlm-estacao"), {"--onda", "--escala-tempo", "1440", "--atraso", "0"}),
+                 qPrintable(station.errorString()));
+        PtyLink port;
+        QVERIFY(port.open(station.path()));
+        const QRegularExpression bloco(QStringLiteral("^V/(-?[0-9.]+/){8}LIGADA/DESLIGADA/0/[0-9.]+/-[0-9]+/0/"
+                                                      "MTQ-3.2/\r\n$"));
+        const QString primeira = ComunicaEstacao(port.link, TipoTroca::Variaveis, "B", "0001", "3,3,3,3").texto;
+        const QString segunda = ComunicaEstacao(port.link, TipoTroca::Variaveis, "B", "0001", "3,3,3,3").texto;
+        QVERIFY2(bloco.match(primeira).hasMatch(), qPrintable(primeira));
+        QVERIFY2(bloco.match(segunda).hasMatch(), qPrintable(segunda));
+        QVERIFY(primeira != segunda);
     }
 };
 

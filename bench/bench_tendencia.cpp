@@ -1,0 +1,160 @@
+// The trend window over a real SQLite file: a week of one item read every 5 s (121 k points) and
+// a day of five items (86 k points), each queried, thinned and drawn, the chart view rendered to
+// an image offscreen. Prints the median and the worst of 15 runs per phase, wall and CPU time;
+// target: each case queried and drawn within 50 ms in a Release build.
+//   build/release/bench/bench_tendencia
+
+#include "leiturasonda.h"
+
+#include "leituras/tendencia.h"
+#include "leituras/ui/frmgraficos.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+constexpr int kRodadas = 15;
+constexpr qint64 kPasso = 5000;
+
+// This thread's CPU time in ms: on a machine shared with other work the wall time grows with the
+// load, the CPU time shows what the drawing itself costs.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of each run of one phase.
+struct Fase
+{
+    QList<double> parede, cpu;
+};
+
+class Cronometro
+{
+public:
+    Cronometro() { m_parede.start(), m_cpu = cpuMs(); }
+    void marca(Fase &fase)
+    {
+        fase.parede << m_parede.nsecsElapsed() / 1e6;
+        fase.cpu << cpuMs() - m_cpu;
+        m_parede.restart();
+        m_cpu = cpuMs();
+    }
+
+private:
+    QElapsedTimer m_parede;
+    double m_cpu = 0;
+};
+
+double mediana(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void imprime(const char *nome, const Fase &f)
+{
+    std::printf("  %-30s wall median %6.1f ms worst %6.1f ms   cpu median %6.1f ms worst %6.1f ms\n", nome,
+                mediana(f.parede), *std::max_element(f.parede.cbegin(), f.parede.cend()), mediana(f.cpu),
+                *std::max_element(f.cpu.cbegin(), f.cpu.cend()));
+}
+
+// One case: the window shows `itens` items over `periodo`; each run reads them from the database
+// again, thins them and renders the chart view.
+void mede(const char *titulo, BancoLeituras &banco, const PlanoLeituras &plano, qint64 agora, int itens,
+          FrmGraficos::Periodo periodo)
+{
+    FrmGraficos janela(banco, nullptr, [agora] { return agora; });
+    janela.resize(1100, 650);
+    janela.show();
+    janela.selecionaEstacao(plano.estacao);
+    janela.setPeriodo(periodo);
+    QList<qint64> ids;
+    for (const ItemRegistrado &item : banco.itens(plano.estacao).mid(0, itens))
+        ids << item.id;
+    QCoreApplication::processEvents();
+    const int colunas = std::max(1, int(janela.vista()->chart()->plotArea().width()) / 2);
+
+    Fase consulta, desbaste, janelaFase, imagemFase, total;
+    qsizetype pontos = 0;
+    qsizetype desenhados = 0;
+    for (int r = 0; r < kRodadas; ++r) {
+        // The core alone: the query, then the thinning of what is in memory (a resize or a zoom).
+        Cronometro c;
+        const QList<QList<PontoSerie>> series = banco.series(ids, janela.de(), janela.ate());
+        c.marca(consulta);
+        desenhados = 0;
+        for (const QList<PontoSerie> &s : series)
+            desenhados += decimaSerie(s, janela.de(), janela.ate(), colunas, lacunaPara(s)).size();
+        c.marca(desbaste);
+        pontos = 0;
+        for (const QList<PontoSerie> &s : series)
+            pontos += s.size();
+
+        // The window: marking the items reads, thins and builds the series again; then the view
+        // is rendered.
+        Cronometro w;
+        janela.marcaItens(ids);
+        w.marca(janelaFase);
+        QImage imagem(janela.vista()->size(), QImage::Format_ARGB32_Premultiplied);
+        imagem.fill(Qt::white);
+        QPainter pintor(&imagem);
+        janela.vista()->render(&pintor);
+        pintor.end();
+        w.marca(imagemFase);
+        total.parede << janelaFase.parede.last() + imagemFase.parede.last();
+        total.cpu << janelaFase.cpu.last() + imagemFase.cpu.last();
+    }
+    std::printf("%s: %lld points read, %lld drawn over %d columns (plot %d px)\n", titulo, qlonglong(pontos),
+                qlonglong(desenhados), colunas, int(janela.vista()->chart()->plotArea().width()));
+    imprime("query (BancoLeituras::series)", consulta);
+    imprime("thinning (decimaSerie)", desbaste);
+    imprime("window: query + series", janelaFase);
+    imprime("chart view to an image", imagemFase);
+    imprime("queried and drawn", total);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir pasta;
+    BancoLeituras banco;
+    if (!banco.abre(pasta.filePath(kArquivoLeituras)).aberto())
+        return 1;
+
+    constexpr qint64 kInicio = 1'700'000'000'000;
+    PlanoLeituras semana;
+    semana.estacao.arquivo = pasta.filePath(QStringLiteral("Semana.dat"));
+    semana.inicio = kInicio;
+    semana.passo = kPasso;
+    semana.quantas = 7 * 24 * 3600 * 1000 / kPasso;
+    semana.itens = 1;
+    PlanoLeituras dia = semana;
+    dia.estacao.arquivo = pasta.filePath(QStringLiteral("Dia.dat"));
+    dia.inicio = kInicio + 6 * 24 * 3600 * 1000LL;
+    dia.quantas = 24 * 3600 * 1000 / kPasso;
+    dia.itens = 5;
+    QElapsedTimer carga;
+    carga.start();
+    if (!gravaLeiturasOnda(banco, semana) || !gravaLeiturasOnda(banco, dia))
+        return 1;
+    std::printf("database filled in %lld ms\n", qlonglong(carga.elapsed()));
+    const qint64 agora = kInicio + 7 * 24 * 3600 * 1000LL;
+
+    mede("a week of one item at 5 s", banco, semana, agora, 1, FrmGraficos::Periodo::UltimaSemana);
+    mede("a day of five items at 5 s", banco, dia, agora, 5, FrmGraficos::Periodo::UltimoDia);
+    return 0;
+}

@@ -1,0 +1,160 @@
+// The trend's drawing data: thinning a series to its pixel columns keeps every extreme, the order
+// and the gaps, and a conditional item's limits come from its stored line.
+
+#include "leituras/tendencia.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+// "0:5 1:- 2:3": instant:value pairs, "-" for a point with no number.
+QList<PontoSerie> serie(const QString &texto)
+{
+    QList<PontoSerie> pontos;
+    for (const QString &par : texto.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList partes = par.split(u':');
+        PontoSerie p{partes[0].toLongLong(), std::nullopt};
+        if (partes[1] != QLatin1String("-"))
+            p.valor = partes[1].toDouble();
+        pontos << p;
+    }
+    return pontos;
+}
+
+QString texto(const QList<PontoSerie> &pontos)
+{
+    QStringList pares;
+    for (const PontoSerie &p : pontos)
+        pares << QStringLiteral("%1:%2").arg(p.instante).arg(p.valor ? QString::number(*p.valor) : QStringLiteral("-"));
+    return pares.join(u' ');
+}
+} // namespace
+
+class TstTendencia : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Over [0, 99] in 10 columns of 10 ms.
+    void decimation_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<qint64>("lacuna");
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("ends and extremes, in order") << "0:5 1:1 2:9 3:3" << 0LL << "0:5 1:1 2:9 3:3";
+        QTest::newRow("points that are no extreme go") << "0:5 1:4 2:1 3:6 4:9 5:7 6:3" << 0LL << "0:5 2:1 4:9 6:3";
+        QTest::newRow("highest before lowest keeps time order") << "0:5 1:9 2:2 3:1 4:4" << 0LL << "0:5 1:9 3:1 4:4";
+        QTest::newRow("a flat column keeps its ends") << "0:2 1:2 2:2" << 0LL << "0:2 2:2";
+        QTest::newRow("each column on its own") << "0:1 5:3 10:2 15:4" << 0LL << "0:1 5:3 10:2 15:4";
+        QTest::newRow("a point with no number is a gap") << "0:1 1:2 2:- 3:3 4:4" << 0LL << "0:1 1:2 2:- 3:3 4:4";
+        QTest::newRow("a gap splits a column's extremes")
+            << "0:1 1:9 2:5 3:- 4:2 5:8 6:7 7:4" << 0LL << "0:1 1:9 2:5 3:- 4:2 5:8 7:4";
+        QTest::newRow("a run of no numbers is one gap") << "0:1 1:- 2:- 3:- 4:2" << 0LL << "0:1 1:- 4:2";
+        QTest::newRow("no number first or last draws nothing") << "0:- 1:1 2:-" << 0LL << "1:1 2:-";
+        QTest::newRow("a silence longer than the limit is a gap")
+            << "0:1 10:2 50:3 60:4" << 20LL << "0:1 10:2 11:- 50:3 60:4";
+        QTest::newRow("a silence within the limit is no gap") << "0:1 10:2 25:3" << 20LL << "0:1 10:2 25:3";
+        QTest::newRow("outside the range") << "-5:9 0:1 99:2 100:9" << 0LL << "0:1 99:2";
+        QTest::newRow("nothing") << "" << 0LL << "";
+    }
+    void decimation()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(qint64, lacuna);
+        QFETCH(QString, saida);
+        QCOMPARE(texto(decimaSerie(serie(entrada), 0, 99, 10, lacuna)), saida);
+    }
+
+    // Half a million noisy points with a few gaps over 800 columns: at most four points a column,
+    // in order, each column's lowest and highest value kept, and every gap still a gap.
+    void manyPointsKeepEveryColumnsExtremes()
+    {
+        constexpr qint64 kPassos = 500'000;
+        constexpr int kColunas = 800;
+        QRandomGenerator gerador(42);
+        QList<PontoSerie> pontos;
+        pontos.reserve(kPassos);
+        int lacunas = 0;
+        for (qint64 i = 0; i < kPassos; ++i) {
+            const bool lacuna = i % 100'003 == 50'000;
+            lacunas += lacuna;
+            pontos.append({i * 5000, lacuna ? std::nullopt : std::optional(gerador.bounded(1000.0))});
+        }
+        const qint64 ate = (kPassos - 1) * 5000;
+        const QList<PontoSerie> saida = decimaSerie(pontos, 0, ate, kColunas);
+        // A gap adds its own point and a second run of up to four in its column.
+        QVERIFY2(saida.size() <= 4 * kColunas + 5 * lacunas, qPrintable(QString::number(saida.size())));
+
+        const double largura = double(ate + 1) / kColunas;
+        QList<double> menor(kColunas, 1e9), maior(kColunas, -1e9);
+        for (const PontoSerie &p : pontos) {
+            if (!p.valor)
+                continue;
+            const int c = int(double(p.instante) / largura);
+            menor[c] = std::min(menor[c], *p.valor);
+            maior[c] = std::max(maior[c], *p.valor);
+        }
+        QList<double> menorSaida(kColunas, 1e9), maiorSaida(kColunas, -1e9);
+        int lacunasSaida = 0;
+        for (qsizetype i = 0; i < saida.size(); ++i) {
+            if (i > 0)
+                QVERIFY(saida[i].instante > saida[i - 1].instante);
+            if (!saida[i].valor) {
+                ++lacunasSaida;
+                continue;
+            }
+            const int c = int(double(saida[i].instante) / largura);
+            menorSaida[c] = std::min(menorSaida[c], *saida[i].valor);
+            maiorSaida[c] = std::max(maiorSaida[c], *saida[i].valor);
+        }
+        QCOMPARE(menorSaida, menor);
+        QCOMPARE(maiorSaida, maior);
+        QCOMPARE(lacunasSaida, lacunas);
+    }
+
+    void gapLimitFollowsTheUsualStep_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<qint64>("lacuna");
+        QTest::newRow("regular") << "0:1 5:1 10:1 15:1" << 15LL;
+        QTest::newRow("one long silence does not move it") << "0:1 5:1 10:1 500:1 505:1" << 15LL;
+        QTest::newRow("too few points") << "0:1 5:1" << 0LL;
+    }
+    void gapLimitFollowsTheUsualStep()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(qint64, lacuna);
+        QCOMPARE(lacunaPara(serie(entrada)), lacuna);
+    }
+
+    void conditionLimits_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("limites");
+        QTest::newRow("demo level") << "\"Situação do nível\",2,1, 2,\"1\",\"Baixo\", 5,\"1\",\"Normal\", "
+                                       "3,\"4.5\",\"Alto\", 0,\"\",\"\", 0,\"\",\"\","
+                                    << "1=Baixo/Normal 4.5=Alto";
+        QTest::newRow("sorted by value") << "\"Sinal\",2,13, 2,\"-65\",\"A\", 5,\"-90\",\"B\", 0,\"\",\"\", "
+                                            "0,\"\",\"\", 0,\"\",\"\","
+                                         << "-90=B -65=A";
+        QTest::newRow("unused and unknown codes") << "\"X\",2,1, 0,\"3\",\"N\", 7,\"4\",\"Y\", 1,\"5\",\"Z\", "
+                                                     "0,\"\",\"\", 0,\"\",\"\","
+                                                  << "5=Z";
+        QTest::newRow("formatted item") << "\"Vazão\",1,2,1,\" l/s\""
+                                        << "";
+        QTest::newRow("literal item") << "\"Bomba\",0,9,\"\""
+                                      << "";
+    }
+    void conditionLimits()
+    {
+        QFETCH(QString, linha);
+        QFETCH(QString, limites);
+        QStringList lidos;
+        for (const LimiteCondicao &l : limitesCondicao(linha))
+            lidos << QString::number(l.valor) + u'=' + l.textos.join(u'/');
+        QCOMPARE(lidos.join(u' '), limites);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTendencia)
+#include "tst_tendencia.moc"
