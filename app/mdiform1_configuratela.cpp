@@ -35,8 +35,8 @@ void MDIForm1::ConfiguraTela()
         gravaIni(); // not over a "QLM.INI" that could not be loaded
         return m_sessao.numErro();
     };
-    // A station file that could not be loaded whole is not written over: the items stay in the
-    // station table, and "Salvar" asks for a new name.
+    // A station file that could not be loaded whole is not written over: a new name is asked first.
+    arquivos.arquivoGravavel = arquivoGravavel();
     arquivos.gravaEstacao = [this, &arquivo] {
         m_sessao.setArquivo(arquivo);
         if (!arquivoGravavel())
@@ -57,6 +57,8 @@ void MDIForm1::ConfiguraTela()
                 MostraErro(erro, m_erros);
             }
         }
+        if (r.arquivoMudou && r.erroEstacao == 0)
+            Q_EMIT arquivoEscolhido(m_sessao.arquivoAtual()); // the recent files, as "Salvar Como"
         if (pagina)
             pagina->substituiItens(gravacao.linhas, r.legenda);
         return true;

@@ -10,7 +10,7 @@ ResultadoGravacaoTela GravaConfiguracaoTela(LineStore &store, QString &arquivoAt
     // The name is asked before anything changes, so that a cancelled dialog leaves the table,
     // the files and the page exactly as they were and the dialog can stay open with its list.
     QString novoArquivo;
-    if (gravacao.titulo != NomeBase(arquivoAtual)) {
+    if (gravacao.titulo != NomeBase(arquivoAtual) || !arquivos.arquivoGravavel) {
         novoArquivo = arquivos.pedeArquivo(gravacao.titulo);
         if (novoArquivo.isEmpty()) {
             r.cancelado = true;

@@ -1,8 +1,9 @@
 #pragma once
 // What the display configuration's "&OK" stores: the items into section #2# of the station table,
 // the page title at offset 3 of section #1#, a new station file name (asked when the title no
-// longer matches the file) into the settings table and "QLM.INI", and the station file. Core
-// layer (QtCore only): the file dialog comes in as a function, failures go out as numbers.
+// longer matches the file, or when the file may not be written over) into the settings table and
+// "QLM.INI", and the station file. Core layer (QtCore only): the file dialog comes in as a
+// function, failures go out as numbers.
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ struct ArquivosTela
     // changed); each answers the error number, 0 when written.
     std::function<qint16()> gravaIni;
     std::function<qint16()> gravaEstacao;
+    // False for a station file that exists but was not loaded whole: it is never written over,
+    // so a name is asked as "Salvar" does, with the page title proposed.
+    bool arquivoGravavel = true;
 };
 
 // arquivoAtual is changed when a new name was chosen.

@@ -52,7 +52,7 @@ void ItensPagina::aplicaBloco(const RespostaPreparada &bloco, QChar separador)
     QStringList valores;
     valores.reserve(m_itens.size());
     for (const ItemTela &item : std::as_const(m_itens))
-        valores.append(item.valor(bloco, separador));
+        valores.append(valorItem(item, bloco, separador));
     m_valores = valores;
 }
 

@@ -2,7 +2,7 @@
 // The custom page's display items: three parallel lists (titles, shown values, stored lines of
 // section #2#) and the window of 13 rows that the scroll bar moves over them. Core layer.
 
-#include "page/itemtela.h"
+#include "page/valoritem.h"
 #include "page/resposta.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "page/parametros.h"
 
+#include "store/fields.h"
 #include "store/linestore.h"
 #include "store/numtext.h"
 
@@ -57,8 +58,10 @@ QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta)
 
 void gravaTitulo(LineStore &store, int k, const QString &titulo)
 {
+    // A line break or a section mark inside the title would split the line or end the section
+    // when the file is written: every title after it would be lost.
     if (k >= 1 && k <= kMaxLinhas)
-        store.GravaItem(Tabela::Estacao, secao3(), kFimSecao, titulo, qint16(k));
+        store.GravaItem(Tabela::Estacao, secao3(), kFimSecao, semControles(titulo), qint16(k));
 }
 
 void apagaTitulo(LineStore &store, int k)
@@ -69,7 +72,8 @@ void apagaTitulo(LineStore &store, int k)
 
 QString comandoEscrita(int k, const QString &valor)
 {
-    return QStringLiteral("1,2,") + strNum(k) + QLatin1Char(',') + valor;
+    // A CR inside the value would end the command early and send the rest as a second one.
+    return QStringLiteral("1,2,") + strNum(k) + QLatin1Char(',') + semControles(valor);
 }
 
 bool escritaConfirmada(const QString &resposta)

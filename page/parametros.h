@@ -22,12 +22,14 @@ QString tituloPadrao(int k);
 // parameter without a title gets tituloPadrao, appended to section #3# (created when missing).
 QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta);
 
-// EditaTitulo's store: the title at offset k (replaced, appended past the end, or opening the section).
+// EditaTitulo's store: the title at offset k (replaced, appended past the end, or opening the
+// section), without control characters.
 void gravaTitulo(LineStore &store, int k, const QString &titulo);
 // ApagaTitulo's store: line k goes, every later title moves one parameter down.
 void apagaTitulo(LineStore &store, int k);
 
-// "1,2, k,<value>": a write to the adjustment variables at position k, the value as typed.
+// "1,2, k,<value>": a write to the adjustment variables at position k, the value as typed
+// without control characters.
 QString comandoEscrita(int k, const QString &valor);
 // The station confirmed a write: "OK" anywhere in its answer, in any case.
 bool escritaConfirmada(const QString &resposta);

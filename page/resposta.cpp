@@ -18,29 +18,3 @@ RespostaPreparada PreparaResposta(const QString &resposta)
     r.campos = camposRegistro(registro);
     return r;
 }
-
-QStringList camposRegistro(const QString &registro)
-{
-    QStringList campos;
-    qsizetype pos = 0;
-    const qsizetype n = registro.size();
-    for (;;) {
-        qsizetype virgula;
-        if (pos < n && registro[pos] == u'"') {
-            const qsizetype fecha = registro.indexOf(u'"', pos + 1);
-            if (fecha < 0) {
-                campos.append(registro.mid(pos + 1));
-                break;
-            }
-            campos.append(registro.mid(pos + 1, fecha - pos - 1));
-            virgula = registro.indexOf(u',', fecha + 1);
-        } else {
-            virgula = registro.indexOf(u',', pos);
-            campos.append(virgula < 0 ? registro.mid(pos) : registro.mid(pos, virgula - pos));
-        }
-        if (virgula < 0)
-            break;
-        pos = virgula + 1;
-    }
-    return campos;
-}

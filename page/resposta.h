@@ -19,7 +19,3 @@ struct RespostaPreparada
 };
 
 RespostaPreparada PreparaResposta(const QString &resposta);
-
-// Every field of a record in one pass, each exactly as LeCampo(registro, k) gives it: a field that
-// starts with a double quote runs to the next one, and an unclosed quote ends the record.
-QStringList camposRegistro(const QString &registro);

@@ -40,6 +40,32 @@ QString LeCampo(const QString &registro, int n)
     return virgula < 0 ? registro.mid(inicio) : registro.mid(inicio, virgula - inicio);
 }
 
+QStringList camposRegistro(const QString &registro)
+{
+    QStringList campos;
+    qsizetype pos = 0;
+    const qsizetype n = registro.size();
+    for (;;) {
+        qsizetype virgula;
+        if (pos < n && registro[pos] == u'"') {
+            const qsizetype fecha = registro.indexOf(u'"', pos + 1);
+            if (fecha < 0) {
+                campos.append(registro.mid(pos + 1));
+                break;
+            }
+            campos.append(registro.mid(pos + 1, fecha - pos - 1));
+            virgula = registro.indexOf(u',', fecha + 1);
+        } else {
+            virgula = registro.indexOf(u',', pos);
+            campos.append(virgula < 0 ? registro.mid(pos) : registro.mid(pos, virgula - pos));
+        }
+        if (virgula < 0)
+            break;
+        pos = virgula + 1;
+    }
+    return campos;
+}
+
 QString ApagaCampo(const QString &registro, int n)
 {
     if (n < 1)
@@ -121,4 +147,16 @@ QString NomeBase(const QString &caminho)
     const QString nome = caminho.mid(barra + 1);
     const qsizetype ponto = nome.indexOf(u'.');
     return ponto < 0 ? nome : nome.left(ponto);
+}
+
+bool caractereControle(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+QString semControles(const QString &texto)
+{
+    QString r = texto;
+    r.removeIf(caractereControle);
+    return r;
 }

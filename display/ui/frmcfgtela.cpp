@@ -2,6 +2,7 @@
 
 #include "display/ui/icones.h"
 #include "store/fields.h"
+#include "store/ui/validadorlimpeza.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 // The dialog's controls and their wiring. The item being edited is in frmcfgtela_item.cpp, the
 // item list and its commands in frmcfgtela_lista.cpp.
@@ -28,28 +28,6 @@ namespace {
 
 const QStringList kChavesToolbar = {QStringLiteral("Insere"), QStringLiteral("Deleta"), QStringLiteral("Troca"),
                                     QStringLiteral("Novo")};
-
-// Keeps out of a box what would break the stored line (see limpaTexto/limpaPosicao): a typed
-// double quote (or comma, in the position) does nothing, and a pasted text arrives without it.
-class SemSeparadores : public QValidator
-{
-public:
-    SemSeparadores(bool posicao, QObject *pai) : QValidator(pai), m_posicao(posicao) {}
-
-    State validate(QString &texto, int &pos) const override
-    {
-        const QString limpo = m_posicao ? limpaPosicao(texto) : limpaTexto(texto);
-        if (limpo.size() != texto.size()) {
-            const QString antes = m_posicao ? limpaPosicao(texto.left(pos)) : limpaTexto(texto.left(pos));
-            pos = int(antes.size());
-            texto = limpo;
-        }
-        return Acceptable;
-    }
-
-private:
-    bool m_posicao;
-};
 
 QGroupBox *painel(QWidget *pai, const QString &nome, const QString &legenda)
 {
@@ -98,14 +76,14 @@ void FrmCfgTela::criaControles()
     m_txtTitulo = new QLineEdit(this);
     m_txtTitulo->setObjectName(QStringLiteral("TxtTitulo"));
     m_txtTitulo->setAccessibleName(QStringLiteral("Título"));
-    m_txtTitulo->setValidator(new SemSeparadores(false, m_txtTitulo));
+    m_txtTitulo->setValidator(new ValidadorLimpeza(limpaTexto, m_txtTitulo));
     QGroupBox *ssPanel8 = painel(this, QStringLiteral("SSPanel8"), QStringLiteral(" Título"));
     (new QHBoxLayout(ssPanel8))->addWidget(m_txtTitulo);
 
     m_text1 = new QLineEdit(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setAccessibleName(QStringLiteral("Texto"));
-    m_text1->setValidator(new SemSeparadores(false, m_text1));
+    m_text1->setValidator(new ValidadorLimpeza(limpaTexto, m_text1));
     QGroupBox *ssPanel6 = painel(this, QStringLiteral("SSPanel6"), QStringLiteral(" Texto"));
     (new QHBoxLayout(ssPanel6))->addWidget(m_text1);
 
@@ -118,7 +96,7 @@ void FrmCfgTela::criaControles()
     for (int i = 1; i <= 100; ++i)
         m_combo1->addItem(QString::number(i));
     m_combo1->setCurrentIndex(0);
-    m_combo1->setValidator(new SemSeparadores(true, m_combo1));
+    m_combo1->setValidator(new ValidadorLimpeza(limpaPosicao, m_combo1));
     m_combo1->setMinimumContentsLength(5);
     QGroupBox *ssPanel7 = painel(this, QStringLiteral("SSPanel7"), QStringLiteral(" Posição no Bloco"));
     (new QHBoxLayout(ssPanel7))->addWidget(m_combo1);
@@ -133,7 +111,7 @@ void FrmCfgTela::criaControles()
     m_txtUnidade = new QLineEdit(this);
     m_txtUnidade->setObjectName(QStringLiteral("TxtUnidade"));
     m_txtUnidade->setAccessibleName(QStringLiteral("Unidade"));
-    m_txtUnidade->setValidator(new SemSeparadores(false, m_txtUnidade));
+    m_txtUnidade->setValidator(new ValidadorLimpeza(limpaTexto, m_txtUnidade));
     m_panelUnidade = painel(this, QStringLiteral("PanelUnidade"), QStringLiteral(" Unidade"));
     (new QHBoxLayout(m_panelUnidade))->addWidget(m_txtUnidade);
 
@@ -175,14 +153,14 @@ void FrmCfgTela::criaControles()
     m_txtValor = new QLineEdit(corpo);
     m_txtValor->setObjectName(QStringLiteral("TxtValor"));
     m_txtValor->setAccessibleName(QStringLiteral("Que o valor"));
-    m_txtValor->setValidator(new SemSeparadores(false, m_txtValor));
+    m_txtValor->setValidator(new ValidadorLimpeza(limpaTexto, m_txtValor));
     label4->setBuddy(m_txtValor);
     auto *label5 = new QLabel(QStringLiteral("Mostrar texto:"), corpo);
     label5->setObjectName(QStringLiteral("Label5"));
     m_txtCond = new QLineEdit(corpo);
     m_txtCond->setObjectName(QStringLiteral("TxtCond"));
     m_txtCond->setAccessibleName(QStringLiteral("Mostrar texto"));
-    m_txtCond->setValidator(new SemSeparadores(false, m_txtCond));
+    m_txtCond->setValidator(new ValidadorLimpeza(limpaTexto, m_txtCond));
     label5->setBuddy(m_txtCond);
     auto *gradeCond = new QGridLayout(corpo);
     gradeCond->addWidget(m_label14, 0, 0, 1, 2);

@@ -2,10 +2,11 @@
 // The display configuration dialog FrmCfgTela ("Configura Relatório Personalizado"): the page
 // title, the list of display items and the controls that build one item's display line. It
 // keeps its lists only while it is open; "&OK" hands the built list to whoever opened it, which
-// stores it (GravaConfiguracaoTela). Widget layer: the line format lives in display/linhaitem.h.
+// stores it (GravaConfiguracaoTela). Widget layer: the item record and its display line live in
+// display/itemtela.h.
 
 #include "display/gravacaotela.h"
-#include "display/linhaitem.h"
+#include "display/itemtela.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -56,7 +56,8 @@ void FrmCfgTela::MontaLinhaItem()
     const int forma = formaSelecionada();
     if (forma < 0)
         return; // a line of an unknown kind stays as it was read until a kind is chosen
-    m_linhaItem = ::MontaLinhaItem(qint16(forma), m_combo1->currentText(), m_optFormato->checkedId() == 1,
+    m_linhaItem = ::MontaLinhaItem(FormaItem(forma), m_combo1->currentText(),
+                                   m_optFormato->checkedId() == 1 ? FormatoItem::Decimal : FormatoItem::Inteiro,
                                    m_txtUnidade->text(), m_cond);
 }
 
@@ -153,9 +154,9 @@ void FrmCfgTela::MostraItem()
     m_ultimoMostrado = a;
 
     const QString linha = m_list2.at(a);
-    const PartesItem partes = LeLinhaItem(linha);
-    const int forma = partes.forma;
-    m_formaDesconhecida = forma < 0 || forma > 2;
+    const ItemTela item = LeLinhaItem(linha);
+    const int forma = int(item.forma);
+    m_formaDesconhecida = item.forma == FormaItem::Outra;
     if (m_formaDesconhecida) {
         // Shown with no kind selected and the panels as they open; the line is kept as read, so
         // that "Troca" without a new kind puts back exactly what was there.
@@ -167,32 +168,32 @@ void FrmCfgTela::MostraItem()
         AplicaForma(forma);
     }
     m_linhaItem = linha;
-    if (forma == 2)
-        m_cond = partes.condicoes;
+    if (item.forma == FormaItem::Condicional)
+        m_cond = item.condicoes;
 
-    m_combo1->setCurrentText(partes.posicao);
+    m_combo1->setCurrentText(item.posicao);
     defineTexto(m_txtUnidade, QString());
-    switch (forma) {
-    case 2: {
-        const int c = partes.condicoes[0].codigo;
+    switch (item.forma) {
+    case FormaItem::Condicional: {
+        const int c = item.condicoes[0].codigo;
         selecionaOpcao(m_optCond, c);
         if (c >= 0 && c < m_optCond->buttons().size())
             MontaLinhaItem();
-        defineTexto(m_txtValor, partes.condicoes[0].limite);
-        defineTexto(m_txtCond, partes.condicoes[0].texto);
+        defineTexto(m_txtValor, item.condicoes[0].limite);
+        defineTexto(m_txtCond, item.condicoes[0].texto);
         break;
     }
-    case 1:
-        if (partes.formato == 0 || partes.formato == 1) {
-            selecionaOpcao(m_optFormato, partes.formato);
-            MontaLinhaItem();
-        }
-        defineTexto(m_txtUnidade, partes.unidade);
+    case FormaItem::Formatado:
+        // The format the page shows: any format but 1 is the integer form, so that "Troca" keeps
+        // what the row shows instead of the option the previous item left.
+        selecionaOpcao(m_optFormato, int(item.formato));
+        MontaLinhaItem();
+        defineTexto(m_txtUnidade, item.unidade);
         break;
-    case 0:
-        defineTexto(m_txtUnidade, partes.unidade);
+    case FormaItem::Literal:
+        defineTexto(m_txtUnidade, item.unidade);
         break;
-    default:
+    case FormaItem::Outra:
         break;
     }
     // A box given the text it already held sent no change: build the line once more from the

@@ -4,9 +4,12 @@
 #include "page/parametros.h"
 #include "page/ui/frmpersonalizada_ocupacao.h"
 #include "serial/clock.h"
+#include "store/fields.h"
+#include "store/ui/validadorlimpeza.h"
 
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 // The parameters in the selector: a title edited ("Edita") or removed (Ctrl+Y), a new value sent
@@ -22,6 +25,9 @@ QString perguntaTexto(QWidget *pai, const QString &prompt, const QString &titulo
     caixa.setLabelText(prompt);
     caixa.setTextValue(QString());
     caixa.setInputMode(QInputDialog::TextInput);
+    // A title or value pasted from elsewhere may carry line breaks and other control characters.
+    if (auto *edicao = caixa.findChild<QLineEdit *>())
+        edicao->setValidator(new ValidadorLimpeza(semControles, edicao));
     if (caixa.exec() != QDialog::Accepted)
         return QString();
     return caixa.textValue();

@@ -104,6 +104,9 @@ void FrmTerminal::limpaTexto()
 bool FrmTerminal::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type tipo = event->type();
+    // Copying moves nothing and sends nothing: text arriving meanwhile would end the selection.
+    if (watched == m_text1 && tipo == QEvent::KeyPress && m_text1->copiaSelecao(static_cast<QKeyEvent *>(event)))
+        return QWidget::eventFilter(watched, event);
     // A key or a click moves the caret: what arrived before it goes in first, where it belongs.
     if ((watched == m_text1 && (tipo == QEvent::KeyPress || tipo == QEvent::InputMethod)) ||
         (watched == m_text1->viewport() && tipo == QEvent::MouseButtonPress))

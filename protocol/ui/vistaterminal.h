@@ -33,6 +33,9 @@ public:
     void selecionaDeslocamentos(qint64 ancora, qint64 posicao);
     QString textoSelecionado() const { return m_linhas.textoSelecionado(); }
     void copia() const;
+    // The copy key with text selected: the box copies it, before any shortcut of the window
+    // on that key, and nothing of it goes to the line.
+    bool copiaSelecao(const QKeyEvent *tecla) const;
 
     // Geometry in viewport coordinates.
     QRect retanguloCursor(PosTerminal pos) const; // the caret drawn at pos, one pixel wide
@@ -43,6 +46,7 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery consulta) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -12,6 +12,22 @@
 #include <QMenu>
 #include <QScrollBar>
 
+bool VistaTerminal::copiaSelecao(const QKeyEvent *tecla) const
+{
+    return tecla->matches(QKeySequence::Copy) && m_linhas.temSelecao();
+}
+
+bool VistaTerminal::event(QEvent *event)
+{
+    // The main window's menu has Ctrl+C for the serial settings; with a selection here the key
+    // copies it, as in every other program, and the menu keeps it otherwise.
+    if (event->type() == QEvent::ShortcutOverride && copiaSelecao(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void VistaTerminal::keyPressEvent(QKeyEvent *event)
 {
     const PosTerminal cursor = m_linhas.cursor();

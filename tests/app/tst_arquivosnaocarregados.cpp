@@ -1,6 +1,7 @@
 // Files the program finds but cannot load whole are never written over: the station file named
 // in "QLM.INI" or chosen with "Abrir", and "QLM.INI" itself. The user sees the error box, the
-// shut-down save leaves the file alone and "Salvar" asks for a new name. Two programs on one
+// shut-down save leaves the file alone, and "Salvar" and the display configuration's "&OK" ask
+// for a new name. Two programs on one
 // program folder: the second one says so and ends; a lock left by a program that died does not
 // block the next start.
 
@@ -10,18 +11,22 @@
 #include "virtualclock.h"
 
 #include "app/mdiform1.h"
+#include "display/ui/frmcfgtela.h"
+#include "page/ui/frmpersonalizada.h"
 #include "serial/ui/frmconfig.h"
 #include "store/linestore.h"
 
 #include <QAction>
 #include <QCryptographicHash>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -152,6 +157,7 @@ private Q_SLOTS:
     void naoCarregadoNaoEGravado_data();
     void naoCarregadoNaoEGravado();
     void abrirNaoCarregavelESalvar();
+    void configuracaoDaTelaPedeNome();
     void segundoProgramaNaMesmaPasta();
     void travaDeProgramaQueMorreu();
 
@@ -289,6 +295,52 @@ void TstArquivosNaoCarregados::abrirNaoCarregavelESalvar()
     w.close();
     QCOMPARE(retrato(grande), antes);
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), kEstacao);
+}
+
+// "&OK" of the display configuration on a file that was not loaded whole: the file dialog, as
+// "Salvar"; cancelled, nothing is written and the dialog keeps its items; given a name, the
+// station goes there.
+void TstArquivosNaoCarregados::configuracaoDaTelaPedeNome()
+{
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("grande.dat"))));
+    const QString grande = m_pasta->caminho(QStringLiteral("grande.dat"));
+    QLM_VERIFICA(preparaNaoCarregavel(grande, Caso::Linhas, kEstacao));
+    const QByteArray antes = retrato(grande);
+
+    Respondedor respostas;
+    MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);
+    QVERIFY(w.carrega());
+    QCOMPARE(respostas.caixas, QStringList{QStringLiteral(" ERRO|Estouro de capacidade")});
+    w.AbreTelaPersonalizada();
+    QPointer<FrmPersonalizada> pagina = w.paginaPersonalizada();
+    QVERIFY(pagina);
+
+    const QString novo = m_pasta->caminho(QStringLiteral("novo.dat"));
+    bool abertoAposCancelar = false;
+    QByteArray aposCancelar;
+    noProximoModal([&](QWidget *d) {
+        if (!qobject_cast<FrmCfgTela *>(d)) {
+            d->close();
+            return;
+        }
+        d->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("Vazão"));
+        d->findChild<QToolButton *>(QStringLiteral("Insere"))->click();
+        respostas.janelas.clear();
+        d->findChild<QPushButton *>(QStringLiteral("SSComd1"))->click(); // the file dialog is cancelled
+        abertoAposCancelar = d->isVisible();
+        aposCancelar = retrato(grande);
+        respostas.arquivo = novo;
+        d->findChild<QPushButton *>(QStringLiteral("SSComd1"))->click();
+    });
+    pagina->botao(QStringLiteral("Configura"))->trigger();
+    QVERIFY(abertoAposCancelar);
+    QCOMPARE(aposCancelar, antes);
+    QVERIFY(respostas.janelas.contains(QStringLiteral("CommonDialog1 save")));
+    QCOMPARE(w.estado().ArquivoAtual, novo);
+    QVERIFY(m_pasta->le(QStringLiteral("novo.dat")).contains("\x04#2#\r\n\"Vaz\xe3o\",0,1,\"\"\r\n\x05\r\n"));
+    QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(novo));
+    QCOMPARE(pagina->windowTitle(), QStringLiteral("novo"));
+    QCOMPARE(retrato(grande), antes);
 }
 
 void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()

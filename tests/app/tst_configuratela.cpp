@@ -7,6 +7,7 @@
 #include "virtualclock.h"
 
 #include "app/mdiform1.h"
+#include "app/menurecentes.h"
 #include "display/ui/frmcfgtela.h"
 #include "page/ui/frmpersonalizada.h"
 
@@ -185,6 +186,7 @@ void TstConfiguraTela::listaVaziaDeixaSoCabecalho()
 void TstConfiguraTela::tituloMudadoPedeNome()
 {
     FrmPersonalizada *p = partida();
+    auto *recentes = new MenuRecentes(*m_w, m_pasta->caminho(QStringLiteral("QLM-preferencias.ini")));
     QString proposto;
     bool modoGravar = false;
     bool escolhido = false;
@@ -211,6 +213,7 @@ void TstConfiguraTela::tituloMudadoPedeNome()
     const QString outra = m_pasta->caminho(QStringLiteral("Outra.dat"));
     QCOMPARE(m_w->sessao().arquivoAtual(), outra);
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(outra));
+    QCOMPARE(recentes->lista(), QStringList{outra}); // as "Salvar Como" does
     // The title is the chosen file's base name, whatever was typed.
     QCOMPARE(p->windowTitle(), QStringLiteral("Outra"));
     QCOMPARE(m_pasta->le(QStringLiteral("Outra.dat")), estacao(kItens).replace("\r\nA\r\n", "\r\nOutra\r\n"));
@@ -222,6 +225,7 @@ void TstConfiguraTela::dialogoDeArquivoCancelado()
     // Nothing is stored and the dialog stays open with what was built; back to the old title,
     // OK stores under the current file without asking.
     FrmPersonalizada *p = partida();
+    auto *recentes = new MenuRecentes(*m_w, m_pasta->caminho(QStringLiteral("QLM-preferencias.ini")));
     bool abertoAposCancelar = false;
     int itensAposCancelar = 0;
     configura([&](QWidget *d) {
@@ -238,6 +242,7 @@ void TstConfiguraTela::dialogoDeArquivoCancelado()
     QCOMPARE(itensAposCancelar, 3);
     QCOMPARE(m_w->sessao().arquivoAtual(), QStringLiteral("A.dat"));
     QVERIFY(!m_pasta->existe(QStringLiteral("QLM.INI")));
+    QCOMPARE(recentes->lista(), QStringList()); // no new name
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), estacao(kItens + crlf({R"("Novo",0,3,"")"})));
     QCOMPARE(p->itens().tamanho(), 3);
 }

@@ -15,12 +15,14 @@
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
+#include "protocol/ui/vistaterminal.h"
 #include "serial/ui/frmconfig.h"
 #include "store/errors.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void modo_data();
     void modo();
     void trocaDeVista();
+    void ctrlCNoTerminal();
     void visualizaBloco();
     void configuracaoPeloMenu();
     void configuracaoComPortaQueFalha();
@@ -568,6 +571,38 @@ void TstMdiForm1::trocaDeVista()
     m_w->terminal()->parentWidget()->close();
     QVERIFY(!m_w->terminalAberto());
     QVERIFY(!m_w->terminal());
+}
+
+void TstMdiForm1::ctrlCNoTerminal()
+{
+    // With text selected in the terminal, Ctrl+C copies it and nothing goes to the line; without
+    // a selection it stays the key of "&Configura Serial".
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
+    auto *texto = m_w->terminal()->findChild<VistaTerminal *>(QStringLiteral("Text1"));
+    QVERIFY(texto);
+    texto->setPlainText(QStringLiteral("P/10/20/\nOK"));
+    texto->setFocus();
+    QTRY_VERIFY(texto->hasFocus());
+    texto->selecionaDeslocamentos(2, 7);
+    QApplication::clipboard()->setText(QStringLiteral("antes"));
+    const qsizetype escritas = m_line->writes.size();
+    QString dialogo;
+    noProximoModal([&](QWidget *m) {
+        dialogo = m->objectName();
+        m->close();
+    });
+    QTest::keyClick(texto, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("10/20"));
+    QCOMPARE(m_line->writes.size(), escritas);
+    QCOMPARE(texto->textoSelecionado(), QStringLiteral("10/20"));
+    QTest::qWait(50); // a dialog would have been answered by now
+    QCOMPARE(dialogo, QString());
+
+    texto->selecionaDeslocamentos(3, 3);
+    QTest::keyClick(texto, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(dialogo, QStringLiteral("FrmConfig"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("10/20"));
 }
 
 void TstMdiForm1::visualizaBloco()

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void tituloIgual();
     void tituloMudado();
     void dialogoCancelado();
+    void arquivoNaoGravavelPedeNome();
     void semSecoes();
     void falhaDeEscrita();
     void tabelaCheia();
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<LineStore> m_store;
     QString m_arquivo;
     QStringList m_propostos;
+    bool m_gravavel = true;
 };
 
 void TstGravacaoTela::init()
@@ -63,6 +65,7 @@ void TstGravacaoTela::init()
     m_store = std::make_unique<LineStore>();
     m_arquivo = caminho(QStringLiteral("Estacao.dat"));
     m_propostos.clear();
+    m_gravavel = true;
     m_store->substitui(Tabela::Configuracao, {chaveSecao(1), m_arquivo, kFimSecao});
 }
 
@@ -86,6 +89,7 @@ ResultadoGravacaoTela TstGravacaoTela::grava(const QStringList &linhas, const QS
         return m_store->SalvaLista(caminho(QStringLiteral("QLM.INI")), Tabela::Configuracao);
     };
     arquivos.gravaEstacao = [this] { return m_store->SalvaLista(m_arquivo, Tabela::Estacao); };
+    arquivos.arquivoGravavel = m_gravavel;
     return GravaConfiguracaoTela(*m_store, m_arquivo, GravacaoTela{linhas, titulo}, arquivos);
 }
 
@@ -153,6 +157,24 @@ void TstGravacaoTela::dialogoCancelado()
     QCOMPARE(le(m_arquivo), kEstacao);
     QVERIFY(!QFile::exists(caminho(QStringLiteral("QLM.INI"))));
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files), QStringList{QStringLiteral("Estacao.dat")});
+}
+
+void TstGravacaoTela::arquivoNaoGravavelPedeNome()
+{
+    // A file that was not loaded whole is never written over: with the title unchanged, a name is
+    // asked all the same, the title proposed; cancelled, nothing is stored.
+    QLM_VERIFICA(carrega(kEstacao));
+    const QString velho = m_arquivo;
+    m_gravavel = false;
+    QVERIFY(grava({R"("A",0,1,"")"}, QStringLiteral("Estacao")).cancelado);
+    const ResultadoGravacaoTela r = grava({R"("A",0,1,"")"}, QStringLiteral("Estacao"), QStringLiteral("Nova.dat"));
+    QCOMPARE(m_propostos, (QStringList{QStringLiteral("Estacao"), QStringLiteral("Estacao")}));
+    QVERIFY(r.arquivoMudou);
+    QCOMPARE(r.legenda, QStringLiteral("Nova"));
+    QCOMPARE(le(caminho(QStringLiteral("Nova.dat"))),
+             crlf({"\x04#1#", "21010000", R"( 2,"0042","", 1,"ATDT")", "Nova", "\x05", "\x04#2#", R"("A",0,1,"")",
+                   "\x05", "\x04#3#", "Par\xe2metro 1", "\x05"}));
+    QCOMPARE(le(velho), kEstacao);
 }
 
 void TstGravacaoTela::semSecoes()

@@ -1,11 +1,11 @@
 // The display item record: the line builders, the reader, and what stays out of a stored line.
 
-#include "display/linhaitem.h"
+#include "display/itemtela.h"
 #include "store/fields.h"
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(PartesItem)
+Q_DECLARE_METATYPE(ItemTela)
 
 namespace {
 Condicoes condicoes(std::initializer_list<Condicao> lista)
@@ -17,13 +17,13 @@ Condicoes condicoes(std::initializer_list<Condicao> lista)
     return c;
 }
 
-PartesItem partes(qint16 forma, const QString &posicao, qint16 formato = 0, const QString &unidade = {},
-                  const Condicoes &cond = {})
+ItemTela partes(qint16 forma, const QString &posicao, qint16 formato = 0, const QString &unidade = {},
+                const Condicoes &cond = {})
 {
-    PartesItem p;
-    p.forma = forma;
+    ItemTela p;
+    p.forma = forma >= 0 && forma <= 2 ? FormaItem(forma) : FormaItem::Outra;
     p.posicao = posicao;
-    p.formato = formato;
+    p.formato = FormatoItem(formato);
     p.unidade = unidade;
     p.condicoes = cond;
     return p;
@@ -49,14 +49,13 @@ private Q_SLOTS:
 
 void TstLinhaItem::monta_data()
 {
-    QTest::addColumn<PartesItem>("partes");
+    QTest::addColumn<ItemTela>("partes");
     QTest::addColumn<QString>("linha");
 
     QTest::newRow("literal") << partes(0, "5", 0, "V") << R"(0,5,"V")";
     QTest::newRow("literal without unit") << partes(0, "1") << R"(0,1,"")";
     QTest::newRow("formatted integer") << partes(1, "3", 0, "A") << R"(1,3,0,"A")";
     QTest::newRow("formatted decimal") << partes(1, "3", 1, "°C") << R"(1,3,1,"°C")";
-    QTest::newRow("formatted: any other format is one decimal") << partes(1, "3", 7, "") << R"(1,3,1,"")";
     QTest::newRow("conditional, all slots cleared") << partes(2, "1") << kTodasLimpas;
     QTest::newRow("conditional, codes keep their blank")
         << partes(2, "12", 0, "ignored",
@@ -84,22 +83,26 @@ void TstLinhaItem::monta_data()
 
 void TstLinhaItem::monta()
 {
-    QFETCH(PartesItem, partes);
+    QFETCH(ItemTela, partes);
     QFETCH(QString, linha);
     QCOMPARE(MontaLinhaItem(partes), linha);
-    if (partes.forma == 2)
+    if (partes.forma == FormaItem::Condicional)
         QCOMPARE(MontaLinhaCondicional(partes.posicao, partes.condicoes), linha);
 }
 
 void TstLinhaItem::le_data()
 {
     QTest::addColumn<QString>("linha");
-    QTest::addColumn<PartesItem>("partes");
+    QTest::addColumn<ItemTela>("partes");
 
     QTest::newRow("literal") << R"(0,5,"V")" << partes(0, "5", 0, "V");
     QTest::newRow("formatted") << R"(1,3,1,"V")" << partes(1, "3", 1, "V");
+    // The page shows one decimal for the format 1 only: any other reads as the integer form.
+    QTest::newRow("formatted: any other format is the integer form") << R"(1,3,7,"")" << partes(1, "3", 0, "");
+    QTest::newRow("formatted: a format near 1 is not 1") << R"(1,3,1.4,"u")" << partes(1, "3", 0, "u");
+    QTest::newRow("formatted: format 1 with blanks and a point") << R"(1,3, 1.0,"u")" << partes(1, "3", 1, "u");
     QTest::newRow("conditional, all slots cleared") << kTodasLimpas << partes(2, "1");
-    const PartesItem cond =
+    const ItemTela cond =
         partes(2, "4", 0, "", condicoes({{3, "10", "Alto"}, {3, "20", "Muito, alto"}, {}, {}, {5, "1", ""}}));
     const QString comVirgula = R"(2,4, 3,"10","Alto", 3,"20","Muito, alto", 0,"","", 0,"","", 5,"1","",)";
     QTest::newRow("conditional with its final comma") << comVirgula << cond;
@@ -121,8 +124,8 @@ void TstLinhaItem::le_data()
 void TstLinhaItem::le()
 {
     QFETCH(QString, linha);
-    QFETCH(PartesItem, partes);
-    const PartesItem lidas = LeLinhaItem(linha);
+    QFETCH(ItemTela, partes);
+    const ItemTela lidas = LeLinhaItem(linha);
     QCOMPARE(lidas.forma, partes.forma);
     QCOMPARE(lidas.posicao, partes.posicao);
     QCOMPARE(lidas.formato, partes.formato);
@@ -165,6 +168,12 @@ void TstLinhaItem::linhaArmazenada()
     const QString semTitulo = ApagaCampo(armazenada, 1);
     QCOMPARE(semTitulo, linha.chopped(1));
     QCOMPARE(LeLinhaItem(semTitulo), LeLinhaItem(linha));
+    // The page reads the stored line itself: the same item, with its title.
+    ItemTela lido = ItemTela::le(armazenada);
+    QCOMPARE(lido.titulo, QStringLiteral("Tensão, fase A"));
+    QCOMPARE(lido.forma, FormaItem::Condicional);
+    lido.titulo.clear();
+    QCOMPARE(lido, LeLinhaItem(linha));
     QCOMPARE(MontaLinhaArmazenada(QStringLiteral(R"(a"b)"), QStringLiteral("0,1,\"\"")),
              QStringLiteral(R"("ab",0,1,"")"));
 }
@@ -174,8 +183,8 @@ void TstLinhaItem::linhaEnorme()
     // A 100,000-character damaged line reads without trouble, and what can be read is kept.
     const QString texto(100000, u'x');
     const QString linha = QStringLiteral("2,3, 1,\"") + texto + QStringLiteral("\",\"y\"");
-    const PartesItem p = LeLinhaItem(linha);
-    QCOMPARE(p.forma, qint16(2));
+    const ItemTela p = LeLinhaItem(linha);
+    QCOMPARE(p.forma, FormaItem::Condicional);
     QCOMPARE(p.condicoes[0].codigo, qint16(1));
     QCOMPARE(p.condicoes[0].limite.size(), 100000);
     QCOMPARE(p.condicoes[0].texto, QStringLiteral("y"));

@@ -1,7 +1,7 @@
 // The display item reader on arbitrary lines, and the builder on arbitrary parts: no crash, and
 // build -> read -> build gives the same line.
 
-#include "display/linhaitem.h"
+#include "display/itemtela.h"
 #include "store/cp1252.h"
 
 #include <QByteArray>
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The input as a display line read from a file.
     const QString linha = Cp1252::decode(bytes);
-    const PartesItem lidas = LeLinhaItem(linha);
+    const ItemTela lidas = LeLinhaItem(linha);
     const QString uma = MontaLinhaItem(lidas);
-    if (lidas.forma >= 0 && lidas.forma <= 2) {
+    if (lidas.forma != FormaItem::Outra) {
         confere(!uma.isEmpty());
         confere(MontaLinhaItem(LeLinhaItem(uma)) == uma);
     } else {
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the texts split at NUL bytes.
     if (size < 7)
         return 0;
-    PartesItem p;
-    p.forma = qint16(data[0] % 3);
-    p.formato = qint16(data[1] % 2);
+    ItemTela p;
+    p.forma = FormaItem(data[0] % 3);
+    p.formato = FormatoItem(data[1] % 2);
     const QList<QByteArray> textos = bytes.mid(7).split('\0');
     auto texto = [&](qsizetype i) { return i < textos.size() ? Cp1252::decode(textos[i]) : QString(); };
     p.posicao = limpaPosicao(texto(0));
@@ -50,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         p.condicoes[j].texto = limpaTexto(texto(3 + 2 * j));
     }
     const QString montada = MontaLinhaItem(p);
-    const PartesItem relidas = LeLinhaItem(montada);
+    const ItemTela relidas = LeLinhaItem(montada);
     confere(MontaLinhaItem(relidas) == montada);
     // Every part the line encodes comes back as it was typed.
     confere(relidas.forma == p.forma);
     confere(relidas.posicao == p.posicao);
-    if (p.forma == 0)
+    if (p.forma == FormaItem::Literal)
         confere(relidas.unidade == p.unidade);
-    if (p.forma == 1)
+    if (p.forma == FormaItem::Formatado)
         confere(relidas.unidade == p.unidade && relidas.formato == p.formato);
-    if (p.forma == 2)
+    if (p.forma == FormaItem::Condicional)
         confere(relidas.condicoes == p.condicoes);
     return 0;
 }

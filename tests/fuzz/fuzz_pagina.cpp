@@ -1,9 +1,9 @@
 // The custom page's reading of a station answer and of a stored display line, on arbitrary
 // bytes: no crash, the prepared record reads like LeCampo, and every item gets exactly one value.
 
-#include "page/itemtela.h"
 #include "page/itenspagina.h"
 #include "page/resposta.h"
+#include "page/valoritem.h"
 #include "store/cp1252.h"
 #include "store/fields.h"
 #include "store/numtext.h"
@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < itens.tamanho(); ++i) {
         const ItemTela &item = itens.item(i);
         confere(item.titulo == LeCampo(linhas[i], 1));
-        if (item.posicao < 1 || item.posicao + 1 > r.barras)
+        const int posicao = item.posicaoBloco();
+        if (posicao < 1 || posicao + 1 > r.barras)
             confere(itens.valores()[i] == kSemRegistro);
-        const double v = numeroInicial(r.campo(item.posicao + 1));
+        const double v = numeroInicial(r.campo(posicao + 1));
         confere(formaDecimal(v, u',').count(u',') == 1 || !std::isfinite(v));
         confere(formaInteira(v).size() >= 2 || !std::isfinite(v));
     }

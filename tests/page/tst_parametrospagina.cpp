@@ -5,6 +5,8 @@
 #include "page/resposta.h"
 #include "store/linestore.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void titulosNaCarga();
     void secaoSemFim();
     void edicaoDeTitulos();
+    void tituloComControlesNoArquivo();
     void comandoEscrita_data();
     void comandoEscrita();
     void confirmacao_data();
@@ -141,6 +144,24 @@ void TstParametrosPagina::edicaoDeTitulos()
     QCOMPARE(secao3(store), QStringList{"Primeiro"});
 }
 
+// A title pasted with a line break and an end mark in it: the station file keeps every title
+// after it and its section's end, byte for byte.
+void TstParametrosPagina::tituloComControlesNoArquivo()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("Estacao.dat"));
+    LineStore store;
+    const QStringList abc{"A", "B", "C"};
+    store.substitui(Tabela::Estacao, tabela(&abc));
+    gravaTitulo(store, 1, QStringLiteral("Nova\r\nlinha\x05 \"um\", dois\t"));
+    QCOMPARE(store.SalvaLista(arquivo, Tabela::Estacao), qint16(0));
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\x04#1#\r\n02010100\r\n\x05\r\n\x04#2#\r\n\x05\r\n"
+                                     "\x04#3#\r\nNovalinha \"um\", dois\r\nB\r\nC\r\n\x05\r\n"));
+}
+
 void TstParametrosPagina::comandoEscrita_data()
 {
     QTest::addColumn<int>("k");
@@ -154,6 +175,13 @@ void TstParametrosPagina::comandoEscrita_data()
                                 << "1,2, 12,1,5";
     QTest::newRow("blanks kept") << 1 << " 7 "
                                  << "1,2, 1, 7 ";
+    // A CR inside the value would end the command there and send the rest as a second command.
+    QTest::newRow("pasted CR and a second command") << 3 << "120\r9,9,9,9"
+                                                    << "1,2, 3,1209,9,9,9";
+    QTest::newRow("line feed, section marks, DEL and tab") << 3 << "1\n2\x04\x05\x7f\t3"
+                                                           << "1,2, 3,123";
+    QTest::newRow("accents and symbols kept") << 2 << "ção°€"
+                                              << "1,2, 2,ção°€";
 }
 
 void TstParametrosPagina::comandoEscrita()

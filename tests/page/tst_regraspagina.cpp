@@ -1,7 +1,7 @@
 // The display rules of the custom page, the prepared answer they read, and the item lists and
 // row window built from section #2#.
 
-#include "page/itemtela.h"
+#include "page/valoritem.h"
 #include "page/itenspagina.h"
 #include "page/resposta.h"
 #include "store/fields.h"
@@ -127,8 +127,24 @@ void TstRegrasPagina::valorItem_data()
                                                 << "Sem Registro";
     QTest::newRow("position with blanks") << R"("T",0, 2 ,"")" << bloco << ","
                                           << "20";
+    // The position is read as an integer, rounded first: nearest, halves to even.
+    QTest::newRow("position 0.7 is 1") << R"("T",0,0.7,"")" << bloco << ","
+                                       << "10";
+    QTest::newRow("position 0.5 is 0") << R"("T",0,0.5,"")" << bloco << ","
+                                       << "Sem Registro";
+    QTest::newRow("position 1.5 is 2") << R"("T",1,1.5,0,"")" << bloco << ","
+                                       << " 20";
+    QTest::newRow("position 2.5 is 2") << R"("T",0,2.5,"")" << bloco << ","
+                                       << "20";
+    QTest::newRow("position 8.4 is the last") << R"("T",0,8.4,"")" << bloco << ","
+                                              << "abc";
+    QTest::newRow("position 8.6 is past the block") << R"("T",0,8.6,"")" << bloco << ","
+                                                    << "Sem Registro";
     QTest::newRow("unknown kind shows the value") << R"("T",7,2,"A")" << bloco << ","
                                                   << "20";
+    // One reading of the kind for the page and the dialog: an integer, as the dialog shows it.
+    QTest::newRow("kind 1.4 is formatted") << R"("T",1.4,2,1,"A")" << bloco << ","
+                                           << "20,A";
     QTest::newRow("empty answer") << R"("T",0,1,"")"
                                   << ""
                                   << ","
@@ -194,7 +210,7 @@ void TstRegrasPagina::valorItem()
     QFETCH(QString, resposta);
     QFETCH(QString, separador);
     const ItemTela item = ItemTela::le(linha);
-    QTEST(item.valor(PreparaResposta(resposta), separador.front()), "esperado");
+    QTEST(::valorItem(item, PreparaResposta(resposta), separador.front()), "esperado");
 }
 
 void TstRegrasPagina::formas_data()

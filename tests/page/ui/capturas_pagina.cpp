@@ -2,7 +2,7 @@
 // the demo station file against the simulated station, after "Geral", with the block positions
 // hidden and shown, with the parameter selector open, and with 30 items scrolled.
 //   QLM_TOOLS_DIR=build/dev/tools xvfb-run -a -s '-screen 0 1280x800x24'
-//       build/dev/tests/page/capturas_pagina data/Demo.dat /tmp/capturas
+//       build/dev/tests/page/ui/capturas_pagina data/Demo.dat /tmp/capturas
 // Not a test: it asserts nothing and needs a real display.
 
 #include "apoio.h"

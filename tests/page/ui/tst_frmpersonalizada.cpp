@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -54,6 +55,7 @@ struct Modal
 {
     QString titulo;
     QString texto;
+    QString colado; // the input box's text after a paste
     bool visto = false;
 };
 
@@ -91,6 +93,19 @@ void digita(Modal *visto, const QString &valor)
         d->accept();
     });
 }
+
+// Pastes a text into the input box with the paste key, as from another program, and presses OK.
+void cola(Modal *visto, const QString &texto)
+{
+    responde(visto, "QInputDialog", [visto, texto](QWidget *m) {
+        auto *d = static_cast<QInputDialog *>(m);
+        auto *edicao = d->findChild<QLineEdit *>();
+        QApplication::clipboard()->setText(texto);
+        QTest::keySequence(edicao, QKeySequence::Paste);
+        visto->colado = edicao->text();
+        d->accept();
+    });
+}
 } // namespace
 
 class TstFrmPersonalizada : public QObject
@@ -112,6 +127,7 @@ private Q_SLOTS:
     void okVolta();
     void edita_data();
     void edita();
+    void colaComControles();
     void ctrlYDeslocaTitulos();
     void umaTrocaPorVez();
     void recusada();
@@ -451,6 +467,32 @@ void TstFrmPersonalizada::edita()
     p->EditaTitulo();
     QCOMPARE(entradas(p->combo2()), antes);
     QTEST(titulosParametros(ctx.store()), "secao");
+}
+
+// Text copied from elsewhere with a line break and an end mark in it: neither reaches the
+// station table nor the wire.
+void TstFrmPersonalizada::colaComControles()
+{
+    ContextoTeste ctx;
+    const QStringList titulos{"A", "B", "C"};
+    ctx.defineTabela(itens(1), &titulos);
+    ctx.respostas[0] = QStringLiteral("OK");
+    auto p = pagina(ctx);
+
+    p->combo2()->setCurrentIndex(0);
+    Modal titulo;
+    cola(&titulo, QStringLiteral("Nova\r\nlinha\x05"));
+    p->botao(QStringLiteral("Edita"))->trigger();
+    QCOMPARE(titulo.colado, QStringLiteral("Novalinha"));
+    QCOMPARE(entradas(p->combo2()), (QStringList{"Novalinha", "B", "C"}));
+    QCOMPARE(titulosParametros(ctx.store()), (QStringList{"Novalinha", "B", "C"}));
+
+    p->combo2()->setCurrentIndex(2);
+    Modal valor;
+    cola(&valor, QStringLiteral("120\r9,9,9,9"));
+    QCOMPARE(p->EnviaParametro(), FrmPersonalizada::Envio::Enviado);
+    QCOMPARE(valor.colado, QStringLiteral("1209,9,9,9"));
+    QCOMPARE(ctx.eventos, QStringList{"comunica 0 1,2, 3,1209,9,9,9"});
 }
 
 void TstFrmPersonalizada::ctrlYDeslocaTitulos()

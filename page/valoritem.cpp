@@ -1,9 +1,8 @@
-#include "page/itemtela.h"
+#include "page/valoritem.h"
 
 #include "store/numtext.h"
 
 #include <cmath>
-#include <limits>
 
 bool AvaliaCondicao(double valor, qint16 codigo, double limite)
 {
@@ -55,65 +54,31 @@ QString formaDecimal(double valor, QChar separador)
     return texto;
 }
 
-namespace {
-// The 16-bit counts of the station and the page: a position p must leave room for p + 1.
-constexpr int kMaiorPosicao = std::numeric_limits<qint16>::max() - 1;
-
-int posicaoValida(const QString &campo)
+QString valorItem(const ItemTela &item, const RespostaPreparada &bloco, QChar separador)
 {
-    const double v = numeroInicial(campo);
-    if (!(v >= 1.0 && v <= double(kMaiorPosicao) + 0.5))
-        return 0;
-    const qint32 p = arredonda(v);
-    return p >= 1 && p <= kMaiorPosicao ? p : 0;
-}
-} // namespace
-
-ItemTela ItemTela::le(const QString &linha)
-{
-    ItemTela item;
-    item.linha = linha;
-    const QStringList c = camposRegistro(linha);
-    auto campo = [&c](int n) { return n >= 1 && n <= c.size() ? c[n - 1] : QString(); };
-    item.titulo = campo(1);
-    item.tipo = numeroInicial(campo(2));
-    item.posicao = posicaoValida(campo(3));
-    if (item.tipo == 0) {
-        item.unidade = campo(4);
-    } else if (item.tipo == 1) {
-        item.decimal = numeroInicial(campo(4)) == 1.0;
-        item.unidade = campo(5);
-    } else if (item.tipo == 2) {
-        for (int j = 1; j <= 5; ++j) {
-            CondicaoItem &cond = item.condicoes[size_t(j - 1)];
-            cond.codigo = inteiroInicial(campo(3 * j + 1));
-            cond.limite = numeroInicial(campo(3 * j + 2));
-            cond.texto = campo(3 * j + 3);
-        }
-    }
-    return item;
-}
-
-QString ItemTela::valor(const RespostaPreparada &bloco, QChar separador) const
-{
+    const int posicao = item.posicaoBloco();
     if (posicao < 1 || posicao + 1 > bloco.barras)
         return kSemRegistro;
     const QString bruto = bloco.campo(posicao + 1);
-    if (tipo == 0)
-        return bruto + unidade;
-    if (tipo == 1) {
+    switch (item.forma) {
+    case FormaItem::Literal:
+        return bruto + item.unidade;
+    case FormaItem::Formatado: {
         const double v = numeroInicial(bruto);
-        return (decimal ? formaDecimal(v, separador) : formaInteira(v)) + unidade;
+        return (item.formato == FormatoItem::Decimal ? formaDecimal(v, separador) : formaInteira(v)) + item.unidade;
     }
-    if (tipo == 2) {
+    case FormaItem::Condicional: {
         const double v = numeroInicial(bruto);
         QString texto;
-        for (const CondicaoItem &cond : condicoes) {
-            if (AvaliaCondicao(v, cond.codigo, cond.limite))
+        for (const Condicao &cond : item.condicoes) {
+            if (AvaliaCondicao(v, cond.codigo, numeroInicial(cond.limite)))
                 texto = cond.texto;
         }
         return texto;
     }
-    // A kind no dialog writes: the value as the station sent it, so the row still says something true.
+    case FormaItem::Outra:
+        break;
+    }
+    // The value as the station sent it, so the row still says something true.
     return bruto;
 }

@@ -293,19 +293,28 @@ void TstFrmCfgTela::mostraItem_data()
     QTest::addColumn<QString>("unidade");
     QTest::addColumn<int>("formato");
     QTest::addColumn<QString>("linha");
+    QTest::addColumn<QString>("anterior"); // the item shown before it
 
     QTest::newRow("literal") << R"("A",0,4,"kW")" << 0 << "4"
-                             << "kW" << 0 << R"(0,4,"kW")";
+                             << "kW" << 0 << R"(0,4,"kW")" << QString();
     QTest::newRow("formatted decimal") << R"("B",1,250,1,"V")" << 1 << "250"
-                                       << "V" << 1 << R"(1,250,1,"V")";
+                                       << "V" << 1 << R"(1,250,1,"V")" << QString();
     QTest::newRow("conditional gets its final comma back")
         << R"("C",2,9, 3,"10","Alto", 0,"","", 0,"","", 0,"","", 2,"0","Neg")" << 2 << "9"
-        << "" << 0 << R"(2,9, 3,"10","Alto", 0,"","", 0,"","", 0,"","", 2,"0","Neg",)";
+        << "" << 0 << R"(2,9, 3,"10","Alto", 0,"","", 0,"","", 0,"","", 2,"0","Neg",)" << QString();
     QTest::newRow("conditional with missing fields")
         << R"("D",2,3, 1,"5")" << 2 << "3"
-        << "" << 0 << R"(2,3, 1,"5","", 0,"","", 0,"","", 0,"","", 0,"","",)";
+        << "" << 0 << R"(2,3, 1,"5","", 0,"","", 0,"","", 0,"","", 0,"","",)" << QString();
     QTest::newRow("formatted with a format other than 0 or 1 shows integer") << R"("E",1,2,5,"u")" << 1 << "2"
-                                                                             << "u" << 0 << R"(1,2,0,"u")";
+                                                                             << "u" << 0 << R"(1,2,0,"u")" << QString();
+    // After an item with one decimal, the option must not stay on the previous item's choice:
+    // "Troca" would then change what the row shows.
+    QTest::newRow("format 5 after a decimal item shows integer")
+        << R"("F",1,2,5,"u")" << 1 << "2"
+        << "u" << 0 << R"(1,2,0,"u")" << QStringLiteral(R"("Anterior",1,1,1,"V")");
+    QTest::newRow("format 1 after an integer item shows decimal")
+        << R"("H",1,2,1,"")" << 1 << "2"
+        << "" << 1 << R"(1,2,1,"")" << QStringLiteral(R"("Anterior",1,1,0,"V")");
 }
 
 void TstFrmCfgTela::mostraItem()
@@ -316,8 +325,11 @@ void TstFrmCfgTela::mostraItem()
     QFETCH(QString, unidade);
     QFETCH(int, formato);
     QFETCH(QString, linha);
+    QFETCH(QString, anterior);
+    if (anterior.isEmpty())
+        anterior = QStringLiteral(R"("Outro",2,1, 4,"1","x", 4,"2","y", 4,"3","z", 4,"4","w", 4,"5","v",)");
 
-    Dialogo t({R"("Outro",2,1, 4,"1","x", 4,"2","y", 4,"3","z", 4,"4","w", 4,"5","v",)", armazenada});
+    Dialogo t({anterior, armazenada});
     t.seleciona(0);
     t.tabs()->setCurrentIndex(4);
     t.seleciona(1);
@@ -329,7 +341,7 @@ void TstFrmCfgTela::mostraItem()
     QCOMPARE(t.tabs()->currentIndex(), 0);
     QCOMPARE(t.d.linhaItem(), linha);
     if (forma == 2) {
-        const PartesItem p = LeLinhaItem(linha);
+        const ItemTela p = LeLinhaItem(linha);
         QCOMPARE(t.d.condicoes(), p.condicoes);
         QCOMPARE(t.caixa("TxtValor")->text(), p.condicoes[0].limite);
         QCOMPARE(t.caixa("TxtCond")->text(), p.condicoes[0].texto);
