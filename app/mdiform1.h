@@ -30,6 +30,7 @@ class ActivityIndicator;
 class AjudaFlutuante;
 class Clock;
 class ConsoleBar;
+class LeiturasJanela;
 class PainelData;
 class QAction;
 class QComboBox;
@@ -85,6 +86,8 @@ public:
     QMdiSubWindow *janelaPagina() const; // the custom page's MDI frame, if open
     ActivityIndicator *indicadorAtividade() const { return m_ani; }
     ConsoleBar *console() const { return m_console; }
+    // The readings database, the journal, the trend window and the timed reading (leiturasjanela.h).
+    LeiturasJanela *leituras() const { return m_leituras; }
 
     QLabel *painel(const QString &chave) const; // status bar panel by key
     QAction *botaoToolbar1(int posicao) const;  // 1..6
@@ -191,4 +194,5 @@ private:
     AjudaFlutuante *m_ajuda = nullptr;
     QPointer<FrmTerminal> m_terminal;
     QPointer<FrmPersonalizada> m_pagina;
+    LeiturasJanela *m_leituras = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "app/mdiform1.h"
 
+#include "app/leiturasjanela.h"
 #include "app/registroestacao.h"
 #include "store/fields.h"
 
@@ -67,6 +68,7 @@ bool MDIForm1::carrega()
     QDir::setCurrent(m_pasta);
     if (!travaPasta())
         return false;
+    m_leituras->abreBanco();
     if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
         m_iniNaoGravar = true;
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
