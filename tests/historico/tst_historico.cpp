@@ -51,7 +51,7 @@ void TstHistorico::init()
 
 void TstHistorico::leituraDaPagina()
 {
-    const QString resposta = QStringLiteral("/10/20/30\r\n");
+    const QString resposta = QStringLiteral("V/10/20/30/\r\n");
     const ItensPagina itens = lidos(resposta);
     const LeituraVariaveis l = leituraVariaveis(kEstacao, 1'700'000'000'000, itens, PreparaResposta(resposta));
     QCOMPARE(l.valores.size(), 4);
@@ -73,7 +73,7 @@ void TstHistorico::leituraDaPagina()
 
 void TstHistorico::lembradaPorLinhaGuardada()
 {
-    const QString resposta = QStringLiteral("/10/20/30");
+    const QString resposta = QStringLiteral("V/10/20/30/");
     QVERIFY(m_banco->gravaLeitura(leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta), PreparaResposta(resposta))));
     // The page now has the items in another order, one reconfigured and one new: matched by the
     // stored line, the new and the changed ones keep "0".
@@ -98,7 +98,7 @@ void TstHistorico::lembradaPorLinhaGuardada()
 void TstHistorico::parametrosComTitulos()
 {
     const LeituraParametros l =
-        leituraParametros(kEstacao, 5, {QStringLiteral("Ganho"), QStringLiteral("Atraso")}, PreparaResposta("/1/2/3"));
+        leituraParametros(kEstacao, 5, {QStringLiteral("Ganho"), QStringLiteral("Atraso")}, PreparaResposta("P/1/2/3/"));
     QCOMPARE(l.valores.size(), 3);
     QCOMPARE(l.valores.at(0).titulo, QStringLiteral("Ganho"));
     QCOMPARE(l.valores.at(1).valor, QStringLiteral("2"));
