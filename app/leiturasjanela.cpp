@@ -18,8 +18,8 @@
 
 LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
     : QObject(&janela), m_janela(janela), m_sessao(janela.sessao()),
-      m_preferencias(new QSettings(QDir(janela.pastaPrograma()).filePath(kArquivoPreferencias), QSettings::IniFormat,
-                                   this)),
+      m_preferencias(
+          new QSettings(QDir(janela.pastaPrograma()).filePath(kArquivoPreferencias), QSettings::IniFormat, this)),
       m_automatica(new LeituraAutomatica(m_sessao.relogio(), this))
 {
     m_automatica->setLeitura([this] {
@@ -33,9 +33,8 @@ LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, true); });
     connect(&m_sessao, &SessaoEstacao::portaReaberta, m_automatica,
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
-    connect(&m_banco, &BancoLeituras::falhaGravacao, this, [this](const QString &detalhe) {
-        avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe));
-    });
+    connect(&m_banco, &BancoLeituras::falhaGravacao, this,
+            [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
 
     // Shown only while timed reading is on: its state and the time of the next reading.
     m_painel = new QLabel(&m_janela);
@@ -80,8 +79,8 @@ void LeiturasJanela::gravaLeitura(const ItensPagina &itens, const RespostaPrepar
 void LeiturasJanela::gravaParametros(const RespostaPreparada &resposta)
 {
     const qint64 agora = m_sessao.relogio().currentDateTime().toMSecsSinceEpoch();
-    m_banco.gravaParametros(leituraParametros(chaveEstacao(m_sessao.estacao()), agora,
-                                              titulosParametros(m_janela.store()), resposta));
+    m_banco.gravaParametros(
+        leituraParametros(chaveEstacao(m_sessao.estacao()), agora, titulosParametros(m_janela.store()), resposta));
 }
 
 std::optional<LeituraLembrada> LeiturasJanela::leituraLembrada(const ItensPagina &itens) const
@@ -152,39 +151,36 @@ void LeiturasJanela::mostraEstado()
         m_pagina->mostraAutomatica(m_automatica->ligada(), m_automatica->intervalo());
 }
 
-template<class Janela>
-Janela *LeiturasJanela::abreFilha(QPointer<Janela> &janela, Janela *nova)
+void LeiturasJanela::mostraFilha(QWidget *filha)
 {
-    if (!janela) {
-        janela = nova;
-        QMdiSubWindow *sub = m_janela.areaMdi()->addSubWindow(nova);
-        sub->resize(m_janela.areaMdi()->size() * 0.8);
-        sub->show();
-    } else {
-        delete nova;
+    QMdiArea *area = m_janela.areaMdi();
+    auto *sub = qobject_cast<QMdiSubWindow *>(filha->parentWidget());
+    if (!sub) {
+        sub = area->addSubWindow(filha);
+        sub->resize(area->size() * 0.8);
     }
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(janela->parentWidget())) {
-        sub->showNormal();
-        m_janela.areaMdi()->setActiveSubWindow(sub);
-    }
-    return janela;
+    sub->show();
+    area->setActiveSubWindow(sub);
 }
 
 FrmRegistroTrocas *LeiturasJanela::abreRegistroTrocas()
 {
-    if (m_registro)
-        return abreFilha(m_registro, static_cast<FrmRegistroTrocas *>(nullptr));
-    return abreFilha(m_registro, new FrmRegistroTrocas(m_banco));
+    if (!m_registro)
+        m_registro = new FrmRegistroTrocas(m_banco);
+    mostraFilha(m_registro);
+    return m_registro;
 }
 
 FrmGraficos *LeiturasJanela::abreGraficos()
 {
-    if (m_graficos)
-        return abreFilha(m_graficos, static_cast<FrmGraficos *>(nullptr));
-    Clock &relogio = m_sessao.relogio();
-    auto *graficos = new FrmGraficos(m_banco, nullptr, [&relogio] { return relogio.currentDateTime().toMSecsSinceEpoch(); });
-    graficos->selecionaEstacao(chaveEstacao(m_sessao.estacao()));
-    return abreFilha(m_graficos, graficos);
+    if (!m_graficos) {
+        Clock &relogio = m_sessao.relogio();
+        m_graficos =
+            new FrmGraficos(m_banco, nullptr, [&relogio] { return relogio.currentDateTime().toMSecsSinceEpoch(); });
+        m_graficos->selecionaEstacao(chaveEstacao(m_sessao.estacao()));
+    }
+    mostraFilha(m_graficos);
+    return m_graficos;
 }
 
 void LeiturasJanela::exportaLeituras()

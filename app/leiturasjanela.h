@@ -60,8 +60,7 @@ private:
     void mudaIntervalo(int segundos);
     void mostraEstado();
     void avisaFalha(const QString &texto);
-    template<class Janela>
-    Janela *abreFilha(QPointer<Janela> &janela, Janela *nova);
+    void mostraFilha(QWidget *filha);
 
     MDIForm1 &m_janela;
     SessaoEstacao &m_sessao;

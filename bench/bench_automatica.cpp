@@ -72,8 +72,8 @@ int main(int argc, char **argv)
         estacao += l.toUtf8() + "\r\n";
     estacao += crlf({"\x05"});
     pasta.escreve(QStringLiteral("B.dat"), estacao);
-    pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) + "COM1=" +
-                                                 sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
+    pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
+                                                 "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
     QSerialLine linha;
     SystemClock relogio;
     MDIForm1 w(pasta.path(), linha, relogio);
@@ -114,8 +114,8 @@ int main(int argc, char **argv)
     const double rss1 = rssKiB();
     const int lidas = automatica.lidas() - lidasAntes;
 
-    std::printf("timed reading every %d s for %.0f s: %d readings, %d skipped\n", automatica.intervalo(),
-                parede / 1000, lidas, automatica.saltadas());
+    std::printf("timed reading every %d s for %.0f s: %d readings, %d skipped\n", automatica.intervalo(), parede / 1000,
+                lidas, automatica.saltadas());
     std::printf("CPU total %.1f ms (%.3f %% of a core), during the exchanges %.1f ms\n", cpu, 100 * cpu / parede,
                 exchanges);
     std::printf("CPU beyond the exchanges: %.1f ms = %.3f %% of a core (target <= 0.5 %%), %.2f ms a reading\n",

@@ -57,7 +57,11 @@ void TstHistorico::leituraDaPagina()
     QCOMPARE(l.valores.size(), 4);
     QStringList vistos;
     for (const ValorItem &v : l.valores)
-        vistos << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(v.titulo, v.unidade).arg(v.posicao).arg(v.forma).arg(v.bruto, v.texto);
+        vistos << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                      .arg(v.titulo, v.unidade)
+                      .arg(v.posicao)
+                      .arg(v.forma)
+                      .arg(v.bruto, v.texto);
     QCOMPARE(vistos, (QStringList{"Corrente|A|2|0|20|20A", "Tensão|V|3|1|30|30,V", "Nível||1|2|10|Alto",
                                   "Falta||9|0||Sem Registro"}));
     QCOMPARE(l.valores.at(2).linha, kLinhas.at(2));
@@ -74,7 +78,8 @@ void TstHistorico::leituraDaPagina()
 void TstHistorico::lembradaPorLinhaGuardada()
 {
     const QString resposta = QStringLiteral("V/10/20/30/");
-    QVERIFY(m_banco->gravaLeitura(leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta), PreparaResposta(resposta))));
+    QVERIFY(m_banco->gravaLeitura(
+        leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta), PreparaResposta(resposta))));
     // The page now has the items in another order, one reconfigured and one new: matched by the
     // stored line, the new and the changed ones keep "0".
     const QStringList agora{kLinhas.at(2), QStringLiteral(R"("Corrente",0,2,"mA")"), kLinhas.at(0),
@@ -97,8 +102,8 @@ void TstHistorico::lembradaPorLinhaGuardada()
 
 void TstHistorico::parametrosComTitulos()
 {
-    const LeituraParametros l =
-        leituraParametros(kEstacao, 5, {QStringLiteral("Ganho"), QStringLiteral("Atraso")}, PreparaResposta("P/1/2/3/"));
+    const LeituraParametros l = leituraParametros(kEstacao, 5, {QStringLiteral("Ganho"), QStringLiteral("Atraso")},
+                                                  PreparaResposta("P/1/2/3/"));
     QCOMPARE(l.valores.size(), 3);
     QCOMPARE(l.valores.at(0).titulo, QStringLiteral("Ganho"));
     QCOMPARE(l.valores.at(1).valor, QStringLiteral("2"));
@@ -123,12 +128,12 @@ void TstHistorico::registroDaTroca_data()
     QTest::newRow("sent value as a console command")
         << int(TipoComando::EnvioParametro) << int(Desfecho::PortaPerdida) << int(TipoRegistro::Console)
         << int(ResultadoTroca::PortaPerdida) << QString();
-    QTest::newRow("dial failed keeps the code") << int(TipoComando::Discagem) << int(Desfecho::DiscagemFalhou)
-                                                << int(TipoRegistro::Discagem) << int(ResultadoTroca::FalhaDiscagem)
-                                                << QStringLiteral("BUSY");
-    QTest::newRow("dial connected drops the code") << int(TipoComando::Discagem) << int(Desfecho::Respondida)
-                                                   << int(TipoRegistro::Discagem) << int(ResultadoTroca::Respondida)
-                                                   << QString();
+    QTest::newRow("dial failed keeps the code")
+        << int(TipoComando::Discagem) << int(Desfecho::DiscagemFalhou) << int(TipoRegistro::Discagem)
+        << int(ResultadoTroca::FalhaDiscagem) << QStringLiteral("BUSY");
+    QTest::newRow("dial connected drops the code")
+        << int(TipoComando::Discagem) << int(Desfecho::Respondida) << int(TipoRegistro::Discagem)
+        << int(ResultadoTroca::Respondida) << QString();
     QTest::newRow("hang-up") << int(TipoComando::Desligamento) << int(Desfecho::Respondida)
                              << int(TipoRegistro::Desligamento) << int(ResultadoTroca::Respondida) << QString();
     QTest::newRow("modem command") << int(TipoComando::ComandoModem) << int(Desfecho::Respondida)
@@ -146,7 +151,8 @@ void TstHistorico::registroDaTroca()
     t.tipo = TipoComando(tipo);
     t.desfecho = Desfecho(desfecho);
     t.comando = QStringLiteral("3,3,3,3");
-    t.enviado = "\x05" "B0001\r3,3,3,3\r";
+    t.enviado = "\x05"
+                "B0001\r3,3,3,3\r";
     t.recebido = "/1/2\r\n";
     t.inicioUtcMs = 1'700'000'000'123;
     t.duracaoMs = 612;
