@@ -29,6 +29,8 @@ LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
     connect(m_automatica, &LeituraAutomatica::estadoMudou, this, &LeiturasJanela::mostraEstado);
     connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &LeiturasJanela::gravaTroca);
     connect(&m_sessao, &SessaoEstacao::estacaoMudou, this, &LeiturasJanela::estacaoMudou);
+    // A reading is kept at the time of its stamp, so that the stamp shown again is the same.
+    connect(&m_sessao, &SessaoEstacao::leituraCarimbada, this, [this](const QDateTime &quando) { m_carimbo = quando; });
     connect(&m_sessao, &SessaoEstacao::portaPerdida, m_automatica,
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, true); });
     connect(&m_sessao, &SessaoEstacao::portaReaberta, m_automatica,
@@ -70,15 +72,22 @@ void LeiturasJanela::gravaTroca(const Troca &troca)
     m_banco.gravaTroca(registroTroca(troca));
 }
 
+qint64 LeiturasJanela::instanteLeitura()
+{
+    const QDateTime quando = m_carimbo.isValid() ? m_carimbo : m_sessao.relogio().currentDateTime();
+    m_carimbo = QDateTime();
+    return quando.toMSecsSinceEpoch();
+}
+
 void LeiturasJanela::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco)
 {
-    const qint64 agora = m_sessao.relogio().currentDateTime().toMSecsSinceEpoch();
+    const qint64 agora = instanteLeitura();
     m_banco.gravaLeitura(leituraVariaveis(chaveEstacao(m_sessao.estacao()), agora, itens, bloco));
 }
 
 void LeiturasJanela::gravaParametros(const RespostaPreparada &resposta)
 {
-    const qint64 agora = m_sessao.relogio().currentDateTime().toMSecsSinceEpoch();
+    const qint64 agora = instanteLeitura();
     m_banco.gravaParametros(
         leituraParametros(chaveEstacao(m_sessao.estacao()), agora, titulosParametros(m_janela.store()), resposta));
 }

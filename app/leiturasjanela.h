@@ -55,6 +55,7 @@ public:
 
 private:
     void gravaTroca(const Troca &troca);
+    qint64 instanteLeitura(); // UTC ms
     void estacaoMudou();
     void alternaAutomatica(bool ligar);
     void mudaIntervalo(int segundos);
@@ -71,6 +72,7 @@ private:
     QPointer<FrmPersonalizada> m_pagina;
     QPointer<FrmRegistroTrocas> m_registro;
     QPointer<FrmGraficos> m_graficos;
+    QDateTime m_carimbo;      // the last "Última Leitura" stamp, not yet kept
     QString m_arquivo;        // the station file whose interval is in use
     bool m_terminal = false;  // the page went for the terminal view
     bool m_falhaDita = false; // a database failure is said once

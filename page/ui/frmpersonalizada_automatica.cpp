@@ -4,6 +4,7 @@
 #include "page/parametros.h"
 #include "page/ui/frmpersonalizada_ocupacao.h"
 #include "page/ui/iconespagina.h"
+#include "serial/clock.h"
 
 #include <QAction>
 #include <QComboBox>
