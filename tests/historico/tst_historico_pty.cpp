@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStringListModel>
 #include <QTest>
 
 #include <memory>
@@ -54,14 +55,6 @@ QStringList valores(FrmPersonalizada *p, int n)
     QStringList l;
     for (int i = 0; i < n; ++i)
         l << p->rotuloValor(i)->text();
-    return l;
-}
-
-QStringList entradas(const QComboBox *c)
-{
-    QStringList l;
-    for (int i = 0; i < c->count(); ++i)
-        l << c->itemText(i);
     return l;
 }
 
@@ -196,7 +189,7 @@ void TstHistoricoPty::paginaLembraUltimaLeitura()
     b.w->AbreTelaPersonalizada();
     QCOMPARE(valores(b.pagina(), 5), lidos);
     QCOMPARE(b.w->painel(QStringLiteral("Última Leitura"))->text(), carimbo);
-    QCOMPARE(entradas(b.pagina()->combo1()).mid(0, 4),
+    QCOMPARE(qobject_cast<QStringListModel *>(b.pagina()->combo1()->model())->stringList().mid(0, 4),
              (QStringList{"Posição 1 = 10", "Posição 2 = 20", "Posição 3 = 30", "Posição 4"}));
 
     // The program starts again on the same folder.
