@@ -24,7 +24,8 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_sessao.arquivoAtual());
+    // The terminal keeps a reference to the path, which its title follows: the session's own string.
+    auto *t = new FrmTerminal(m_sessao.estacao().arquivo);
     SerialLink &link = m_sessao.link();
     connect(t, &FrmTerminal::teclaDigitada, this, [&link](const QByteArray &bytes) {
         // A port that is not open refuses the key; the terminal keeps working.
