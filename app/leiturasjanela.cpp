@@ -67,9 +67,24 @@ void LeiturasJanela::avisaFalha(const QString &texto)
     m_janela.avisa(texto);
 }
 
+ChaveEstacao LeiturasJanela::chaveAtual() const
+{
+    ChaveEstacao chave = chaveAtual();
+    chave.arquivo = caminhoEstacao(chave.arquivo);
+    return chave;
+}
+
+QString LeiturasJanela::caminhoEstacao(const QString &arquivo) const
+{
+    // "QLM.INI" may name the file without its folder: one station, one key, whatever the spelling.
+    return arquivo.isEmpty() ? arquivo : QDir::cleanPath(m_janela.caminho(arquivo));
+}
+
 void LeiturasJanela::gravaTroca(const Troca &troca)
 {
-    m_banco.gravaTroca(registroTroca(troca));
+    RegistroTroca registro = registroTroca(troca);
+    registro.estacao.arquivo = caminhoEstacao(registro.estacao.arquivo);
+    m_banco.gravaTroca(registro);
 }
 
 qint64 LeiturasJanela::instanteLeitura()
@@ -82,19 +97,18 @@ qint64 LeiturasJanela::instanteLeitura()
 void LeiturasJanela::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco)
 {
     const qint64 agora = instanteLeitura();
-    m_banco.gravaLeitura(leituraVariaveis(chaveEstacao(m_sessao.estacao()), agora, itens, bloco));
+    m_banco.gravaLeitura(leituraVariaveis(chaveAtual(), agora, itens, bloco));
 }
 
 void LeiturasJanela::gravaParametros(const RespostaPreparada &resposta)
 {
     const qint64 agora = instanteLeitura();
-    m_banco.gravaParametros(
-        leituraParametros(chaveEstacao(m_sessao.estacao()), agora, titulosParametros(m_janela.store()), resposta));
+    m_banco.gravaParametros(leituraParametros(chaveAtual(), agora, titulosParametros(m_janela.store()), resposta));
 }
 
 std::optional<LeituraLembrada> LeiturasJanela::leituraLembrada(const ItensPagina &itens) const
 {
-    const std::optional<UltimaLeitura> ultima = m_banco.ultimaLeitura(chaveEstacao(m_sessao.estacao()));
+    const std::optional<UltimaLeitura> ultima = m_banco.ultimaLeitura(chaveAtual());
     if (!ultima)
         return std::nullopt;
     return lembraLeitura(*ultima, itens);
@@ -186,7 +200,7 @@ FrmGraficos *LeiturasJanela::abreGraficos()
         Clock &relogio = m_sessao.relogio();
         m_graficos =
             new FrmGraficos(m_banco, nullptr, [&relogio] { return relogio.currentDateTime().toMSecsSinceEpoch(); });
-        m_graficos->selecionaEstacao(chaveEstacao(m_sessao.estacao()));
+        m_graficos->selecionaEstacao(chaveAtual());
     }
     mostraFilha(m_graficos);
     return m_graficos;
@@ -195,6 +209,6 @@ FrmGraficos *LeiturasJanela::abreGraficos()
 void LeiturasJanela::exportaLeituras()
 {
     FrmGraficos *graficos = abreGraficos();
-    graficos->selecionaEstacao(chaveEstacao(m_sessao.estacao()));
+    graficos->selecionaEstacao(chaveAtual());
     graficos->exporta();
 }

@@ -55,6 +55,9 @@ public:
 
 private:
     void gravaTroca(const Troca &troca);
+    // The current station's key, its file as a whole path (the journal's too).
+    ChaveEstacao chaveAtual() const;
+    QString caminhoEstacao(const QString &arquivo) const;
     qint64 instanteLeitura(); // UTC ms
     void estacaoMudou();
     void alternaAutomatica(bool ligar);

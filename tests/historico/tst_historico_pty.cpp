@@ -20,7 +20,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -170,8 +172,10 @@ void TstHistoricoPty::paginaLembraUltimaLeitura()
     b.pagina()->botao(QStringLiteral("Parâmetros"))->trigger();
 
     // The rows of the reading: each item's configuration, its field and its text.
-    const ChaveEstacao chave = chaveEstacao(b.w->sessao().estacao());
-    QCOMPARE(chave.arquivo, b.pasta.caminho(QStringLiteral("B.dat")));
+    // The station file named without its folder in "QLM.INI" is kept under its whole path.
+    QCOMPARE(b.w->sessao().arquivoAtual(), QStringLiteral("B.dat"));
+    const ChaveEstacao chave{QDir::cleanPath(b.pasta.caminho(QStringLiteral("B.dat"))), QStringLiteral("B"),
+                             QStringLiteral("0001")};
     const auto ultima = b.banco().ultimaLeitura(chave);
     QVERIFY(ultima);
     QStringList guardados;
@@ -212,6 +216,7 @@ void TstHistoricoPty::leituraRecusadaNaoGuarda()
     QVERIFY(!trocas.isEmpty());
     QCOMPARE(trocas.last().troca.tipo, TipoRegistro::Variaveis);
     QCOMPARE(trocas.last().troca.resultado, ResultadoTroca::Recusada);
+    QCOMPARE(trocas.last().troca.estacao.arquivo, QDir::cleanPath(b.pasta.caminho(QStringLiteral("B.dat"))));
     QVERIFY(trocas.last().troca.enviado.isEmpty());
 
     // "Registro de Trocas" from its menu entry shows the journal in the MDI area; a second
@@ -220,7 +225,8 @@ void TstHistoricoPty::leituraRecusadaNaoGuarda()
     auto *registro = b.w->findChild<FrmRegistroTrocas *>();
     QVERIFY(registro);
     QVERIFY(qobject_cast<QMdiSubWindow *>(registro->parentWidget()));
-    QVERIFY(registro->isVisible());
+    QVERIFY(registro->isVisibleTo(b.w.get()));
+    QVERIFY(b.w->areaMdi()->subWindowList().contains(registro->parentWidget()));
     QTRY_COMPARE(registro->modelo()->rowCount(), int(trocas.size()));
     b.w->menu(QStringLiteral("MnuRegistroTrocas"))->trigger();
     QCOMPARE(b.w->findChildren<FrmRegistroTrocas *>().size(), 1);
@@ -229,7 +235,7 @@ void TstHistoricoPty::leituraRecusadaNaoGuarda()
     b.w->menu(QStringLiteral("MnuGraficos"))->trigger();
     auto *graficos = b.w->findChild<FrmGraficos *>();
     QVERIFY(graficos);
-    QVERIFY(graficos->isVisible());
+    QVERIFY(graficos->isVisibleTo(b.w.get()));
 }
 
 QTEST_MAIN(TstHistoricoPty)
