@@ -69,7 +69,7 @@ void LeiturasJanela::avisaFalha(const QString &texto)
 
 ChaveEstacao LeiturasJanela::chaveAtual() const
 {
-    ChaveEstacao chave = chaveAtual();
+    ChaveEstacao chave = chaveEstacao(m_sessao.estacao());
     chave.arquivo = caminhoEstacao(chave.arquivo);
     return chave;
 }
