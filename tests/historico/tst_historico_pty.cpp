@@ -74,12 +74,13 @@ struct Bancada
         if (!sim.start(QStringLiteral("qlm-estacao"),
                        {"--variaveis", "10,20,30", "--parametros", "1,2,3", "--atraso", "50", "--verbose"}))
             return false;
+        // Titles in code page 1252, as station files hold them.
         pasta.escreve(
             QStringLiteral("B.dat"),
             crlf({"\x04#1#", "02010000", R"( 0,"0001","", 1,"ATDT")", "\x05", "\x04#2#", R"("Corrente",0,2,"A")",
-                  R"("Tensão",1,3,1,"V")", R"("Contador",1,1,0,"")", R"("Falta",0,4,"")",
-                  R"("Nível",2,1, 3,"5","Alto", 3,"25","Muito alto", 0,"","", 0,"","", 0,"","",)", "\x05", "\x04#3#",
-                  "A", "B", "\x05"}));
+                  "\"Tens\xe3o\",1,3,1,\"V\"", R"("Contador",1,1,0,"")", R"("Falta",0,4,"")",
+                  "\"N\xedvel\",2,1, 3,\"5\",\"Alto\", 3,\"25\",\"Muito alto\", 0,\"\",\"\", 0,\"\",\"\", 0,\"\",\"\",",
+                  "\x05", "\x04#3#", "A", "B", "\x05"}));
         pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
                                                      "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
         return abre();
