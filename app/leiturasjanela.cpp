@@ -1,5 +1,6 @@
 #include "app/leiturasjanela.h"
 
+#include "app/activityindicator.h"
 #include "app/mdiform1.h"
 #include "historico/historico.h"
 #include "leituras/ui/frmgraficos.h"
@@ -35,6 +36,11 @@ LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, true); });
     connect(&m_sessao, &SessaoEstacao::portaReaberta, m_automatica,
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
+    // With no wait box for a timed reading, the main window's indicator shows the line at work.
+    connect(&m_sessao.link(), &SerialLink::atividade, this, [this] {
+        if (m_automatica->ligada() && !m_janela.terminalAberto())
+            m_janela.indicadorAtividade()->pulso();
+    });
     connect(&m_banco, &BancoLeituras::falhaGravacao, this,
             [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
 
@@ -170,6 +176,7 @@ void LeiturasJanela::mostraEstado()
     const QString texto = m_automatica->textoEstado(QLocale());
     m_painel->setText(texto);
     m_painel->setVisible(!texto.isEmpty());
+    m_janela.indicadorAtividade()->setVisible(m_janela.terminalAberto() || m_automatica->ligada());
     if (m_pagina && m_pagina->botaoAutomatica()->isChecked() != m_automatica->ligada())
         m_pagina->mostraAutomatica(m_automatica->ligada(), m_automatica->intervalo());
 }
