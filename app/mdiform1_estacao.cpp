@@ -66,8 +66,7 @@ void MDIForm1::GuardaEstacao()
     // A table without the serial settings line would take the record at offset 1, in the
     // settings' place: put the settings there first.
     if (ehSentinela(m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1)))
-        m_sessao.registraFalha(
-            m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_sessao.cfgSerial(), 1));
+        m_sessao.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_sessao.cfgSerial(), 1));
     m_sessao.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
 }
 

@@ -47,8 +47,9 @@ public:
     void setFone(const QString &fone);
     void setPrefixo(const QString &prefixo);
     void setCfgSerial(const QString &cfg);
-    QString arquivoAtual() const { return m_estacao.arquivo; }
-    QString cfgSerial() const { return m_estacao.cfgSerial; }
+    // A reference for the whole run: the terminal's title follows it.
+    const QString &arquivoAtual() const { return m_estacao.arquivo; }
+    const QString &cfgSerial() const { return m_estacao.cfgSerial; }
     bool modoModem() const; // the current settings select the modem
 
     bool conectado() const { return m_conectado; }

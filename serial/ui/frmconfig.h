@@ -1,8 +1,9 @@
 #pragma once
 // The serial settings dialog (FrmConfig, "Configurações"): eight option groups, each writing one
 // digit of CfgSerial at once; "OK" has the caller configure the port with the string (see
-// setAplicacao) and then stores it in the station file, "Cancelar" puts the string back. Under the groups, the device the chosen COM number
-// opens, from the devices that exist; the choice goes to section #9# of "QLM.INI" on OK.
+// setAplicacao) and then stores it in the station file, "Cancelar" puts the string back. Under
+// the groups, the device the chosen COM number opens, from the devices that exist; the choice
+// goes to section #9# of "QLM.INI" on OK.
 // Widget layer over the serial core.
 
 #include "serial/dispositivos.h"
