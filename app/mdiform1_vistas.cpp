@@ -24,8 +24,7 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    // The terminal keeps a reference to the path, which its title follows: the session's own string.
-    auto *t = new FrmTerminal(m_sessao.estacao().arquivo);
+    auto *t = new FrmTerminal(m_sessao.arquivoAtual());
     SerialLink &link = m_sessao.link();
     connect(t, &FrmTerminal::teclaDigitada, this, [&link](const QByteArray &bytes) {
         // A port that is not open refuses the key; the terminal keeps working.
