@@ -1,14 +1,18 @@
 // The readings database under a day of readings every 5 s on 200 items (17,280 readings, 3.46 M
 // values): ingest, bytes per value on disk, the series the trend window asks for, and the CSV
 // export. Prints each figure; targets: ingest <= 5 s and <= 40 bytes per value, a week of one
-// item and a day of 5 items well under 50 ms each, the export <= 5 s.
+// item and a day of 5 items well under 50 ms each, the export <= 5 s. Then the journal's model over
+// 300,000 exchanges.
 
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
+#include "leituras/modelotrocas.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -183,5 +187,45 @@ int main(int argc, char **argv)
     const double tExporta = ms(t), cExporta = cpuMs() - c0;
     std::printf("export: %lld readings x %lld items to CSV in %.0f ms (CPU %.0f ms), %lld bytes (%s)\n", r.linhas,
                 r.colunas, tExporta, cExporta, QFileInfo(pedido.destino).size(), qPrintable(textoExportacao(r)));
-    return r.ok() ? 0 : 1;
+    if (!r.ok())
+        return 1;
+
+    // The journal window's model over 300,000 exchanges: the ids of a filter, and a page of rows.
+    constexpr int kTrocas = 300000;
+    {
+        // Straight into the table in one transaction: the program's one-per-exchange writes
+        // would make this part of the run take minutes.
+        QSqlDatabase db = banco.conexao();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO troca(estacao, instante, duracao, tipo, comando, enviado, recebido, "
+                                 "resultado, codigo) VALUES (1, ?, 700, 0, '3,3,3,3', ?, ?, ?, ?)"));
+        for (int n = 0; n < kTrocas; ++n) {
+            q.bindValue(0, kInicio + n * kPasso);
+            q.bindValue(1, QByteArray("\x05"
+                                      "B0001\r3,3,3,3\r"));
+            q.bindValue(2, n % 1000 ? QByteArray("/") + QByteArray::number(n) + "/12.5/3.1/1\r\n" : QByteArray());
+            q.bindValue(3, n % 1000 ? 0 : 1);
+            q.bindValue(4, QVariant());
+            q.exec();
+        }
+        db.commit();
+    }
+    t.restart();
+    ModeloTrocas modelo(banco);
+    const double tModelo = ms(t);
+    t.restart();
+    const QString ultima = modelo.data(modelo.index(modelo.rowCount() - 1, ModeloTrocas::ColRecebido)).toString();
+    const double tPagina = ms(t);
+    t.restart();
+    modelo.setFiltro(QStringLiteral("/12345"), std::nullopt);
+    const double tFiltro = ms(t);
+    const int linhasFiltro = modelo.rowCount();
+    t.restart();
+    modelo.setFiltro(QStringLiteral("Sem resposta"), std::nullopt);
+    const double tResultado = ms(t);
+    std::printf("journal: %d exchanges; model ready in %.0f ms, the last page in %.1f ms (%s); a text filter in "
+                "%.0f ms (%d rows), an outcome filter in %.0f ms (%d rows)\n",
+                kTrocas, tModelo, tPagina, qPrintable(ultima), tFiltro, linhasFiltro, tResultado, modelo.rowCount());
+    return 0;
 }

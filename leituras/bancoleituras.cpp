@@ -395,6 +395,23 @@ public:
         return ins.lastInsertId().toLongLong();
     }
 
+    // The text as UTF-8 in a buffer kept between rows (the file's encoding: SQLite converts
+    // nothing and allocates nothing); SQLITE_STATIC: the buffer outlives the step.
+    static void ligaTexto(sqlite3_stmt *st, int coluna, const QString &texto, QByteArray &utf8)
+    {
+        const char16_t *u = reinterpret_cast<const char16_t *>(texto.utf16());
+        utf8.resize(texto.size());
+        char *p = utf8.data();
+        bool ascii = true;
+        for (qsizetype i = 0; i < texto.size() && ascii; ++i) {
+            ascii = u[i] < 0x80;
+            p[i] = char(u[i]);
+        }
+        if (!ascii)
+            utf8 = texto.toUtf8();
+        sqlite3_bind_text(st, coluna, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
+
     bool valores(const std::vector<ValorAGravar> &valores)
     {
         if (!m_insereValor || !m_insereValor->valido()) {
@@ -405,9 +422,8 @@ public:
         for (const auto &[item, leitura, v] : valores) {
             sqlite3_bind_int64(st, 1, item);
             sqlite3_bind_int64(st, 2, leitura);
-            // UTF-16 straight from the QString; SQLITE_STATIC: the text outlives the step.
-            sqlite3_bind_text16(st, 3, v->bruto.utf16(), int(v->bruto.size() * 2), SQLITE_STATIC);
-            sqlite3_bind_text16(st, 4, v->texto.utf16(), int(v->texto.size() * 2), SQLITE_STATIC);
+            ligaTexto(st, 3, v->bruto, m_utf8Bruto);
+            ligaTexto(st, 4, v->texto, m_utf8Texto);
             if (const auto n = numeroCampo(v->bruto, v->texto))
                 sqlite3_bind_double(st, 5, *n);
             else
@@ -499,6 +515,7 @@ private:
     QSqlError m_erro;
     std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro, m_insTroca;
     ComandoSqlite *m_insereValor = nullptr;
+    QByteArray m_utf8Bruto, m_utf8Texto;
 };
 } // namespace
 
@@ -528,6 +545,7 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
         const LeituraVariaveis *anterior = nullptr;
         qint64 estacaoAnterior = -1;
         std::vector<qint64> itensAnteriores;
+        bool mesmosItens = true; // every reading has the first one's items, in the same places
         for (const LeituraVariaveis &l : leituras) {
             const auto estacao = e.estacao(l.estacao);
             const auto id = estacao ? e.leitura(*estacao, l.instante, 0) : std::nullopt;
@@ -536,6 +554,7 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
                 return falhaEscrita(e.erro());
             }
             const bool mesmaEstacao = anterior && estacaoAnterior == *estacao;
+            mesmosItens = mesmosItens && (!anterior || anterior->valores.size() == l.valores.size());
             itensAnteriores.resize(std::size_t(l.valores.size()));
             for (qsizetype i = 0; i < l.valores.size(); ++i) {
                 const ValorItem &v = l.valores[i];
@@ -545,6 +564,7 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
                         e.desfaz();
                         return falhaEscrita(e.erro());
                     }
+                    mesmosItens = mesmosItens && !anterior;
                     itensAnteriores[std::size_t(i)] = *item;
                 }
                 valores.push_back({itensAnteriores[std::size_t(i)], *id, &v});
@@ -553,10 +573,21 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
             estacaoAnterior = *estacao;
             gravadas.append({*id, *estacao, l.instante});
         }
-        // In key order: one item's values in a row land on the same page.
-        std::sort(valores.begin(), valores.end(), [](const ValorAGravar &a, const ValorAGravar &b) {
-            return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
-        });
+        // One item's values in a row, so that they land on the page just written.
+        if (mesmosItens && leituras.size() > 1) {
+            const std::size_t n = std::size_t(leituras.first().valores.size());
+            std::vector<ValorAGravar> porItem;
+            porItem.reserve(valores.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t k = i; k < valores.size(); k += n)
+                    porItem.push_back(valores[k]);
+            }
+            valores.swap(porItem);
+        } else {
+            std::sort(valores.begin(), valores.end(), [](const ValorAGravar &a, const ValorAGravar &b) {
+                return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
+            });
+        }
         if (!e.valores(valores)) {
             e.desfaz();
             return falhaEscrita(e.erro());

@@ -152,12 +152,19 @@ struct ModeloTrocas::Privado
                 ou << QString::fromLatin1(coluna) + QStringLiteral(" LIKE CAST(? AS TEXT) ESCAPE '\\'");
                 valores << padrao;
             }
-            for (const char *coluna : {"t.comando", "t.codigo", "e.letra || ' ' || e.ident", "e.arquivo"}) {
+            for (const char *coluna : {"t.comando", "t.codigo"}) {
                 ou << QString::fromLatin1(coluna) + QStringLiteral(" LIKE ? ESCAPE '\\'");
                 valores << padraoTexto;
             }
-            // The kinds and outcomes whose shown text holds the filter.
-            QStringList tipos, resultados;
+            // The stations, kinds and outcomes whose shown text holds the filter: found here in
+            // their few texts, not in every row.
+            QStringList estacoes, tipos, resultados;
+            for (const ChaveEstacao &e : banco.estacoes()) {
+                if (textoEstacao(e).contains(texto, Qt::CaseInsensitive)) {
+                    if (const auto id = banco.idEstacao(e))
+                        estacoes << QString::number(*id);
+                }
+            }
             for (const TipoRegistro t : kTipos) {
                 if (textoTipo(t).contains(texto, Qt::CaseInsensitive))
                     tipos << QString::number(int(t));
@@ -166,6 +173,8 @@ struct ModeloTrocas::Privado
                 if (textoResultado(r, {}).contains(texto, Qt::CaseInsensitive))
                     resultados << QString::number(int(r));
             }
+            if (!estacoes.isEmpty())
+                ou << QStringLiteral("t.estacao IN (%1)").arg(estacoes.join(u','));
             if (!tipos.isEmpty())
                 ou << QStringLiteral("t.tipo IN (%1)").arg(tipos.join(u','));
             if (!resultados.isEmpty())
@@ -183,9 +192,8 @@ struct ModeloTrocas::Privado
             return r;
         QSqlQuery q(banco.conexao());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT t.id FROM troca t LEFT JOIN estacao e ON e.id = t.estacao WHERE t.id > ? "
-                                 "AND ") +
-                  condicao + QStringLiteral(" ORDER BY t.id"));
+        q.prepare(QStringLiteral("SELECT t.id FROM troca t WHERE t.id > ? AND ") + condicao +
+                  QStringLiteral(" ORDER BY t.id"));
         q.bindValue(0, depois);
         for (int i = 0; i < valores.size(); ++i)
             q.bindValue(i + 1, valores[i]);

@@ -147,6 +147,8 @@ void TstBancoLeituras::valoresDeUmaLeitura_data()
                                     << "Vazão|m³/h|3|0 -  12.5| 12.5|12.5";
     QTest::newRow("formatted") << valorItem(1, "Nível", "m", 4, "3.14", "3,1") << "Nível|m|4|1 - 3.14|3,1|3.14";
     QTest::newRow("conditional") << valorItem(2, "Bomba", "", 5, "1", "Ligada") << "Bomba||5|2 - 1|Ligada|1";
+    QTest::newRow("text beyond ASCII") << valorItem(2, "Bomba", "", 5, "2", "Sem água — alarme")
+                                       << "Bomba||5|2 - 2|Sem água — alarme|2";
     QTest::newRow("Sem Registro") << valorItem(1, "Pressão", "bar", 40, "", "Sem Registro")
                                   << "Pressão|bar|40|1 - |Sem Registro|NULL";
     QTest::newRow("no number") << valorItem(0, "Estado", "", 6, "ERRO", "ERRO") << "Estado||6|0 - ERRO|ERRO|NULL";
