@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -85,14 +86,34 @@ void mede(const char *titulo, BancoLeituras &banco, const PlanoLeituras &plano, 
     QCoreApplication::processEvents();
     const int colunas = std::max(1, int(janela.vista()->chart()->plotArea().width()) / 2);
 
-    Fase consulta, desbaste, janelaFase, imagemFase, total;
+    Fase consulta, juncao, desbaste, janelaFase, imagemFase, total;
     qsizetype pontos = 0;
     qsizetype desenhados = 0;
+    qsizetype lidosJuncao = 0;
     for (int r = 0; r < kRodadas; ++r) {
         // The core alone: the query, then the thinning of what is in memory (a resize or a zoom).
         Cronometro c;
         const QList<QList<PontoSerie>> series = banco.series(ids, janela.de(), janela.ate());
         c.marca(consulta);
+        // For comparison: the same points as one join, read through the same driver.
+        QSqlQuery q(banco.conexao());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT l.instante, v.numero FROM valor v JOIN leitura l ON l.id = v.leitura "
+                                 "WHERE v.item = ? AND l.instante BETWEEN ? AND ? ORDER BY v.leitura"));
+        lidosJuncao = 0;
+        for (const qint64 id : std::as_const(ids)) {
+            q.bindValue(0, id);
+            q.bindValue(1, janela.de());
+            q.bindValue(2, janela.ate());
+            q.exec();
+            QList<PontoSerie> s;
+            while (q.next()) {
+                const QVariant numero = q.value(1);
+                s.append({q.value(0).toLongLong(), numero.isNull() ? std::nullopt : std::optional(numero.toDouble())});
+            }
+            lidosJuncao += s.size();
+        }
+        c.marca(juncao);
         desenhados = 0;
         for (const QList<PontoSerie> &s : series)
             desenhados += decimaSerie(s, janela.de(), janela.ate(), colunas, lacunaPara(s)).size();
@@ -115,9 +136,11 @@ void mede(const char *titulo, BancoLeituras &banco, const PlanoLeituras &plano, 
         total.parede << janelaFase.parede.last() + imagemFase.parede.last();
         total.cpu << janelaFase.cpu.last() + imagemFase.cpu.last();
     }
-    std::printf("%s: %lld points read, %lld drawn over %d columns (plot %d px)\n", titulo, qlonglong(pontos),
-                qlonglong(desenhados), colunas, int(janela.vista()->chart()->plotArea().width()));
+    std::printf("%s: %lld points read (%lld by the join), %lld drawn over %d columns (plot %d px)\n", titulo,
+                qlonglong(pontos), qlonglong(lidosJuncao), qlonglong(desenhados), colunas,
+                int(janela.vista()->chart()->plotArea().width()));
     imprime("query (BancoLeituras::series)", consulta);
+    imprime("the same as one join", juncao);
     imprime("thinning (decimaSerie)", desbaste);
     imprime("window: query + series", janelaFase);
     imprime("chart view to an image", imagemFase);
