@@ -2,7 +2,7 @@
 // the demo station file against the simulated station, after "Geral", with the block positions
 // hidden and shown, with the parameter selector open, with 30 items scrolled, with timed reading
 // running (the toolbar's "Automática" and "Intervalo", the status bar's text), and "Registro de
-// Trocas" over the exchanges made.
+// Trocas" and "Gráficos" over the readings made.
 //   QLM_TOOLS_DIR=build/dev/tools xvfb-run -a -s '-screen 0 1280x800x24'
 //       build/dev/tests/page/ui/capturas_pagina data/Demo.dat /tmp/capturas
 // Not a test: it asserts nothing and needs a real display.
@@ -98,5 +98,7 @@ int main(int argc, char **argv)
     w.menu(QStringLiteral("MnuVisuBloco"))->trigger();
     w.menu(QStringLiteral("MnuRegistroTrocas"))->trigger();
     salva(saida, QStringLiteral("registro_trocas"));
+    w.menu(QStringLiteral("MnuGraficos"))->trigger();
+    salva(saida, QStringLiteral("graficos"));
     return 0;
 }
