@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -156,6 +157,17 @@ void TstHistoricoPty::leituraAutomatica()
     QVERIFY(b.abre());
     QCOMPARE(b.pagina()->intervaloEscolhido(), 5);
     QVERIFY(!b.pagina()->botaoAutomatica()->isChecked());
+
+    // Another station file stops it and brings its own interval (none kept yet: the default).
+    b.pagina()->botaoAutomatica()->trigger();
+    QVERIFY(b.automatica().ligada());
+    QTRY_VERIFY(!b.w->sessao().ocupada());
+    QVERIFY(QFile::copy(b.pasta.caminho(QStringLiteral("B.dat")), b.pasta.caminho(QStringLiteral("C.dat"))));
+    b.w->abreArquivo(b.pasta.caminho(QStringLiteral("C.dat")));
+    QCOMPARE(b.w->sessao().arquivoAtual(), b.pasta.caminho(QStringLiteral("C.dat")));
+    QVERIFY(!b.automatica().ligada());
+    QVERIFY(!b.pagina()->botaoAutomatica()->isChecked());
+    QCOMPARE(b.pagina()->intervaloEscolhido(), LeituraAutomatica::kIntervaloPadrao);
 }
 
 void TstHistoricoPty::paginaLembraUltimaLeitura()
