@@ -38,8 +38,8 @@ LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
     // With no wait box for a timed reading, the main window's indicator shows the line at work.
     connect(&m_sessao.link(), &SerialLink::atividade, this, [this] {
-        if (m_automatica->ligada() && !m_janela.terminalAberto())
-            m_janela.indicadorAtividade()->pulso();
+        if (m_indicador && m_automatica->ligada() && !m_janela.terminalAberto())
+            m_indicador->pulso();
     });
     connect(&m_banco, &BancoLeituras::falhaGravacao, this,
             [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
@@ -51,6 +51,7 @@ LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
     m_painel->setContentsMargins(4, 0, 4, 0);
     m_painel->hide();
     m_janela.statusBar()->addPermanentWidget(m_painel);
+    m_indicador = m_janela.indicadorAtividade();
 }
 
 LeiturasJanela::~LeiturasJanela() = default;
@@ -173,10 +174,12 @@ void LeiturasJanela::mudaIntervalo(int segundos)
 
 void LeiturasJanela::mostraEstado()
 {
+    if (!m_painel || !m_indicador)
+        return; // the main window is being destroyed
     const QString texto = m_automatica->textoEstado(QLocale());
     m_painel->setText(texto);
     m_painel->setVisible(!texto.isEmpty());
-    m_janela.indicadorAtividade()->setVisible(m_janela.terminalAberto() || m_automatica->ligada());
+    m_indicador->setVisible(m_janela.terminalAberto() || m_automatica->ligada());
     if (m_pagina && m_pagina->botaoAutomatica()->isChecked() != m_automatica->ligada())
         m_pagina->mostraAutomatica(m_automatica->ligada(), m_automatica->intervalo());
 }

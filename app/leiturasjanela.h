@@ -6,10 +6,12 @@
 // in the status bar), and opens "Registro de Trocas", "Gráficos" and the export. Widget layer
 // over historico/, leituras/ and page/leituraautomatica.h.
 
+#include "app/activityindicator.h"
 #include "leituras/bancoleituras.h"
 #include "page/contextopagina.h"
 #include "page/leituraautomatica.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 
@@ -17,7 +19,6 @@ class FrmGraficos;
 class FrmPersonalizada;
 class FrmRegistroTrocas;
 class MDIForm1;
-class QLabel;
 class QSettings;
 class SessaoEstacao;
 struct Troca;
@@ -71,7 +72,9 @@ private:
     BancoLeituras m_banco;
     QSettings *m_preferencias;
     LeituraAutomatica *m_automatica;
-    QLabel *m_painel;
+    // The main window's widgets, which may go before this object when the window is destroyed.
+    QPointer<QLabel> m_painel;
+    QPointer<ActivityIndicator> m_indicador;
     QPointer<FrmPersonalizada> m_pagina;
     QPointer<FrmRegistroTrocas> m_registro;
     QPointer<FrmGraficos> m_graficos;

@@ -168,6 +168,11 @@ void TstHistoricoPty::leituraAutomatica()
     QVERIFY(!b.automatica().ligada());
     QVERIFY(!b.pagina()->botaoAutomatica()->isChecked());
     QCOMPARE(b.pagina()->intervaloEscolhido(), LeituraAutomatica::kIntervaloPadrao);
+
+    // The program ends while it runs, the page open: its widgets go before it is switched off.
+    b.pagina()->botaoAutomatica()->trigger();
+    QTRY_VERIFY(!b.w->sessao().ocupada());
+    b.w.reset();
 }
 
 void TstHistoricoPty::paginaLembraUltimaLeitura()
