@@ -122,5 +122,6 @@ int main(int argc, char **argv)
                 cpu - exchanges, 100 * (cpu - exchanges) / parede, lidas ? (cpu - exchanges) / lidas : 0.0);
     std::printf("RSS at start %.0f KiB, at end %.0f KiB: %+.0f KiB, %+.2f KiB a reading\n", rss0, rss1, rss1 - rss0,
                 lidas ? (rss1 - rss0) / lidas : 0.0);
+    std::fflush(stdout);
     return 0;
 }
