@@ -1,6 +1,7 @@
 #include "app/contextopaginajanela.h"
 
 #include "app/form2.h"
+#include "app/leiturasjanela.h"
 #include "app/mdiform1.h"
 #include "page/ui/frmpersonalizada.h"
 #include "serial/clock.h"
@@ -90,6 +91,26 @@ void ContextoPaginaJanela::carimbaLeitura()
 void ContextoPaginaJanela::avisaRecusa()
 {
     m_janela.avisa(kAvisoLinhaOcupada);
+}
+
+bool ContextoPaginaJanela::linhaOcupada() const
+{
+    return m_sessao.ocupada();
+}
+
+void ContextoPaginaJanela::leituraFeita(const ItensPagina &itens, const RespostaPreparada &bloco)
+{
+    m_janela.leituras()->gravaLeitura(itens, bloco);
+}
+
+void ContextoPaginaJanela::parametrosLidos(const RespostaPreparada &resposta)
+{
+    m_janela.leituras()->gravaParametros(resposta);
+}
+
+std::optional<LeituraLembrada> ContextoPaginaJanela::leituraLembrada(const ItensPagina &itens)
+{
+    return m_janela.leituras()->leituraLembrada(itens);
 }
 
 QDateTime ContextoPaginaJanela::agora() const

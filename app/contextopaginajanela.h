@@ -31,6 +31,10 @@ public:
     void setUltimaLeitura(const QString &texto) override;
     void carimbaLeitura() override;
     void avisaRecusa() override;
+    bool linhaOcupada() const override;
+    void leituraFeita(const ItensPagina &itens, const RespostaPreparada &bloco) override;
+    void parametrosLidos(const RespostaPreparada &resposta) override;
+    std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &itens) override;
     QDateTime agora() const override;
     Clock &relogio() override;
 

@@ -13,7 +13,6 @@
 #include "app/traducaoqt.h"
 #include "serial/clock.h"
 #include "serial/portmap.h"
-#include "leituras/bancoleituras.h"
 #include "serial/qserialline.h"
 #include "serial/reabertura.h"
 #include "store/errors.h"
@@ -96,7 +95,6 @@ int main(int argc, char *argv[])
 
     QSerialLine linha;
     SystemClock relogio;
-    BancoLeituras banco; // outlives the window that stores into it
     std::unique_ptr<MDIForm1> janela;
     std::unique_ptr<ReaberturaPorta> reabertura;
     Introducao introducao([&] {
@@ -115,11 +113,6 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
             return;
         }
-        // The readings database beside "QLM.INI"; without it the program goes on and keeps none.
-        const AberturaLeituras abertura = banco.abre(QDir(escolha.pasta).filePath(kArquivoLeituras));
-        if (const QString texto = textoAbertura(abertura); !texto.isEmpty())
-            janela->avisa(texto);
-        janela->setBancoLeituras(&banco);
         // An adapter not plugged in at start is waited for like one pulled out later.
         if (!linha.isOpen() && janela->sessao().numErro() == Erro::DispositivoInvalido)
             reabertura->aguarda();

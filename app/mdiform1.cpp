@@ -9,6 +9,7 @@
 #include "app/activityindicator.h"
 #include "app/ajudaflutuante.h"
 #include "app/icones.h"
+#include "app/leiturasjanela.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
@@ -60,6 +61,7 @@ MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock,
     setCentralWidget(centro);
 
     criaStatusBar();
+    m_leituras = new LeiturasJanela(*this);
 
     m_ajuda->registra(m_mdi->viewport(), QString());
     m_ajuda->registra(m_mdi, QString());

@@ -31,6 +31,7 @@ class AjudaFlutuante;
 class BancoLeituras;
 class Clock;
 class ConsoleBar;
+class LeiturasJanela;
 class PainelData;
 class QAction;
 class QComboBox;
@@ -87,6 +88,8 @@ public:
     QMdiSubWindow *janelaPagina() const; // the custom page's MDI frame, if open
     ActivityIndicator *indicadorAtividade() const { return m_ani; }
     ConsoleBar *console() const { return m_console; }
+    // The readings database, the journal, the trend window and the timed reading (leiturasjanela.h).
+    LeiturasJanela *leituras() const { return m_leituras; }
 
     QLabel *painel(const QString &chave) const; // status bar panel by key
     QAction *botaoToolbar1(int posicao) const;  // 1..6
@@ -209,4 +212,5 @@ private:
     // After the session, so that a running round gives it back before it goes.
     std::unique_ptr<NucleoRonda, ApagaRonda> m_ronda;
     QPointer<BancoLeituras> m_banco;
+    LeiturasJanela *m_leituras = nullptr;
 };

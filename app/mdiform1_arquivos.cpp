@@ -4,6 +4,7 @@
 
 #include "app/mdiform1.h"
 
+#include "app/leiturasjanela.h"
 #include "store/registroestacao.h"
 #include "store/fields.h"
 
@@ -67,6 +68,8 @@ bool MDIForm1::carrega()
     QDir::setCurrent(m_pasta);
     if (!travaPasta())
         return false;
+    m_leituras->abreBanco();
+    setBancoLeituras(&m_leituras->banco()); // the round stores into the same database
     if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
         m_iniNaoGravar = true;
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));

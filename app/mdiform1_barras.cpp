@@ -6,6 +6,7 @@
 #include "app/activityindicator.h"
 #include "app/ajudaflutuante.h"
 #include "app/icones.h"
+#include "app/leiturasjanela.h"
 #include "app/paineldata.h"
 
 #include <QAction>
@@ -87,6 +88,9 @@ void MDIForm1::criaMenus()
     acao(arquivo, QStringLiteral("MnuImprimir"), QStringLiteral("&Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P))
         ->setVisible(false);
     separador(arquivo, QStringLiteral("MnuSepara4"));
+    connect(acao(arquivo, QStringLiteral("MnuExportarLeituras"), QStringLiteral("Exportar Leituras...")),
+            &QAction::triggered, this, [this] { m_leituras->exportaLeituras(); });
+    separador(arquivo, QStringLiteral("MnuSeparaLeituras"));
     connect(acao(arquivo, QStringLiteral("MnuSaída"), QStringLiteral("&Saída")), &QAction::triggered, this,
             &MDIForm1::Saida);
 
@@ -110,8 +114,11 @@ void MDIForm1::criaMenus()
             &QAction::triggered, this, &MDIForm1::AbreTerminal);
     connect(acao(vista, QStringLiteral("MnuTelaPers"), QStringLiteral("Tela &personalizada"), QKeySequence(Qt::Key_F4)),
             &QAction::triggered, this, &MDIForm1::AbreTelaPersonalizada);
-    acao(vista, QStringLiteral("MnuGraficos"), QStringLiteral("&Gráficos"), QKeySequence(Qt::Key_F5))
-        ->setVisible(false);
+    connect(acao(vista, QStringLiteral("MnuGraficos"), QStringLiteral("&Gráficos"), QKeySequence(Qt::Key_F5)),
+            &QAction::triggered, this, [this] { m_leituras->abreGraficos(); });
+    connect(acao(vista, QStringLiteral("MnuRegistroTrocas"), QStringLiteral("&Registro de Trocas"),
+                 QKeySequence(Qt::CTRL | Qt::Key_J)),
+            &QAction::triggered, this, [this] { m_leituras->abreRegistroTrocas(); });
     connect(acao(vista, QStringLiteral("MnuRonda"), QStringLiteral("&Ronda de Coleta"), QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &MDIForm1::AbreRonda);
     separador(vista, QStringLiteral("MnuSepara2"));

@@ -7,6 +7,7 @@
 #include "app/ajudaflutuante.h"
 #include "app/contextopaginajanela.h"
 #include "app/icones.h"
+#include "app/leiturasjanela.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
@@ -59,6 +60,7 @@ FrmPersonalizada *MDIForm1::criaPagina()
     p->mostraPosicaoBloco(m_menus.value(QStringLiteral("MnuVisuBloco"))->isChecked());
     p->installEventFilter(this);
     connect(p, &FrmPersonalizada::configuraPedida, this, &MDIForm1::ConfiguraTela);
+    m_leituras->ligaPagina(p);
     QMdiSubWindow *sub = m_mdi->addSubWindow(p);
     sub->setWindowIcon(iconeComando(Icone::TelaPersonalizada));
     sub->hide();
@@ -105,6 +107,7 @@ void MDIForm1::AbreTerminal()
     m_terminalAberto = true;
     m_botoes2.value(QStringLiteral("Terminal"))->setVisible(false);
     m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(true);
+    m_leituras->setTerminal(true); // before the page goes: timed reading holds, it does not stop
     fechaPagina();
     FrmTerminal *t = criaTerminal();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(t->parentWidget()); sub && sub->isHidden()) {
@@ -126,6 +129,7 @@ void MDIForm1::AbreTelaPersonalizada()
     m_console->hide();
     fechaTerminal();
     FrmPersonalizada *p = criaPagina();
+    m_leituras->setTerminal(false);
     if (QMdiSubWindow *sub = janelaPagina(); sub && sub->isHidden()) {
         sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);

@@ -4,15 +4,27 @@
 // Leitura" text, a short status message and the clock for its own timer. The program gives the
 // station session behind it; tests give their own. Core layer.
 
+#include "page/itenspagina.h"
 #include "page/parametros.h"
 #include "protocol/exchange.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class Clock;
 class LineStore;
+
+// A reading kept from before, as the page shows it again.
+struct LeituraLembrada
+{
+    QStringList valores;  // one per page item, "0" where the reading holds none for its stored line
+    QStringList posicoes; // Combo1's entries
+    QDateTime instante;   // the reading's own time
+};
 
 class ContextoPagina
 {
@@ -43,6 +55,24 @@ public:
     virtual void carimbaLeitura() { setUltimaLeitura(MarcaUltimaLeitura(agora(), QLocale())); }
     // A command refused because the line is busy: say so as the main window does.
     virtual void avisaRecusa() = 0;
+
+    // The line is held by another command (a timed reading does not wait for it).
+    virtual bool linhaOcupada() const { return false; }
+
+    // A program that keeps readings: the page showed a block (its items hold the texts shown),
+    // or read the parameters; a refused reading reaches neither.
+    virtual void leituraFeita(const ItensPagina &itens, const RespostaPreparada &bloco)
+    {
+        Q_UNUSED(itens);
+        Q_UNUSED(bloco);
+    }
+    virtual void parametrosLidos(const RespostaPreparada &resposta) { Q_UNUSED(resposta); }
+    // The last reading kept of the current station, matched to these items; nothing when none.
+    virtual std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &itens)
+    {
+        Q_UNUSED(itens);
+        return std::nullopt;
+    }
 
     // The wall-clock time of the last-reading stamp.
     virtual QDateTime agora() const = 0;

@@ -56,6 +56,12 @@ void ItensPagina::aplicaBloco(const RespostaPreparada &bloco, QChar separador)
     m_valores = valores;
 }
 
+void ItensPagina::restauraValores(const QStringList &valores)
+{
+    for (qsizetype i = 0; i < m_valores.size(); ++i)
+        m_valores[i] = valores.value(i, QStringLiteral("0"));
+}
+
 QString ItensPagina::tituloLinha(int v, int linha) const
 {
     return entrada(m_titulos, v, linha);

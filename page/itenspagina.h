@@ -28,6 +28,8 @@ public:
 
     // A block reading: one shown value per item, in order (LeVariaveis' List2).
     void aplicaBloco(const RespostaPreparada &bloco, QChar separador);
+    // Shown values kept from an earlier reading, one per item in order (missing ones read "0").
+    void restauraValores(const QStringList &valores);
 
     // Scroll range of the table: 1 to n - 12, or 1 to 1 with 13 items or fewer.
     static int maximoRolagem(int n) { return n > kLinhasVisiveis ? n - (kLinhasVisiveis - 1) : 1; }

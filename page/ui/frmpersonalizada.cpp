@@ -159,6 +159,7 @@ void FrmPersonalizada::criaTopo()
     l->setContentsMargins(2, 2, 8, 2);
     l->setSpacing(6);
     l->addWidget(m_toolbar);
+    l->addWidget(criaAutomatica());
     l->addStretch(1);
     l->addWidget(m_label4, 0, Qt::AlignVCenter);
     l->addWidget(m_combo1, 0, Qt::AlignVCenter);
@@ -256,6 +257,7 @@ void FrmPersonalizada::carrega()
     m_combo2->addItems(titulosParametros(m_ctx.store()));
     m_combo2->setCurrentIndex(-1);
     botao(QStringLiteral("Envia"))->setEnabled(false);
+    lembraLeitura();
 }
 
 void FrmPersonalizada::CarregaItens()

@@ -8,6 +8,7 @@
 // the dial, the wait box and the status bar come through ContextoPagina.
 
 #include "page/itenspagina.h"
+#include "page/leituraautomatica.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QScrollBar;
+class QSpinBox;
 class QToolBar;
 
 class FrmPersonalizada : public QWidget
@@ -60,6 +62,17 @@ public:
     // True while a reading or a send waits on the line.
     bool ocupada() const { return m_ocupada > 0; }
 
+    // Timed reading: one "Leitura" without the wait box, or the line found held (by the page or
+    // by another command) and nothing sent. Dials first when the modem is selected and no call is
+    // up, so a dropped call is dialled again.
+    LeituraAutomatica::Resultado leituraAutomatica();
+    // The "Automática" key and the interval as the program's timed reading stands (no signal).
+    void mostraAutomatica(bool ligada, int segundos);
+    int intervaloEscolhido() const; // s
+    QAction *botaoAutomatica() const { return m_automatica; }
+    QSpinBox *intervaloValor() const { return m_intervalo; }
+    QComboBox *intervaloUnidade() const { return m_unidade; }
+
     QFrame *panelTop() const { return m_panelTop; }
     QToolBar *toolbar() const { return m_toolbar; }
     QAction *botao(const QString &chave) const; // "Configura", "Parâmetros", ... "Envia"
@@ -72,6 +85,9 @@ public:
 Q_SIGNALS:
     // "Configura": the display configuration dialog is opened by whoever listens.
     void configuraPedida();
+    // The "Automática" key and "Intervalo", for whoever runs the timed reading.
+    void automaticaPedida(bool ligar);
+    void intervaloPedido(int segundos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,12 +98,15 @@ private:
     // The toolbar's buttons, in their order.
     enum class Comando { Configura, Parametros, Leitura, Geral, Edita, Envia };
     void criaTopo();
+    QToolBar *criaAutomatica();
+    // The last reading kept of this station in place of the zeros, when there is one.
+    void lembraLeitura();
     QFrame *criaTabela();
     void toolbarClick(Comando comando);
     // Combo2's KeyPress: 13 Enter, 25 Ctrl+Y, anything else just disables "Envia".
     void teclaCombo2(int codigo);
     // False when the page is gone or the line was refused (the refusal was reported).
-    bool leituraVariaveis();
+    bool leituraVariaveis(bool comEspera = true);
     bool leituraParametros();
     void carimba();
     void restauraUltimaLeitura();
@@ -97,6 +116,10 @@ private:
     ItensPagina m_itens;
     QFrame *m_panelTop = nullptr;
     QToolBar *m_toolbar = nullptr;
+    QToolBar *m_toolbarAutomatica = nullptr;
+    QAction *m_automatica = nullptr;
+    QSpinBox *m_intervalo = nullptr;
+    QComboBox *m_unidade = nullptr;
     QLabel *m_label4 = nullptr;
     QComboBox *m_combo1 = nullptr;
     QLabel *m_label7 = nullptr;

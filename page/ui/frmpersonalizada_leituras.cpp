@@ -32,13 +32,16 @@ QChar separadorDecimal()
 
 // One reading under the wait box. Nothing when the page went away meanwhile, or when the line was
 // taken (said in the Info panel). The context outlives the page: it is used, never the page.
+// A timed reading goes without the box (every few seconds it would only be in the way).
 std::optional<RespostaEstacao> le(FrmPersonalizada *pagina, ContextoPagina &ctx, TipoTroca tipo, const QString &comando,
                                   const QString &espera)
 {
     QPointer<FrmPersonalizada> vivo(pagina);
-    ctx.abreEspera(espera);
+    if (!espera.isEmpty())
+        ctx.abreEspera(espera);
     RespostaEstacao resposta = ctx.comunica(tipo, comando);
-    ctx.fechaEspera();
+    if (!espera.isEmpty())
+        ctx.fechaEspera();
     if (!vivo)
         return std::nullopt;
     if (resposta.recusada) {
@@ -126,9 +129,10 @@ void FrmPersonalizada::ajustaOcupacao()
     m_combo2->setEnabled(livre);
 }
 
-bool FrmPersonalizada::leituraVariaveis()
+bool FrmPersonalizada::leituraVariaveis(bool comEspera)
 {
-    const auto resposta = le(this, m_ctx, TipoTroca::Variaveis, kComandoBloco, QStringLiteral("Lendo Variáveis."));
+    const auto resposta = le(this, m_ctx, TipoTroca::Variaveis, kComandoBloco,
+                             comEspera ? QStringLiteral("Lendo Variáveis.") : QString());
     if (!resposta)
         return false;
     const RespostaPreparada bloco = PreparaResposta(resposta->texto);
@@ -136,6 +140,7 @@ bool FrmPersonalizada::leituraVariaveis()
     m_itens.aplicaBloco(bloco, separadorDecimal());
     AtualizaLinhas();
     carimba();
+    m_ctx.leituraFeita(m_itens, bloco);
     return true;
 }
 
@@ -145,11 +150,13 @@ bool FrmPersonalizada::leituraParametros()
         le(this, m_ctx, TipoTroca::Parametros, kComandoParametros, QStringLiteral("Lendo Parâmetros."));
     if (!resposta)
         return false;
-    const QStringList entradas = ::LeParametros(m_ctx.store(), PreparaResposta(resposta->texto));
+    const RespostaPreparada parametros = PreparaResposta(resposta->texto);
+    const QStringList entradas = ::LeParametros(m_ctx.store(), parametros);
     m_combo2->clear();
     m_combo2->addItems(entradas);
     m_combo2->setCurrentIndex(-1);
     carimba();
+    m_ctx.parametrosLidos(parametros);
     return true;
 }
 

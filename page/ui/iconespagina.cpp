@@ -129,6 +129,27 @@ void desenha(QPainter &p, IconePagina qual)
         p.drawPath(seta);
         break;
     }
+    case IconePagina::Automatica: {
+        // A clock face ringed by an arrow that comes round again.
+        p.setPen(QPen(kContorno, 2));
+        p.setBrush(QColor(250, 250, 245));
+        p.drawEllipse(QPointF(24, 24), 13, 13);
+        p.setPen(QPen(kContorno, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(24, 24), QPointF(24, 15));
+        p.drawLine(QPointF(24, 24), QPointF(30, 27));
+        p.setPen(QPen(QColor(40, 110, 50), 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4, 4, 40, 40), 110 * 16, 290 * 16);
+        QPainterPath ponta;
+        ponta.moveTo(10, 2);
+        ponta.lineTo(19, 7);
+        ponta.lineTo(10, 13);
+        ponta.closeSubpath();
+        p.setPen(QPen(QColor(40, 110, 50), 1.5));
+        p.setBrush(QColor(70, 170, 80));
+        p.drawPath(ponta);
+        break;
+    }
     }
 }
 

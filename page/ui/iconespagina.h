@@ -11,6 +11,7 @@ enum class IconePagina {
     Geral,      // a gauge over a list
     Edita,      // a pencil writing a title
     Envia,      // an arrow leaving for the station
+    Automatica, // a clock with a turning arrow: readings on a timer
 };
 
 // The picture at 16, 24, 32 and 48 pixels.

@@ -1,6 +1,8 @@
 // Screenshots of the custom page for a person to look at, on the display it is run on (Xvfb):
 // the demo station file against the simulated station, after "Geral", with the block positions
-// hidden and shown, with the parameter selector open, and with 30 items scrolled.
+// hidden and shown, with the parameter selector open, with 30 items scrolled, with timed reading
+// running (the toolbar's "Automática" and "Intervalo", the status bar's text), and "Registro de
+// Trocas" and "Gráficos" over the readings made.
 //   QLM_TOOLS_DIR=build/dev/tools xvfb-run -a -s '-screen 0 1280x800x24'
 //       build/dev/tests/page/ui/capturas_pagina data/Demo.dat /tmp/capturas
 // Not a test: it asserts nothing and needs a real display.
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 
 #include <cstdio>
 
@@ -84,5 +87,18 @@ int main(int argc, char **argv)
     p->botao(QStringLiteral("Leitura"))->trigger();
     p->vscroll()->setValue(10);
     salva(saida, QStringLiteral("trinta_rolados"));
+
+    p->intervaloUnidade()->setCurrentIndex(0);
+    p->intervaloValor()->setValue(5);
+    p->botaoAutomatica()->trigger();
+    QTest::qWait(11'000);
+    salva(saida, QStringLiteral("automatica"));
+    w.menu(QStringLiteral("MnuVisuBloco"))->trigger();
+    salva(saida, QStringLiteral("automatica_bloco"));
+    w.menu(QStringLiteral("MnuVisuBloco"))->trigger();
+    w.menu(QStringLiteral("MnuRegistroTrocas"))->trigger();
+    salva(saida, QStringLiteral("registro_trocas"));
+    w.menu(QStringLiteral("MnuGraficos"))->trigger();
+    salva(saida, QStringLiteral("graficos"));
     return 0;
 }

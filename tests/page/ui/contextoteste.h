@@ -46,6 +46,9 @@ public:
     QString ultimaLeitura() const override { return painel; }
     void setUltimaLeitura(const QString &texto) override { painel = texto; }
     void avisaRecusa() override { ++avisos; }
+    bool linhaOcupada() const override { return ocupada; }
+    void leituraFeita(const ItensPagina &itens, const RespostaPreparada &) override { feitas.append(itens.valores()); }
+    std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &) override { return lembrada; }
     QDateTime agora() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3)); }
     Clock &relogio() override { return relogioVirtual; }
 
@@ -65,6 +68,9 @@ public:
     bool modem = false;
     bool discaRecusada = false;
     bool recusa = false;
+    bool ocupada = false;                    // the line held by another command
+    QList<QStringList> feitas;               // the shown values of each reading the page reported
+    std::optional<LeituraLembrada> lembrada; // what a program that keeps readings gives back
     std::function<void()> duranteComunica;
     QStringList eventos;
     QStringList esperasAbertas; // the wait box's text during each exchange ("" when none)

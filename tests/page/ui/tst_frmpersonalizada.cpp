@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +135,10 @@ private Q_SLOTS:
     void fechadaDuranteLeitura();
     void substituiItens();
     void nomesAcessiveis();
+    void intervalo_data();
+    void intervalo();
+    void leituraAutomatica();
+    void lembraUltimaLeitura();
 
 private:
     std::unique_ptr<FrmPersonalizada> pagina(ContextoTeste &ctx)
@@ -632,6 +637,106 @@ void TstFrmPersonalizada::nomesAcessiveis()
     QCOMPARE(nomes,
              (QStringList{"Configura|Configura", "Parâmetros|Leitura dos Parâmetros", "Leitura|Leitura das Variáveis",
                           "Geral|Leitura Geral", "Edita|Edita Parâmetro", "Envia|Envia novo parâmetro"}));
+}
+
+void TstFrmPersonalizada::intervalo_data()
+{
+    QTest::addColumn<int>("segundos");
+    QTest::addColumn<int>("valor");
+    QTest::addColumn<QString>("unidade");
+    QTest::addColumn<int>("escolhido");
+    QTest::newRow("the default, 30 s") << 30 << 30 << "s" << 30;
+    QTest::newRow("90 s stays in seconds") << 90 << 90 << "s" << 90;
+    QTest::newRow("120 s reads 2 min") << 120 << 2 << "min" << 120;
+    QTest::newRow("a day in hours") << 86400 << 24 << "h" << 86400;
+    QTest::newRow("below the minimum") << 2 << 5 << "s" << 5;
+    QTest::newRow("above the maximum") << 100000 << 24 << "h" << 86400;
+}
+
+void TstFrmPersonalizada::intervalo()
+{
+    QFETCH(int, segundos);
+    QFETCH(int, valor);
+    QFETCH(QString, unidade);
+    QFETCH(int, escolhido);
+    ContextoTeste ctx;
+    auto p = pagina(ctx);
+    QSignalSpy pedidos(p.get(), &FrmPersonalizada::intervaloPedido);
+    p->mostraAutomatica(true, segundos);
+    QCOMPARE(p->intervaloValor()->value(), valor);
+    QCOMPARE(p->intervaloUnidade()->currentText(), unidade);
+    QCOMPARE(p->intervaloEscolhido(), escolhido);
+    QVERIFY(p->botaoAutomatica()->isChecked());
+    QCOMPARE(pedidos.count(), 0); // shown, not asked for
+
+    // A new unit keeps the number within its limits and asks for it.
+    p->intervaloUnidade()->setCurrentIndex(1);
+    Q_EMIT p->intervaloUnidade()->activated(1);
+    QCOMPARE(pedidos.count(), 1);
+    QCOMPARE(pedidos.last().at(0).toInt(), p->intervaloValor()->value() * 60);
+}
+
+void TstFrmPersonalizada::leituraAutomatica()
+{
+    ContextoTeste ctx;
+    ctx.defineTabela({QStringLiteral(R"("Corrente",0,2,"A")")}, nullptr);
+    ctx.respostas[0] = QStringLiteral("V/10/20/");
+    auto p = pagina(ctx);
+    bool chaveLivre = false, barraPresa = false, segundaRecusada = false;
+    ctx.duranteComunica = [&] {
+        // The key that stops the run stays usable; the rest of the toolbar waits.
+        chaveLivre = p->botaoAutomatica()->isEnabled() && p->intervaloValor()->isEnabled();
+        barraPresa = !p->toolbar()->isEnabled();
+        segundaRecusada = p->leituraAutomatica() == LeituraAutomatica::Resultado::LinhaOcupada;
+    };
+    QCOMPARE(p->leituraAutomatica(), LeituraAutomatica::Resultado::Lida);
+    QCOMPARE(ctx.eventos, QStringList{"comunica 0 3,3,3,3"});
+    QCOMPARE(ctx.esperasAbertas, QStringList{QString()}); // no wait box
+    QVERIFY(chaveLivre);
+    QVERIFY(barraPresa);
+    QVERIFY(segundaRecusada);
+    QCOMPARE(p->rotuloValor(0)->text(), QStringLiteral("20A"));
+    QCOMPARE(ctx.feitas, QList<QStringList>{QStringList{"20A"}});
+    QVERIFY(ctx.painel.startsWith(QStringLiteral("UL: ")));
+
+    // The line held elsewhere: nothing goes out.
+    ctx.duranteComunica = nullptr;
+    ctx.ocupada = true;
+    QCOMPARE(p->leituraAutomatica(), LeituraAutomatica::Resultado::LinhaOcupada);
+    QCOMPARE(ctx.eventos.size(), 1);
+
+    // In modem mode it dials first; a refused dial is a held line.
+    ctx.ocupada = false;
+    ctx.modem = true;
+    QCOMPARE(p->leituraAutomatica(), LeituraAutomatica::Resultado::Lida);
+    QCOMPARE(ctx.eventos.mid(1), (QStringList{"disca", "comunica 0 3,3,3,3"}));
+    ctx.discaRecusada = true;
+    QCOMPARE(p->leituraAutomatica(), LeituraAutomatica::Resultado::LinhaOcupada);
+    QCOMPARE(ctx.eventos.last(), QStringLiteral("disca"));
+}
+
+void TstFrmPersonalizada::lembraUltimaLeitura()
+{
+    ContextoTeste ctx;
+    ctx.defineTabela({QStringLiteral(R"("Corrente",0,2,"A")"), QStringLiteral(R"("Tensão",1,3,1,"V")")}, nullptr);
+    const QDateTime quando(QDate(2026, 12, 13), QTime(22, 40, 7), Qt::UTC);
+    ctx.lembrada = LeituraLembrada{{QStringLiteral("20A"), QStringLiteral("0")},
+                                   {QStringLiteral("Posição 1"), QStringLiteral("Posição 2 = 20")},
+                                   quando};
+    auto p = pagina(ctx);
+    QCOMPARE(p->rotuloValor(0)->text(), QStringLiteral("20A"));
+    QCOMPARE(p->rotuloValor(1)->text(), QStringLiteral("0"));
+    QCOMPARE(p->combo1()->count(), 2);
+    QCOMPARE(p->combo1()->itemText(1), QStringLiteral("Posição 2 = 20"));
+    QCOMPARE(ctx.painel, MarcaUltimaLeitura(quando.toLocalTime(), QLocale()));
+    QVERIFY(ctx.feitas.isEmpty()); // shown again, not read again
+
+    // A station never read keeps the zeros and the panel as it was.
+    ContextoTeste nunca;
+    nunca.defineTabela({QStringLiteral(R"("Corrente",0,2,"A")")}, nullptr);
+    auto q = pagina(nunca);
+    QCOMPARE(q->rotuloValor(0)->text(), QStringLiteral("0"));
+    QCOMPARE(nunca.painel, QStringLiteral("antes"));
 }
 
 QTEST_MAIN(TstFrmPersonalizada)

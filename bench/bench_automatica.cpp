@@ -1,0 +1,127 @@
+// Timed reading every 5 s through the main window against the simulated station (its own
+// process) on a pseudo-terminal: the program's CPU beyond the exchanges themselves (target at
+// most 0.5 % of a core) and its memory at start and end (target: flat, no growth per reading).
+// The exchanges' own cost is the CPU spent while the session holds the line.
+//   cmake --build build/dev --target bench_automatica qlm-estacao
+//   QT_QPA_PLATFORM=offscreen QLM_TOOLS_DIR=build/dev/tools build/dev/bench/bench_automatica [seconds, 600]
+
+#include "apoio.h"
+#include "toolprocess.h"
+
+#include "app/leiturasjanela.h"
+#include "app/mdiform1.h"
+#include "page/ui/frmpersonalizada.h"
+#include "serial/clock.h"
+#include "serial/portmap.h"
+#include "serial/qserialline.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+#include <unistd.h>
+
+namespace {
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double rssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> campos = f.readAll().split(' ');
+    return campos.size() > 1 ? campos[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+void espera(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int segundos = argc > 1 ? std::max(30, atoi(argv[1])) : 600;
+
+    ToolProcess sim;
+    if (!sim.start(QStringLiteral("qlm-estacao"), {"--onda", "--atraso", "20"})) {
+        std::fprintf(stderr, "simulated station: %s (set QLM_TOOLS_DIR)\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    PastaPrograma pasta;
+    QStringList itens;
+    for (int i = 0; i < 40; ++i)
+        itens << QStringLiteral(R"("Medida %1",1,%2,1," bar")").arg(i).arg(i % 8 + 1);
+    QByteArray estacao = crlf({"\x04#1#", "02010000", R"( 0,"0001","", 1,"ATDT")", "\x05", "\x04#2#"});
+    for (const QString &l : itens)
+        estacao += l.toUtf8() + "\r\n";
+    estacao += crlf({"\x05"});
+    pasta.escreve(QStringLiteral("B.dat"), estacao);
+    pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
+                                                 "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
+    QSerialLine linha;
+    SystemClock relogio;
+    MDIForm1 w(pasta.path(), linha, relogio);
+    QObject::connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
+    if (!w.carrega() || !linha.isOpen() || !w.paginaPersonalizada()) {
+        std::fprintf(stderr, "the program did not open the station or its port\n");
+        return 1;
+    }
+    w.show();
+
+    // CPU while the line is held: the exchanges' own cost.
+    double naLinha = 0, inicioLinha = 0;
+    QObject::connect(&w.sessao(), &SessaoEstacao::ocupacaoMudou, &w, [&](bool ocupada) {
+        if (ocupada)
+            inicioLinha = cpuMs();
+        else
+            naLinha += cpuMs() - inicioLinha;
+    });
+
+    FrmPersonalizada *p = w.paginaPersonalizada();
+    p->intervaloUnidade()->setCurrentIndex(0);
+    p->intervaloValor()->setValue(LeituraAutomatica::kIntervaloMinimo);
+    LeituraAutomatica &automatica = w.leituras()->automatica();
+    p->botaoAutomatica()->trigger();
+
+    // Warm-up: the first readings fill the caches and the database's pages.
+    espera(12'000);
+    const int lidasAntes = automatica.lidas();
+    const double rss0 = rssKiB();
+    const double cpu0 = cpuMs();
+    const double linha0 = naLinha;
+    QElapsedTimer t;
+    t.start();
+    espera(segundos * 1000);
+    const double parede = double(t.elapsed());
+    const double cpu = cpuMs() - cpu0;
+    const double exchanges = naLinha - linha0;
+    const double rss1 = rssKiB();
+    const int lidas = automatica.lidas() - lidasAntes;
+
+    std::printf("timed reading every %d s for %.0f s: %d readings, %d skipped\n", automatica.intervalo(), parede / 1000,
+                lidas, automatica.saltadas());
+    std::printf("CPU total %.1f ms (%.3f %% of a core), during the exchanges %.1f ms\n", cpu, 100 * cpu / parede,
+                exchanges);
+    std::printf("CPU beyond the exchanges: %.1f ms = %.3f %% of a core (target <= 0.5 %%), %.2f ms a reading\n",
+                cpu - exchanges, 100 * (cpu - exchanges) / parede, lidas ? (cpu - exchanges) / lidas : 0.0);
+    std::printf("RSS at start %.0f KiB, at end %.0f KiB: %+.0f KiB, %+.2f KiB a reading\n", rss0, rss1, rss1 - rss0,
+                lidas ? (rss1 - rss0) / lidas : 0.0);
+    std::fflush(stdout);
+    return 0;
+}

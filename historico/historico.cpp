@@ -1,0 +1,129 @@
+#include "historico/historico.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+ChaveEstacao chaveEstacao(const Estacao &estacao)
+{
+    return ChaveEstacao{estacao.arquivo, estacao.letra, estacao.ident};
+}
+
+LeituraVariaveis leituraVariaveis(const ChaveEstacao &estacao, qint64 instante, const ItensPagina &itens,
+                                  const RespostaPreparada &bloco)
+{
+    LeituraVariaveis leitura{estacao, instante, {}};
+    leitura.valores.reserve(itens.tamanho());
+    for (int i = 0; i < itens.tamanho(); ++i) {
+        const ItemTela &item = itens.item(i);
+        ValorItem v;
+        v.titulo = item.titulo;
+        v.unidade = item.unidade;
+        v.posicao = item.posicaoBloco();
+        v.forma = int(item.forma);
+        v.linha = itens.linhas().value(i);
+        v.texto = itens.valores().value(i);
+        // A row with no value at its position kept nothing of the block.
+        if (v.texto != kSemRegistro && v.posicao >= 1)
+            v.bruto = bloco.campo(v.posicao + 1);
+        leitura.valores.append(std::move(v));
+    }
+    return leitura;
+}
+
+LeituraParametros leituraParametros(const ChaveEstacao &estacao, qint64 instante, const QStringList &titulos,
+                                    const RespostaPreparada &resposta)
+{
+    LeituraParametros leitura{estacao, instante, {}};
+    const int n = resposta.quantidade();
+    leitura.valores.reserve(n);
+    for (int k = 1; k <= n; ++k)
+        leitura.valores.append(ValorParametro{k, titulos.value(k - 1), resposta.campo(k + 1)});
+    return leitura;
+}
+
+RegistroTroca registroTroca(const Troca &troca)
+{
+    RegistroTroca r;
+    switch (troca.tipo) {
+    case TipoComando::Variaveis:
+        r.tipo = TipoRegistro::Variaveis;
+        break;
+    case TipoComando::Parametros:
+        r.tipo = TipoRegistro::Parametros;
+        break;
+    case TipoComando::Relatorio:
+        r.tipo = TipoRegistro::Relatorio;
+        break;
+    case TipoComando::Console:
+    case TipoComando::EnvioParametro: // a command composed for the station, as the console's
+        r.tipo = TipoRegistro::Console;
+        break;
+    case TipoComando::Discagem:
+        r.tipo = TipoRegistro::Discagem;
+        break;
+    case TipoComando::Desligamento:
+        r.tipo = TipoRegistro::Desligamento;
+        break;
+    case TipoComando::ComandoModem:
+        r.tipo = TipoRegistro::ComandoModem;
+        break;
+    }
+    switch (troca.desfecho) {
+    case Desfecho::Respondida:
+        r.resultado = ResultadoTroca::Respondida;
+        break;
+    case Desfecho::Silenciosa:
+        r.resultado = ResultadoTroca::Silenciosa;
+        break;
+    case Desfecho::Recusada:
+        r.resultado = ResultadoTroca::Recusada;
+        break;
+    case Desfecho::PortaPerdida:
+        r.resultado = ResultadoTroca::PortaPerdida;
+        break;
+    case Desfecho::DiscagemFalhou:
+        r.resultado = ResultadoTroca::FalhaDiscagem;
+        break;
+    }
+    r.comando = troca.comando;
+    r.enviado = troca.enviado;
+    r.recebido = troca.recebido;
+    r.instante = troca.inicioUtcMs;
+    r.duracao = troca.duracaoMs;
+    r.estacao = ChaveEstacao{troca.arquivo, troca.letra, troca.ident};
+    if (troca.desfecho == Desfecho::DiscagemFalhou)
+        r.codigo = troca.codigoModem;
+    return r;
+}
+
+LeituraLembrada lembraLeitura(const UltimaLeitura &leitura, const ItensPagina &itens)
+{
+    LeituraLembrada lembrada;
+    lembrada.instante = QDateTime::fromMSecsSinceEpoch(leitura.instante, Qt::UTC);
+    QHash<QString, const ValorLido *> porLinha;
+    QHash<int, QString> porPosicao;
+    int ultimaPosicao = 0;
+    for (const ValorLido &v : leitura.valores) {
+        porLinha.insert(v.linha, &v);
+        if (v.posicao >= 1 && v.texto != kSemRegistro) {
+            porPosicao.insert(v.posicao, v.bruto);
+            ultimaPosicao = std::max(ultimaPosicao, v.posicao);
+        }
+    }
+    lembrada.valores.reserve(itens.tamanho());
+    for (const QString &linha : itens.linhas()) {
+        const ValorLido *v = porLinha.value(linha);
+        lembrada.valores.append(v ? v->texto : QStringLiteral("0"));
+    }
+    const QStringList iniciais = posicoesIniciais();
+    const int n = std::max(int(iniciais.size()), ultimaPosicao);
+    lembrada.posicoes.reserve(n);
+    for (int k = 1; k <= n; ++k) {
+        QString entrada = QStringLiteral("Posição ") + QString::number(k);
+        if (const auto it = porPosicao.constFind(k); it != porPosicao.cend())
+            entrada += QStringLiteral(" = ") + *it;
+        lembrada.posicoes.append(entrada);
+    }
+    return lembrada;
+}

@@ -1,0 +1,260 @@
+// The readings kept over time, through the main window against the simulated station on a real
+// pseudo-terminal: timed reading puts one block exchange on the wire per interval, skips a tick
+// that finds the line held and stops with the page; the page stores what it read and shows it
+// again after a switch to the terminal and after the program starts again; a refused reading
+// stores nothing and the journal says it was refused.
+
+#include "apoio.h"
+#include "toolprocess.h"
+
+#include "app/leiturasjanela.h"
+#include "app/mdiform1.h"
+#include "historico/historico.h"
+#include "leituras/ui/frmgraficos.h"
+#include "leituras/ui/frmregistrotrocas.h"
+#include "leituras/modelotrocas.h"
+#include "page/ui/frmpersonalizada.h"
+#include "serial/clock.h"
+#include "serial/portmap.h"
+#include "serial/qserialline.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStringListModel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// When the program wrote each block request, in ms of the simulator's wire log.
+QList<qint64> pedidosBloco(const QByteArray &log)
+{
+    static const QRegularExpression linha(QStringLiteral(R"(^\S+ \+(\d+)\.(\d{3})  <- .*3,3,3,3)"));
+    QList<qint64> ms;
+    for (const QByteArray &l : log.split('\n')) {
+        const QRegularExpressionMatch m = linha.match(QString::fromLatin1(l));
+        if (m.hasMatch())
+            ms.append(m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong());
+    }
+    return ms;
+}
+
+int conta(BancoLeituras &banco, const QString &sql)
+{
+    QSqlQuery q(banco.conexao());
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+QStringList valores(FrmPersonalizada *p, int n)
+{
+    QStringList l;
+    for (int i = 0; i < n; ++i)
+        l << p->rotuloValor(i)->text();
+    return l;
+}
+
+// The simulated station and a program folder whose station file opens on the custom page.
+struct Bancada
+{
+    ToolProcess sim;
+    PastaPrograma pasta;
+    QSerialLine linha;
+    SystemClock relogio;
+    std::unique_ptr<MDIForm1> w;
+
+    bool inicia()
+    {
+        if (!sim.start(QStringLiteral("qlm-estacao"),
+                       {"--variaveis", "10,20,30", "--parametros", "1,2,3", "--atraso", "50", "--verbose"}))
+            return false;
+        // Titles in code page 1252, as station files hold them.
+        pasta.escreve(
+            QStringLiteral("B.dat"),
+            crlf({"\x04#1#", "02010000", R"( 0,"0001","", 1,"ATDT")", "\x05", "\x04#2#", R"("Corrente",0,2,"A")",
+                  "\"Tens\xe3o\",1,3,1,\"V\"", R"("Contador",1,1,0,"")", R"("Falta",0,4,"")",
+                  "\"N\xedvel\",2,1, 3,\"5\",\"Alto\", 3,\"25\",\"Muito alto\", 0,\"\",\"\", 0,\"\",\"\", 0,\"\",\"\",",
+                  "\x05", "\x04#3#", "A", "B", "\x05"}));
+        pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
+                                                     "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
+        return abre();
+    }
+    // The program starts (again) on the folder.
+    bool abre()
+    {
+        w.reset();
+        w = std::make_unique<MDIForm1>(pasta.path(), linha, relogio);
+        QObject::connect(w.get(), &MDIForm1::configuracaoCarregada, w.get(),
+                         [this] { linha.setMapaPortas(mapaPortas(w->store())); });
+        return w->carrega() && linha.isOpen() && w->paginaPersonalizada();
+    }
+    FrmPersonalizada *pagina() const { return w->paginaPersonalizada(); }
+    BancoLeituras &banco() const { return w->leituras()->banco(); }
+    LeituraAutomatica &automatica() const { return w->leituras()->automatica(); }
+};
+} // namespace
+
+class TstHistoricoPty : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void leituraAutomatica();
+    void paginaLembraUltimaLeitura();
+    void leituraRecusadaNaoGuarda();
+};
+
+void TstHistoricoPty::leituraAutomatica()
+{
+    Bancada b;
+    QVERIFY2(b.inicia(), qPrintable(b.sim.errorString()));
+    FrmPersonalizada *p = b.pagina();
+    QCOMPARE(p->intervaloEscolhido(), LeituraAutomatica::kIntervaloPadrao);
+    QVERIFY(!b.w->leituras()->painelAutomatica()->isVisibleTo(b.w.get()));
+
+    // The shortest interval, as a technician sets it.
+    p->intervaloUnidade()->setCurrentIndex(0);
+    p->intervaloValor()->setValue(5);
+    QCOMPARE(b.automatica().intervalo(), 5);
+    p->botaoAutomatica()->trigger();
+    QVERIFY(b.automatica().ligada());
+    QVERIFY(b.w->leituras()->painelAutomatica()->isVisibleTo(b.w.get()));
+
+    // The first at once, then one every 5 s: three block requests, nothing else on the wire.
+    QTRY_VERIFY_WITH_TIMEOUT(pedidosBloco(b.sim.log()).size() >= 3, 20000);
+    const QList<qint64> ms = pedidosBloco(b.sim.log());
+    for (int i = 1; i < 3; ++i)
+        QVERIFY2(ms[i] - ms[i - 1] >= 4500, qPrintable(QString::number(ms[i] - ms[i - 1])));
+    QVERIFY(!b.sim.log().contains("7,7,7,7"));
+    QTRY_COMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura WHERE tipo = 0")),
+                 int(pedidosBloco(b.sim.log()).size()));
+    QCOMPARE(valores(p, 2), (QStringList{"20A", "30,V"}));
+    QVERIFY(b.w->painel(QStringLiteral("Última Leitura"))->text().startsWith(QStringLiteral("UL: ")));
+    QVERIFY(b.w->leituras()->painelAutomatica()->text().startsWith(QStringLiteral("Leitura automática")));
+
+    // A tick that finds the line held is skipped, not queued.
+    QTRY_VERIFY(!b.w->sessao().ocupada());
+    const qsizetype antes = pedidosBloco(b.sim.log()).size();
+    QVERIFY(b.w->sessao().reservaRodada());
+    QTRY_COMPARE_WITH_TIMEOUT(b.automatica().saltadas(), 1, 8000);
+    b.w->sessao().liberaRodada();
+    QCOMPARE(pedidosBloco(b.sim.log()).size(), antes);
+    QVERIFY(b.w->leituras()->painelAutomatica()->text().contains(QStringLiteral("1 saltada")));
+
+    // Closing the page stops it.
+    b.w->janelaPagina()->close();
+    QTRY_VERIFY(!b.automatica().ligada());
+    QVERIFY(!b.w->leituras()->painelAutomatica()->isVisibleTo(b.w.get()));
+
+    // The interval is the station's: the next run finds it.
+    QVERIFY(b.abre());
+    QCOMPARE(b.pagina()->intervaloEscolhido(), 5);
+    QVERIFY(!b.pagina()->botaoAutomatica()->isChecked());
+
+    // Another station file stops it and brings its own interval (none kept yet: the default).
+    b.pagina()->botaoAutomatica()->trigger();
+    QVERIFY(b.automatica().ligada());
+    QTRY_VERIFY(!b.w->sessao().ocupada());
+    QVERIFY(QFile::copy(b.pasta.caminho(QStringLiteral("B.dat")), b.pasta.caminho(QStringLiteral("C.dat"))));
+    b.w->abreArquivo(b.pasta.caminho(QStringLiteral("C.dat")));
+    QCOMPARE(b.w->sessao().arquivoAtual(), b.pasta.caminho(QStringLiteral("C.dat")));
+    QVERIFY(!b.automatica().ligada());
+    QVERIFY(!b.pagina()->botaoAutomatica()->isChecked());
+    QCOMPARE(b.pagina()->intervaloEscolhido(), LeituraAutomatica::kIntervaloPadrao);
+
+    // The program ends while it runs, the page open: its widgets go before it is switched off.
+    b.pagina()->botaoAutomatica()->trigger();
+    QTRY_VERIFY(!b.w->sessao().ocupada());
+    b.w.reset();
+}
+
+void TstHistoricoPty::paginaLembraUltimaLeitura()
+{
+    Bancada b;
+    QVERIFY2(b.inicia(), qPrintable(b.sim.errorString()));
+    const QStringList zeros{"0", "0", "0", "0", "0"};
+    QCOMPARE(valores(b.pagina(), 5), zeros); // never read: zeros
+
+    b.pagina()->botao(QStringLiteral("Leitura"))->trigger();
+    const QStringList lidos{"20A", "30,V", " 10", "Sem Registro", "Alto"};
+    QCOMPARE(valores(b.pagina(), 5), lidos);
+    const QString carimbo = b.w->painel(QStringLiteral("Última Leitura"))->text();
+    QVERIFY(carimbo.startsWith(QStringLiteral("UL: ")));
+    b.pagina()->botao(QStringLiteral("Parâmetros"))->trigger();
+
+    // The rows of the reading: each item's configuration, its field and its text.
+    // The station file named without its folder in "QLM.INI" is kept under its whole path.
+    QCOMPARE(b.w->sessao().arquivoAtual(), QStringLiteral("B.dat"));
+    const ChaveEstacao chave{QDir::cleanPath(b.pasta.caminho(QStringLiteral("B.dat"))), QStringLiteral("B"),
+                             QStringLiteral("0001")};
+    const auto ultima = b.banco().ultimaLeitura(chave);
+    QVERIFY(ultima);
+    QStringList guardados;
+    for (const ValorLido &v : ultima->valores)
+        guardados << QStringLiteral("%1|%2|%3|%4").arg(v.titulo).arg(v.posicao).arg(v.bruto, v.texto);
+    QCOMPARE(guardados, (QStringList{"Corrente|2|20|20A", "Tensão|3|30|30,V", "Contador|1|10| 10",
+                                     "Falta|4||Sem Registro", "Nível|1|10|Alto"}));
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM parametro")), 3);
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM parametro WHERE titulo = 'A' AND valor = '1'")), 1);
+
+    // To the terminal and back: a new page, the last reading and its stamp, not zeros.
+    b.w->AbreTerminal();
+    QVERIFY(!b.pagina());
+    b.w->sessao().setUltimaLeitura(QString());
+    b.w->AbreTelaPersonalizada();
+    QCOMPARE(valores(b.pagina(), 5), lidos);
+    QCOMPARE(b.w->painel(QStringLiteral("Última Leitura"))->text(), carimbo);
+    QCOMPARE(qobject_cast<QStringListModel *>(b.pagina()->combo1()->model())->stringList().mid(0, 4),
+             (QStringList{"Posição 1 = 10", "Posição 2 = 20", "Posição 3 = 30", "Posição 4"}));
+
+    // The program starts again on the same folder.
+    QVERIFY(b.abre());
+    QCOMPARE(valores(b.pagina(), 5), lidos);
+    QCOMPARE(b.w->painel(QStringLiteral("Última Leitura"))->text(), carimbo);
+}
+
+void TstHistoricoPty::leituraRecusadaNaoGuarda()
+{
+    Bancada b;
+    QVERIFY2(b.inicia(), qPrintable(b.sim.errorString()));
+    QVERIFY(b.w->sessao().reservaRodada());
+    b.pagina()->botao(QStringLiteral("Leitura"))->trigger();
+    b.w->sessao().liberaRodada();
+    QCOMPARE(valores(b.pagina(), 2), (QStringList{"0", "0"}));
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura")), 0);
+    QVERIFY(!b.sim.log().contains("3,3,3,3"));
+    const QList<TrocaGravada> trocas = b.banco().trocas(0, 100);
+    QVERIFY(!trocas.isEmpty());
+    QCOMPARE(trocas.last().troca.tipo, TipoRegistro::Variaveis);
+    QCOMPARE(trocas.last().troca.resultado, ResultadoTroca::Recusada);
+    QCOMPARE(trocas.last().troca.estacao.arquivo, QDir::cleanPath(b.pasta.caminho(QStringLiteral("B.dat"))));
+    QVERIFY(trocas.last().troca.enviado.isEmpty());
+
+    // "Registro de Trocas" from its menu entry shows the journal in the MDI area; a second
+    // trigger brings the same window forward.
+    b.w->menu(QStringLiteral("MnuRegistroTrocas"))->trigger();
+    auto *registro = b.w->findChild<FrmRegistroTrocas *>();
+    QVERIFY(registro);
+    QVERIFY(qobject_cast<QMdiSubWindow *>(registro->parentWidget()));
+    QVERIFY(registro->isVisibleTo(b.w.get()));
+    QVERIFY(b.w->areaMdi()->subWindowList().contains(registro->parentWidget()));
+    QTRY_COMPARE(registro->modelo()->rowCount(), int(trocas.size()));
+    b.w->menu(QStringLiteral("MnuRegistroTrocas"))->trigger();
+    QCOMPARE(b.w->findChildren<FrmRegistroTrocas *>().size(), 1);
+
+    // "Gráficos" is there too.
+    b.w->menu(QStringLiteral("MnuGraficos"))->trigger();
+    auto *graficos = b.w->findChild<FrmGraficos *>();
+    QVERIFY(graficos);
+    QVERIFY(graficos->isVisibleTo(b.w.get()));
+}
+
+QTEST_MAIN(TstHistoricoPty)
+#include "tst_historico_pty.moc"
