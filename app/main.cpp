@@ -11,6 +11,7 @@
 #include "app/menurecentes.h"
 #include "app/pastadados.h"
 #include "app/traducaoqt.h"
+#include "leituras/bancoleituras.h"
 #include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
@@ -112,6 +113,12 @@ int main(int argc, char *argv[])
         if (!janela->carrega()) {
             QCoreApplication::exit(1);
             return;
+        }
+        // The readings database, unless the window opened it, and the server beside it.
+        if (!janela->findChild<BancoLeituras *>()) {
+            auto *banco = new BancoLeituras(janela.get());
+            banco->abre(QDir(escolha.pasta).filePath(kArquivoLeituras));
+            janela->ligaServidor(*banco);
         }
         // An adapter not plugged in at start is waited for like one pulled out later.
         if (!linha.isOpen() && janela->sessao().numErro() == Erro::DispositivoInvalido)

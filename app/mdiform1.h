@@ -11,7 +11,7 @@
 // Abrir, Salvar, Salvar Como, Saída), mdiform1_estacao.cpp (station boxes and record),
 // mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (the
 // session's signals, serial settings, console, dial, hang-up, report), mdiform1_configuratela.cpp
-// (the custom page's "Configura").
+// (the custom page's "Configura"), mdiform1_servidor.cpp (the readings server).
 
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"
@@ -28,6 +28,7 @@
 
 class ActivityIndicator;
 class AjudaFlutuante;
+class BancoLeituras;
 class Clock;
 class ConsoleBar;
 class PainelData;
@@ -42,6 +43,8 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class SerialLine;
+class FrmGraficos;
+class ServidorLeituras;
 
 // The view a station file opens with (the record's "tela" field).
 enum class Vista { Terminal = 0, TelaPersonalizada = 1 };
@@ -97,6 +100,13 @@ public:
     // Opens a station file as "&Abrir" does with the dialog's choice (also the recent files menu).
     void abreArquivo(const QString &escolhido);
 
+    // Once the local readings database is open: the forwarder to the readings server as the
+    // preferences say, its state in the panel "Servidor".
+    void ligaServidor(BancoLeituras &banco);
+    ServidorLeituras *servidorLeituras() const { return m_servidor; }
+    // A trend window gets the server as an origin when one is configured.
+    void ofereceServidor(FrmGraficos &janela) const;
+
 public Q_SLOTS:
     void Relatorio();
 
@@ -108,6 +118,7 @@ public Q_SLOTS:
     void VisualizaBloco();  // MnuVisuBloco
     void Discar();          // MnuDiscar, Toolbar2 "Disca"
     void DesligarModem();   // MnuDesligaModem, Toolbar2 "Desliga Fone"
+    void BancoDeLeituras(); // MnuBancoLeituras
 
     void AbreTerminal();
     void AbreTelaPersonalizada();
@@ -155,6 +166,9 @@ private:
     ResultadoPorta configuraPorta(); // with the session's settings; says a failure or a refusal
     void transmite(const QString &comando);
     void avisaRecusa();
+    // mdiform1_servidor.cpp
+    void mostraServidor(const QString &texto);
+    void encerraServidor();
     // mdiform1.cpp
     void mostraInfoModem(const QString &texto, bool visivel);
 
@@ -191,4 +205,5 @@ private:
     AjudaFlutuante *m_ajuda = nullptr;
     QPointer<FrmTerminal> m_terminal;
     QPointer<FrmPersonalizada> m_pagina;
+    ServidorLeituras *m_servidor = nullptr;
 };

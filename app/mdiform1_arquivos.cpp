@@ -117,6 +117,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
     GuardaEstacao();
     if (!m_sessao.arquivoAtual().isEmpty() && arquivoGravavel())
         m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
+    encerraServidor();
     event->accept();
 }
 

@@ -104,6 +104,29 @@ ResultadoExportacao falhaBanco(const QString &detalhe)
 }
 } // namespace
 
+void acrescentaCelulaCsv(QByteArray &linha, bool numerica, std::optional<double> numero, QByteArrayView textoUtf8)
+{
+    if (numerica && numero)
+        acrescentaNumero(linha, *numero);
+    else if (textoUtf8 != QByteArrayView("Sem Registro"))
+        acrescentaTexto(linha, textoUtf8);
+}
+
+void acrescentaTituloCsv(QByteArray &linha, const QString &titulo, const QString &unidade)
+{
+    acrescentaTexto(linha, (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
+}
+
+QByteArray inicioCsv()
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") + "Data e hora";
+}
+
+QByteArray dataHoraCsv(qint64 instante)
+{
+    return QDateTime::fromMSecsSinceEpoch(instante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+}
+
 QString textoExportacao(const ResultadoExportacao &r)
 {
     switch (r.estado) {
@@ -153,7 +176,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         maiorId = mx->first;
     }
 
-    QByteArray cabecalho = QByteArrayLiteral("\xEF\xBB\xBF") + "Data e hora";
+    QByteArray cabecalho = inicioCsv();
     std::vector<Coluna> colunas;
     if (!leituras.empty()) {
         q.prepare(QStringLiteral("SELECT i.id, i.titulo, i.unidade, i.forma FROM item i JOIN estacao e ON e.id = "
@@ -171,8 +194,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             const QString titulo = q.value(1).toString();
             const QString unidade = q.value(2).toString();
             cabecalho += ';';
-            acrescentaTexto(cabecalho,
-                            (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
+            acrescentaTituloCsv(cabecalho, titulo, unidade);
             colunas.push_back({q.value(0).toLongLong(), q.value(3).toInt() != 2});
         }
         q.finish();
@@ -232,14 +254,12 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
                     continue; // a reading of another batch (ids out of time order)
                 Celula &cel = celulas[std::size_t(*it) * colunas.size() + c];
                 cel.inicio = textos.size();
-                if (colunas[c].numerica && sqlite3_column_type(st, 2) != SQLITE_NULL) {
-                    acrescentaNumero(textos, sqlite3_column_double(st, 2));
-                } else {
-                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-                    const QByteArrayView texto(t, t ? sqlite3_column_bytes(st, 1) : 0);
-                    if (texto != QByteArrayView("Sem Registro"))
-                        acrescentaTexto(textos, texto);
-                }
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                acrescentaCelulaCsv(textos, colunas[c].numerica,
+                                    sqlite3_column_type(st, 2) != SQLITE_NULL
+                                        ? std::optional(sqlite3_column_double(st, 2))
+                                        : std::nullopt,
+                                    QByteArrayView(t, t ? sqlite3_column_bytes(st, 1) : 0));
                 cel.tamanho = textos.size() - cel.inicio;
             }
             sqlite3_reset(st);
@@ -249,9 +269,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             }
         }
         for (qsizetype i = 0; i < n; ++i) {
-            buffer += QDateTime::fromMSecsSinceEpoch(leituras[inicio + i].second)
-                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                          .toLatin1();
+            buffer += dataHoraCsv(leituras[inicio + i].second);
             for (std::size_t c = 0; c < colunas.size(); ++c) {
                 buffer += ';';
                 const Celula &cel = celulas[std::size_t(i) * colunas.size() + c];
@@ -298,6 +316,11 @@ ExportacaoCsv::~ExportacaoCsv()
 
 void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
 {
+    inicia(pedido, exportaCsv);
+}
+
+void ExportacaoCsv::inicia(const PedidoExportacao &pedido, const Exportador &exportador)
+{
     if (emCurso())
         return;
     if (d->linha) {
@@ -306,8 +329,8 @@ void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
     }
     d->cancelar = false;
     d->emCurso = true;
-    d->linha = QThread::create([this, pedido]() {
-        const ResultadoExportacao r = exportaCsv(
+    d->linha = QThread::create([this, pedido, exportador]() {
+        const ResultadoExportacao r = exportador(
             pedido,
             [this](int milesimos) {
                 QMetaObject::invokeMethod(
