@@ -127,6 +127,36 @@ QByteArray dataHoraCsv(qint64 instante)
     return QDateTime::fromMSecsSinceEpoch(instante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
 }
 
+bool ArquivoCsv::abre(const QByteArray &cabecalho)
+{
+    m_buffer = cabecalho;
+    m_buffer.reserve(kBufferArquivo + (1 << 16));
+    return m_arquivo.open(QIODevice::WriteOnly);
+}
+
+bool ArquivoCsv::fimLinha()
+{
+    m_buffer += "\r\n";
+    if (m_buffer.size() < kBufferArquivo)
+        return true;
+    const bool ok = m_arquivo.write(m_buffer) == m_buffer.size();
+    m_buffer.clear();
+    return ok;
+}
+
+bool ArquivoCsv::conclui()
+{
+    return m_arquivo.write(m_buffer) == m_buffer.size() && m_arquivo.commit();
+}
+
+ResultadoExportacao ArquivoCsv::falha(ResultadoExportacao r)
+{
+    r.estado = ResultadoExportacao::Estado::FalhaArquivo;
+    r.detalhe = m_arquivo.errorString();
+    m_arquivo.cancelWriting();
+    return r;
+}
+
 QString textoExportacao(const ResultadoExportacao &r)
 {
     switch (r.estado) {
@@ -203,22 +233,14 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
 
     ResultadoExportacao r;
     r.colunas = qint64(colunas.size());
-    QSaveFile arquivo(pedido.destino);
-    auto falhaArquivo = [&arquivo, &r]() {
-        r.estado = ResultadoExportacao::Estado::FalhaArquivo;
-        r.detalhe = arquivo.errorString();
-        arquivo.cancelWriting();
-        return r;
-    };
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return falhaArquivo();
-    QByteArray buffer = cabecalho;
-    buffer.reserve(kBufferArquivo + (1 << 16));
+    ArquivoCsv arquivo(pedido.destino);
+    if (!arquivo.abre(cabecalho))
+        return arquivo.falha(r);
 
     ComandoSqlite v(handleSqlite(db),
                     "SELECT leitura, texto, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
     if (!v.valido()) {
-        arquivo.cancelWriting();
+        arquivo.cancela();
         return falhaBanco(v.erro().text());
     }
     std::vector<Celula> celulas;
@@ -227,7 +249,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
     int ultimoProgresso = -1;
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
         if (cancelar && cancelar->load()) {
-            arquivo.cancelWriting();
+            arquivo.cancela();
             r.estado = ResultadoExportacao::Estado::Cancelado;
             return r;
         }
@@ -264,23 +286,18 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             }
             sqlite3_reset(st);
             if (rc != SQLITE_DONE) {
-                arquivo.cancelWriting();
+                arquivo.cancela();
                 return falhaBanco(v.erro().text());
             }
         }
         for (qsizetype i = 0; i < n; ++i) {
-            buffer += dataHoraCsv(leituras[inicio + i].second);
+            arquivo.inicioLinha(leituras[inicio + i].second);
             for (std::size_t c = 0; c < colunas.size(); ++c) {
-                buffer += ';';
                 const Celula &cel = celulas[std::size_t(i) * colunas.size() + c];
-                buffer += QByteArrayView(textos.constData() + cel.inicio, cel.tamanho);
+                arquivo.celula(QByteArrayView(textos.constData() + cel.inicio, cel.tamanho));
             }
-            buffer += "\r\n";
-            if (buffer.size() >= kBufferArquivo) {
-                if (arquivo.write(buffer) != buffer.size())
-                    return falhaArquivo();
-                buffer.clear();
-            }
+            if (!arquivo.fimLinha())
+                return arquivo.falha(r);
         }
         r.linhas += n;
         const int feito = int(fim * 1000 / qsizetype(leituras.size()));
@@ -289,8 +306,8 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             progresso(feito);
         }
     }
-    if (arquivo.write(buffer) != buffer.size() || !arquivo.commit())
-        return falhaArquivo();
+    if (!arquivo.conclui())
+        return arquivo.falha(r);
     r.estado = leituras.empty() ? ResultadoExportacao::Estado::Vazio : ResultadoExportacao::Estado::Gravado;
     return r;
 }

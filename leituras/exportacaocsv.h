@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSaveFile>
 #include <QString>
 
 #include <atomic>
@@ -56,6 +57,32 @@ void acrescentaTituloCsv(QByteArray &linha, const QString &titulo, const QString
 QByteArray inicioCsv();
 // A row's time cell: "AAAA-MM-DD HH:MM:SS" in local time.
 QByteArray dataHoraCsv(qint64 instante);
+
+// The file being written: rows gathered and written a megabyte at a time through QSaveFile.
+class ArquivoCsv
+{
+public:
+    explicit ArquivoCsv(const QString &destino) : m_arquivo(destino) {}
+    // Opens the file with the heading's line.
+    bool abre(const QByteArray &cabecalho);
+    // A row: its time cell, then each column's cell, then fimLinha (false: the write failed).
+    void inicioLinha(qint64 instante) { m_buffer += dataHoraCsv(instante); }
+    void celula(QByteArrayView bytes)
+    {
+        m_buffer += ';';
+        m_buffer += bytes;
+    }
+    bool fimLinha();
+    // Writes the rest and puts the file in place; false: nothing is left on disk.
+    bool conclui();
+    void cancela() { m_arquivo.cancelWriting(); }
+    // r (counts so far) as a failed write with the system's reason; the file is dropped.
+    ResultadoExportacao falha(ResultadoExportacao r);
+
+private:
+    QSaveFile m_arquivo;
+    QByteArray m_buffer;
+};
 
 // The export on a thread of its own, for a window: progresso and terminada arrive on the
 // thread that started it.

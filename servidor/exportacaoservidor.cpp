@@ -5,7 +5,6 @@
 
 #include <QAtomicInteger>
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,7 +13,6 @@
 namespace {
 // Readings per batch: each batch's values come in one query over its time range.
 constexpr qsizetype kLeiturasPorLote = 2000;
-constexpr qsizetype kBufferArquivo = 1 << 20;
 
 QAtomicInteger<quint64> g_exportacoes;
 
@@ -119,16 +117,9 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
 
     ResultadoExportacao r;
     r.colunas = qint64(colunas.size());
-    QSaveFile arquivo(pedido.destino);
-    auto falhaArquivo = [&arquivo, &r]() {
-        r.estado = ResultadoExportacao::Estado::FalhaArquivo;
-        r.detalhe = arquivo.errorString();
-        arquivo.cancelWriting();
-        return r;
-    };
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return falhaArquivo();
-    QByteArray buffer = cabecalho;
+    ArquivoCsv arquivo(pedido.destino);
+    if (!arquivo.abre(cabecalho))
+        return arquivo.falha(r);
 
     QSqlQuery v(conexao.db());
     v.setForwardOnly(true);
@@ -140,7 +131,7 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
     int ultimoProgresso = -1;
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
         if (cancelar && cancelar->load()) {
-            arquivo.cancelWriting();
+            arquivo.cancela();
             r.estado = ResultadoExportacao::Estado::Cancelado;
             return r;
         }
@@ -154,7 +145,7 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
         v.addBindValue(leituras[inicio].instante);
         v.addBindValue(leituras[fim - 1].instante);
         if (!v.exec()) {
-            arquivo.cancelWriting();
+            arquivo.cancela();
             return falhaBanco(motivoErro(v.lastError()));
         }
         while (v.next()) {
@@ -169,22 +160,16 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
                                 v.value(4).toString().toUtf8());
         }
         if (v.lastError().isValid()) {
-            arquivo.cancelWriting();
+            arquivo.cancela();
             return falhaBanco(motivoErro(v.lastError()));
         }
         v.finish();
         for (qsizetype i = 0; i < n; ++i) {
-            buffer += dataHoraCsv(leituras[std::size_t(inicio + i)].instante);
-            for (std::size_t c = 0; c < colunas.size(); ++c) {
-                buffer += ';';
-                buffer += celulas[std::size_t(i) * colunas.size() + c];
-            }
-            buffer += "\r\n";
-            if (buffer.size() >= kBufferArquivo) {
-                if (arquivo.write(buffer) != buffer.size())
-                    return falhaArquivo();
-                buffer.clear();
-            }
+            arquivo.inicioLinha(leituras[std::size_t(inicio + i)].instante);
+            for (std::size_t c = 0; c < colunas.size(); ++c)
+                arquivo.celula(celulas[std::size_t(i) * colunas.size() + c]);
+            if (!arquivo.fimLinha())
+                return arquivo.falha(r);
         }
         r.linhas += n;
         const int feito = int(fim * 1000 / qsizetype(leituras.size()));
@@ -193,8 +178,8 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
             progresso(feito);
         }
     }
-    if (arquivo.write(buffer) != buffer.size() || !arquivo.commit())
-        return falhaArquivo();
+    if (!arquivo.conclui())
+        return arquivo.falha(r);
     r.estado = leituras.empty() ? ResultadoExportacao::Estado::Vazio : ResultadoExportacao::Estado::Gravado;
     return r;
 }

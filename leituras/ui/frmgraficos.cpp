@@ -225,9 +225,11 @@ void FrmGraficos::consulta(std::function<void(LeitorLeituras &, Respostas &)> tr
         [respostas, trabalho = std::move(trabalho)](LeitorLeituras &leitor) { trabalho(leitor, *respostas); }, this,
         [this, pedido, respostas, depois = std::move(depois)] {
             --m_pendentes;
-            if (pedido == m_pedido)
+            // An answer to a question since replaced (another origin, station or range) says nothing.
+            const bool atual = pedido == m_pedido;
+            if (atual)
                 depois(*respostas);
-            if (!respostas->erro.isEmpty())
+            if (atual && !respostas->erro.isEmpty())
                 m_situacao->setText(QStringLiteral("Não foi possível consultar o servidor: %1").arg(respostas->erro));
             else if (m_pendentes == 0 && m_situacao->text() == kConsultando)
                 m_situacao->clear();

@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,11 +78,11 @@ int main(int argc, char **argv)
     janela.findChild<QComboBox *>(QStringLiteral("CmbOrigem"))->showPopup();
     salva(janela, pasta, QStringLiteral("graficos_origem_lista"));
     janela.findChild<QComboBox *>(QStringLiteral("CmbOrigem"))->hidePopup();
+    QSignalSpy terminou(&janela, &FrmGraficos::consultaTerminada);
     janela.setOrigem(FrmGraficos::Origem::Servidor);
     salva(janela, pasta, QStringLiteral("graficos_consultando"));
-    QTest::qWaitFor(
-        [&] { return !janela.findChild<QLabel *>(QStringLiteral("LabSituacao"))->text().startsWith(u"Consultando"); },
-        20000);
+    if (terminou.isEmpty() && !terminou.wait(20000))
+        return 1;
     salva(janela, pasta, QStringLiteral("graficos_sem_servidor"));
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "pgteste.h"
 
+#include "../leituras/apoioleituras.h"
+
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
 #include "leituras/ui/frmgraficos.h"
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void exportacaoIgualALocal();
     void graficosDoServidor();
     void servidorInacessivel();
+    void respostaAntigaDescartada();
 
 private:
     BancoPgTeste *m_pg = nullptr;
@@ -40,35 +43,21 @@ const ChaveEstacao kPoco{QStringLiteral("/dados/Poço 3.dat"), QStringLiteral("B
 constexpr qint64 kInicio = 1796083200000; // 2026-12-01 00:00 UTC
 constexpr int kLeituras = 12;
 
-ValorItem valor(int forma, const QString &titulo, const QString &unidade, int posicao, const QString &bruto,
-                const QString &texto)
-{
-    ValorItem v;
-    v.forma = forma;
-    v.titulo = titulo;
-    v.unidade = unidade;
-    v.posicao = posicao;
-    v.linha = QStringLiteral("\"%1\",\"%2\",%3,%4").arg(titulo, unidade).arg(posicao).arg(forma);
-    v.bruto = bruto;
-    v.texto = texto;
-    return v;
-}
-
 // Every kind of cell: decimals, a field with no value, a conditional item's text, a literal text
 // with the separator and quotes, and an item that first appears half way.
 LeituraVariaveis leitura(int i)
 {
     LeituraVariaveis l{kPoco, kInicio + i * 60000, {}};
     const QString nivel = QString::number(10 + i * 0.25);
-    l.valores << valor(1, QStringLiteral("Nível"), QStringLiteral("m"), 1, nivel,
-                       i == 4 ? QStringLiteral("Sem Registro") : nivel + QStringLiteral(" m"));
-    l.valores << valor(2, QStringLiteral("Bomba"), QString(), 2, QString::number(i % 2),
-                       i % 2 ? QStringLiteral("Ligada") : QStringLiteral("Desligada"));
-    l.valores << valor(0, QStringLiteral("Obs"), QString(), 3, QStringLiteral("x"),
-                       QStringLiteral("a;b \"%1\"").arg(i));
+    l.valores << valorItem(1, QStringLiteral("Nível"), QStringLiteral("m"), 1, nivel,
+                           i == 4 ? QStringLiteral("Sem Registro") : nivel + QStringLiteral(" m"));
+    l.valores << valorItem(2, QStringLiteral("Bomba"), QString(), 2, QString::number(i % 2),
+                           i % 2 ? QStringLiteral("Ligada") : QStringLiteral("Desligada"));
+    l.valores << valorItem(0, QStringLiteral("Obs"), QString(), 3, QStringLiteral("x"),
+                           QStringLiteral("a;b \"%1\"").arg(i));
     if (i >= 6)
-        l.valores << valor(1, QStringLiteral("Vazão"), QStringLiteral("m³/h"), 4, QString::number(-1.5e-3 * i),
-                           QString::number(-1.5e-3 * i));
+        l.valores << valorItem(1, QStringLiteral("Vazão"), QStringLiteral("m³/h"), 4, QString::number(-1.5e-3 * i),
+                               QString::number(-1.5e-3 * i));
     return l;
 }
 
@@ -83,11 +72,6 @@ QList<QPointF> pontos(FrmGraficos &janela)
     return r;
 }
 
-QByteArray conteudo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-}
 } // namespace
 
 void TstServidorGraficos::initTestCase()
@@ -139,7 +123,7 @@ void TstServidorGraficos::exportacaoIgualALocal()
     QCOMPARE(servidor.estado, local.estado);
     QCOMPARE(servidor.linhas, local.linhas);
     QCOMPARE(servidor.colunas, local.colunas);
-    QCOMPARE(conteudo(pedido.destino), conteudo(saida.filePath(QStringLiteral("local.csv"))));
+    QCOMPARE(conteudoArquivo(pedido.destino), conteudoArquivo(saida.filePath(QStringLiteral("local.csv"))));
 }
 
 void TstServidorGraficos::graficosDoServidor()
@@ -188,7 +172,7 @@ void TstServidorGraficos::graficosDoServidor()
     PedidoExportacao pedido{m_banco->caminho(), kPoco, janela.de(), janela.ate(),
                             saida.filePath(QStringLiteral("local.csv"))};
     QVERIFY(exportaCsv(pedido).ok());
-    QCOMPARE(conteudo(saida.filePath(QStringLiteral("janela.csv"))), conteudo(pedido.destino));
+    QCOMPARE(conteudoArquivo(saida.filePath(QStringLiteral("janela.csv"))), conteudoArquivo(pedido.destino));
 
     // Back to this computer: local answers, at once.
     janela.setOrigem(FrmGraficos::Origem::Local);
@@ -215,6 +199,27 @@ void TstServidorGraficos::servidorInacessivel()
     // This computer's readings are still there to choose.
     janela.setOrigem(FrmGraficos::Origem::Local);
     QCOMPARE(janela.findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->count(), 1);
+}
+
+void TstServidorGraficos::respostaAntigaDescartada()
+{
+    QTemporaryDir semServidor;
+    ConfigServidor config = m_pg->config();
+    config.host = semServidor.path();
+    FrmGraficos janela(*m_banco);
+    janela.setFonteServidor(new FonteServidor(config));
+    auto *situacao = janela.findChild<QLabel *>(QStringLiteral("LabSituacao"));
+    auto *estacao = janela.findChild<QComboBox *>(QStringLiteral("CmbEstacao"));
+    QSignalSpy terminou(&janela, &FrmGraficos::consultaTerminada);
+    // Back to this computer before the server's failure arrives: the failure is not this
+    // origin's, and its empty list of stations must not replace this computer's.
+    janela.setOrigem(FrmGraficos::Origem::Servidor);
+    janela.setOrigem(FrmGraficos::Origem::Local);
+    QCOMPARE(estacao->count(), 1);
+    terminou.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!terminou.isEmpty(), 30000);
+    QCOMPARE(estacao->count(), 1);
+    QVERIFY2(!situacao->text().startsWith(QStringLiteral("Não foi possível")), qPrintable(situacao->text()));
 }
 
 QTEST_MAIN(TstServidorGraficos)
