@@ -208,6 +208,7 @@ void FrmGraficos::origemEscolhida()
     if (fonte == m_fonte)
         return;
     m_fonte = fonte;
+    m_erroConsulta.clear();
     m_situacao->clear(); // the other origin's message
     // The same station key names the station in both: the choice stays when it is there too.
     atualizaEstacoes();
@@ -227,10 +228,14 @@ void FrmGraficos::consulta(std::function<void(LeitorLeituras &, Respostas &)> tr
             --m_pendentes;
             // An answer to a question since replaced (another origin, station or range) says nothing.
             const bool atual = pedido == m_pedido;
-            if (atual)
+            if (atual) {
+                m_erroConsulta = respostas->erro.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("Não foi possível consultar o servidor: %1").arg(respostas->erro);
                 depois(*respostas);
-            if (atual && !respostas->erro.isEmpty())
-                m_situacao->setText(QStringLiteral("Não foi possível consultar o servidor: %1").arg(respostas->erro));
+            }
+            if (atual && !m_erroConsulta.isEmpty())
+                m_situacao->setText(m_erroConsulta);
             else if (m_pendentes == 0 && m_situacao->text() == kConsultando)
                 m_situacao->clear();
             if (m_pendentes == 0)
@@ -551,7 +556,10 @@ void FrmGraficos::redesenha()
     m_eixoX->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(ate));
     m_desenhando = false;
     posicionaRotulos();
-    if (m_curvas.isEmpty())
+    // A failed query's reason stays until an answer comes, through every drawing meanwhile.
+    if (!m_erroConsulta.isEmpty())
+        m_situacao->setText(m_erroConsulta);
+    else if (m_curvas.isEmpty())
         m_situacao->setText(m_estacaoAtual ? QStringLiteral("Marque os itens a mostrar.")
                                            : QStringLiteral("Nenhuma leitura registrada."));
     else if (m_situacao->text().startsWith(QLatin1String("Marque")) ||

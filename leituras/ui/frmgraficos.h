@@ -112,6 +112,7 @@ private:
     FonteLeituras *m_fonte = nullptr; // one of the two
     quint64 m_pedido = 0;             // the last question whose answers count
     int m_pendentes = 0;
+    QString m_erroConsulta; // the reason the last answer came short
     Relogio m_relogio;
     EscolheArquivo m_escolhe;
     ExportacaoCsv *m_exportacao = nullptr;

@@ -196,6 +196,12 @@ void TstServidorGraficos::servidorInacessivel()
              qPrintable(situacao->text()));
     QVERIFY2(situacao->text().contains(QStringLiteral("No such file or directory")), qPrintable(situacao->text()));
     QCOMPARE(janela.findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->count(), 0);
+    // A drawing afterwards (a resize) keeps the reason in sight.
+    QSignalSpy redesenhado(&janela, &FrmGraficos::redesenhado);
+    janela.resize(janela.width() + 120, janela.height());
+    QVERIFY(redesenhado.wait());
+    QVERIFY2(situacao->text().startsWith(QStringLiteral("Não foi possível consultar o servidor: ")),
+             qPrintable(situacao->text()));
     // This computer's readings are still there to choose.
     janela.setOrigem(FrmGraficos::Origem::Local);
     QCOMPARE(janela.findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->count(), 1);

@@ -71,6 +71,11 @@ void TstServidorJanela::painelEmDiaAposEnvio()
     gravaConfigServidor(j.preferencias(), pg.config());
     j.abre();
     QVERIFY(j.painel());
+    // No look of its own for an hour: only the database's signal brings the reading over.
+    OpcoesEncaminhador opcoes;
+    opcoes.intervaloMs = 3600 * 1000;
+    j.w->servidorLeituras()->setOpcoes(opcoes);
+    j.w->servidorLeituras()->aplica();
     QTRY_COMPARE_WITH_TIMEOUT(j.painel()->text(), kEmDia, 30000);
     QVERIFY(j.painel()->isVisibleTo(j.w.get()));
 
