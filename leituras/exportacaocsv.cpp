@@ -144,6 +144,23 @@ bool ArquivoCsv::fimLinha()
     return ok;
 }
 
+bool ArquivoCsv::cancelado()
+{
+    if (!m_cancelar || !m_cancelar->load())
+        return false;
+    m_arquivo.cancelWriting();
+    return true;
+}
+
+void ArquivoCsv::avanca(qsizetype feitas, qsizetype total)
+{
+    const int feito = int(feitas * 1000 / total);
+    if (m_progresso && feito != m_ultimoProgresso) {
+        m_ultimoProgresso = feito;
+        m_progresso(feito);
+    }
+}
+
 bool ArquivoCsv::conclui()
 {
     return m_arquivo.write(m_buffer) == m_buffer.size() && m_arquivo.commit();
@@ -233,7 +250,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
 
     ResultadoExportacao r;
     r.colunas = qint64(colunas.size());
-    ArquivoCsv arquivo(pedido.destino);
+    ArquivoCsv arquivo(pedido.destino, progresso, cancelar);
     if (!arquivo.abre(cabecalho))
         return arquivo.falha(r);
 
@@ -246,10 +263,8 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
     std::vector<Celula> celulas;
     QByteArray textos; // the batch's cells, one after the other
     QHash<qint64, qsizetype> linhaDoId;
-    int ultimoProgresso = -1;
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
-        if (cancelar && cancelar->load()) {
-            arquivo.cancela();
+        if (arquivo.cancelado()) {
             r.estado = ResultadoExportacao::Estado::Cancelado;
             return r;
         }
@@ -300,11 +315,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
                 return arquivo.falha(r);
         }
         r.linhas += n;
-        const int feito = int(fim * 1000 / qsizetype(leituras.size()));
-        if (progresso && feito != ultimoProgresso) {
-            ultimoProgresso = feito;
-            progresso(feito);
-        }
+        arquivo.avanca(fim, qsizetype(leituras.size()));
     }
     if (!arquivo.conclui())
         return arquivo.falha(r);

@@ -62,7 +62,10 @@ QByteArray dataHoraCsv(qint64 instante);
 class ArquivoCsv
 {
 public:
-    explicit ArquivoCsv(const QString &destino) : m_arquivo(destino) {}
+    ArquivoCsv(const QString &destino, const std::function<void(int)> &progresso, const std::atomic_bool *cancelar)
+        : m_arquivo(destino), m_progresso(progresso), m_cancelar(cancelar)
+    {
+    }
     // Opens the file with the heading's line.
     bool abre(const QByteArray &cabecalho);
     // A row: its time cell, then each column's cell, then fimLinha (false: the write failed).
@@ -73,6 +76,10 @@ public:
         m_buffer += bytes;
     }
     bool fimLinha();
+    // Between batches: true when the export was cancelled (the file is dropped).
+    bool cancelado();
+    // feitas of total rows are written: the progress, when its share moved.
+    void avanca(qsizetype feitas, qsizetype total);
     // Writes the rest and puts the file in place; false: nothing is left on disk.
     bool conclui();
     void cancela() { m_arquivo.cancelWriting(); }
@@ -82,6 +89,9 @@ public:
 private:
     QSaveFile m_arquivo;
     QByteArray m_buffer;
+    std::function<void(int)> m_progresso;
+    const std::atomic_bool *m_cancelar = nullptr;
+    int m_ultimoProgresso = -1;
 };
 
 // The export on a thread of its own, for a window: progresso and terminada arrive on the

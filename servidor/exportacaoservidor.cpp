@@ -117,7 +117,7 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
 
     ResultadoExportacao r;
     r.colunas = qint64(colunas.size());
-    ArquivoCsv arquivo(pedido.destino);
+    ArquivoCsv arquivo(pedido.destino, progresso, cancelar);
     if (!arquivo.abre(cabecalho))
         return arquivo.falha(r);
 
@@ -128,10 +128,8 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
                   .arg(kInstante));
     QHash<std::pair<qint64, qint64>, qsizetype> linhaDaLeitura;
     std::vector<QByteArray> celulas;
-    int ultimoProgresso = -1;
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
-        if (cancelar && cancelar->load()) {
-            arquivo.cancela();
+        if (arquivo.cancelado()) {
             r.estado = ResultadoExportacao::Estado::Cancelado;
             return r;
         }
@@ -172,11 +170,7 @@ ResultadoExportacao exportaCsvServidor(const ConfigServidor &config, const Pedid
                 return arquivo.falha(r);
         }
         r.linhas += n;
-        const int feito = int(fim * 1000 / qsizetype(leituras.size()));
-        if (progresso && feito != ultimoProgresso) {
-            ultimoProgresso = feito;
-            progresso(feito);
-        }
+        arquivo.avanca(fim, qsizetype(leituras.size()));
     }
     if (!arquivo.conclui())
         return arquivo.falha(r);
