@@ -47,7 +47,7 @@ public:
     void setFone(const QString &fone);
     void setPrefixo(const QString &prefixo);
     void setCfgSerial(const QString &cfg);
-    QString arquivoAtual() const { return m_estacao.arquivo; }
+    const QString &arquivoAtual() const { return m_estacao.arquivo; }
     QString cfgSerial() const { return m_estacao.cfgSerial; }
     bool modoModem() const; // the current settings select the modem
 
