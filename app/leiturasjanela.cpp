@@ -210,6 +210,7 @@ FrmGraficos *LeiturasJanela::abreGraficos()
         Clock &relogio = m_sessao.relogio();
         m_graficos =
             new FrmGraficos(m_banco, nullptr, [&relogio] { return relogio.currentDateTime().toMSecsSinceEpoch(); });
+        m_janela.ofereceServidor(*m_graficos);
         m_graficos->selecionaEstacao(chaveAtual());
     }
     mostraFilha(m_graficos);

@@ -11,7 +11,7 @@
 // Abrir, Salvar, Salvar Como, Saída), mdiform1_estacao.cpp (station boxes and record),
 // mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (the
 // session's signals, serial settings, console, dial, hang-up, report), mdiform1_configuratela.cpp
-// (the custom page's "Configura").
+// (the custom page's "Configura"), mdiform1_servidor.cpp (the readings server).
 
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"
@@ -45,6 +45,8 @@ class QMenu;
 class QToolBar;
 class Ronda;
 class SerialLine;
+class FrmGraficos;
+class ServidorLeituras;
 
 // The view a station file opens with (the record's "tela" field).
 enum class Vista { Terminal = 0, TelaPersonalizada = 1 };
@@ -106,6 +108,12 @@ public:
     // readings and report go to (none: they are not kept). The database outlives the window.
     Ronda &ronda();
     void setBancoLeituras(BancoLeituras *banco);
+    // Once the local readings database is open: the forwarder to the readings server as the
+    // preferences say, its state in the panel "Servidor".
+    void ligaServidor(BancoLeituras &banco);
+    ServidorLeituras *servidorLeituras() const { return m_servidor; }
+    // A trend window gets the server as an origin when one is configured.
+    void ofereceServidor(FrmGraficos &janela) const;
 
 public Q_SLOTS:
     void Relatorio();
@@ -119,6 +127,7 @@ public Q_SLOTS:
     void Discar();          // MnuDiscar, Toolbar2 "Disca"
     void DesligarModem();   // MnuDesligaModem, Toolbar2 "Desliga Fone"
     void AbreRonda();       // MnuRonda: "Ronda de Coleta"
+    void BancoDeLeituras(); // MnuBancoLeituras
 
     void AbreTerminal();
     void AbreTelaPersonalizada();
@@ -166,6 +175,9 @@ private:
     ResultadoPorta configuraPorta(); // with the session's settings; says a failure or a refusal
     void transmite(const QString &comando);
     void avisaRecusa();
+    // mdiform1_servidor.cpp
+    void mostraServidor(const QString &texto);
+    void encerraServidor();
     // mdiform1.cpp
     void mostraInfoModem(const QString &texto, bool visivel);
     // mdiform1_ronda.cpp
@@ -213,4 +225,5 @@ private:
     std::unique_ptr<NucleoRonda, ApagaRonda> m_ronda;
     QPointer<BancoLeituras> m_banco;
     LeiturasJanela *m_leituras = nullptr;
+    ServidorLeituras *m_servidor = nullptr;
 };

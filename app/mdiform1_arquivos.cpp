@@ -70,6 +70,7 @@ bool MDIForm1::carrega()
         return false;
     m_leituras->abreBanco();
     setBancoLeituras(&m_leituras->banco()); // the round stores into the same database
+    ligaServidor(m_leituras->banco());       // and the server, when one is used, gets it all
     if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
         m_iniNaoGravar = true;
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
@@ -120,6 +121,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
     GuardaEstacao();
     if (!m_sessao.arquivoAtual().isEmpty() && arquivoGravavel())
         m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
+    encerraServidor();
     event->accept();
 }
 

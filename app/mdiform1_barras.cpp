@@ -108,6 +108,9 @@ void MDIForm1::criaMenus()
                           QKeySequence(Qt::Key_F6));
     bloco->setCheckable(true);
     connect(bloco, &QAction::triggered, this, &MDIForm1::VisualizaBloco);
+    separador(config, QStringLiteral("MnuSeparaBanco"));
+    connect(acao(config, QStringLiteral("MnuBancoLeituras"), QStringLiteral("Banco de Leituras...")),
+            &QAction::triggered, this, &MDIForm1::BancoDeLeituras);
 
     QMenu *vista = novoMenu(QStringLiteral("MnuVista"), QStringLiteral("&Vista"));
     connect(acao(vista, QStringLiteral("MnuTerminal"), QStringLiteral("&Terminal"), QKeySequence(Qt::Key_F3)),

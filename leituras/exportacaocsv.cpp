@@ -104,6 +104,76 @@ ResultadoExportacao falhaBanco(const QString &detalhe)
 }
 } // namespace
 
+void acrescentaCelulaCsv(QByteArray &linha, bool numerica, std::optional<double> numero, QByteArrayView textoUtf8)
+{
+    if (numerica && numero)
+        acrescentaNumero(linha, *numero);
+    else if (textoUtf8 != QByteArrayView("Sem Registro"))
+        acrescentaTexto(linha, textoUtf8);
+}
+
+void acrescentaTituloCsv(QByteArray &linha, const QString &titulo, const QString &unidade)
+{
+    acrescentaTexto(linha, (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
+}
+
+QByteArray inicioCsv()
+{
+    return QByteArrayLiteral("\xEF\xBB\xBF") + "Data e hora";
+}
+
+QByteArray dataHoraCsv(qint64 instante)
+{
+    return QDateTime::fromMSecsSinceEpoch(instante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+}
+
+bool ArquivoCsv::abre(const QByteArray &cabecalho)
+{
+    m_buffer = cabecalho;
+    m_buffer.reserve(kBufferArquivo + (1 << 16));
+    return m_arquivo.open(QIODevice::WriteOnly);
+}
+
+bool ArquivoCsv::fimLinha()
+{
+    m_buffer += "\r\n";
+    if (m_buffer.size() < kBufferArquivo)
+        return true;
+    const bool ok = m_arquivo.write(m_buffer) == m_buffer.size();
+    m_buffer.clear();
+    return ok;
+}
+
+bool ArquivoCsv::cancelado()
+{
+    if (!m_cancelar || !m_cancelar->load())
+        return false;
+    m_arquivo.cancelWriting();
+    return true;
+}
+
+void ArquivoCsv::avanca(qsizetype feitas, qsizetype total)
+{
+    const int feito = int(feitas * 1000 / total);
+    if (m_progresso && feito != m_ultimoProgresso) {
+        m_ultimoProgresso = feito;
+        m_progresso(feito);
+    }
+}
+
+bool ArquivoCsv::conclui()
+{
+    return m_arquivo.write(m_buffer) == m_buffer.size() && m_arquivo.commit();
+}
+
+ResultadoExportacao ArquivoCsv::falha(ResultadoExportacao r)
+{
+    r.estado = ResultadoExportacao::Estado::FalhaArquivo;
+    r.detalhe = m_arquivo.errorString();
+    m_arquivo.cancelWriting();
+    return r;
+}
+
 QString textoExportacao(const ResultadoExportacao &r)
 {
     switch (r.estado) {
@@ -153,7 +223,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         maiorId = mx->first;
     }
 
-    QByteArray cabecalho = QByteArrayLiteral("\xEF\xBB\xBF") + "Data e hora";
+    QByteArray cabecalho = inicioCsv();
     std::vector<Coluna> colunas;
     if (!leituras.empty()) {
         q.prepare(QStringLiteral("SELECT i.id, i.titulo, i.unidade, i.forma FROM item i JOIN estacao e ON e.id = "
@@ -171,8 +241,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             const QString titulo = q.value(1).toString();
             const QString unidade = q.value(2).toString();
             cabecalho += ';';
-            acrescentaTexto(cabecalho,
-                            (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
+            acrescentaTituloCsv(cabecalho, titulo, unidade);
             colunas.push_back({q.value(0).toLongLong(), q.value(3).toInt() != 2});
         }
         q.finish();
@@ -181,31 +250,21 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
 
     ResultadoExportacao r;
     r.colunas = qint64(colunas.size());
-    QSaveFile arquivo(pedido.destino);
-    auto falhaArquivo = [&arquivo, &r]() {
-        r.estado = ResultadoExportacao::Estado::FalhaArquivo;
-        r.detalhe = arquivo.errorString();
-        arquivo.cancelWriting();
-        return r;
-    };
-    if (!arquivo.open(QIODevice::WriteOnly))
-        return falhaArquivo();
-    QByteArray buffer = cabecalho;
-    buffer.reserve(kBufferArquivo + (1 << 16));
+    ArquivoCsv arquivo(pedido.destino, progresso, cancelar);
+    if (!arquivo.abre(cabecalho))
+        return arquivo.falha(r);
 
     ComandoSqlite v(handleSqlite(db),
                     "SELECT leitura, texto, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
     if (!v.valido()) {
-        arquivo.cancelWriting();
+        arquivo.cancela();
         return falhaBanco(v.erro().text());
     }
     std::vector<Celula> celulas;
     QByteArray textos; // the batch's cells, one after the other
     QHash<qint64, qsizetype> linhaDoId;
-    int ultimoProgresso = -1;
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
-        if (cancelar && cancelar->load()) {
-            arquivo.cancelWriting();
+        if (arquivo.cancelado()) {
             r.estado = ResultadoExportacao::Estado::Cancelado;
             return r;
         }
@@ -232,47 +291,34 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
                     continue; // a reading of another batch (ids out of time order)
                 Celula &cel = celulas[std::size_t(*it) * colunas.size() + c];
                 cel.inicio = textos.size();
-                if (colunas[c].numerica && sqlite3_column_type(st, 2) != SQLITE_NULL) {
-                    acrescentaNumero(textos, sqlite3_column_double(st, 2));
-                } else {
-                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-                    const QByteArrayView texto(t, t ? sqlite3_column_bytes(st, 1) : 0);
-                    if (texto != QByteArrayView("Sem Registro"))
-                        acrescentaTexto(textos, texto);
-                }
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                acrescentaCelulaCsv(textos, colunas[c].numerica,
+                                    sqlite3_column_type(st, 2) != SQLITE_NULL
+                                        ? std::optional(sqlite3_column_double(st, 2))
+                                        : std::nullopt,
+                                    QByteArrayView(t, t ? sqlite3_column_bytes(st, 1) : 0));
                 cel.tamanho = textos.size() - cel.inicio;
             }
             sqlite3_reset(st);
             if (rc != SQLITE_DONE) {
-                arquivo.cancelWriting();
+                arquivo.cancela();
                 return falhaBanco(v.erro().text());
             }
         }
         for (qsizetype i = 0; i < n; ++i) {
-            buffer += QDateTime::fromMSecsSinceEpoch(leituras[inicio + i].second)
-                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                          .toLatin1();
+            arquivo.inicioLinha(leituras[inicio + i].second);
             for (std::size_t c = 0; c < colunas.size(); ++c) {
-                buffer += ';';
                 const Celula &cel = celulas[std::size_t(i) * colunas.size() + c];
-                buffer += QByteArrayView(textos.constData() + cel.inicio, cel.tamanho);
+                arquivo.celula(QByteArrayView(textos.constData() + cel.inicio, cel.tamanho));
             }
-            buffer += "\r\n";
-            if (buffer.size() >= kBufferArquivo) {
-                if (arquivo.write(buffer) != buffer.size())
-                    return falhaArquivo();
-                buffer.clear();
-            }
+            if (!arquivo.fimLinha())
+                return arquivo.falha(r);
         }
         r.linhas += n;
-        const int feito = int(fim * 1000 / qsizetype(leituras.size()));
-        if (progresso && feito != ultimoProgresso) {
-            ultimoProgresso = feito;
-            progresso(feito);
-        }
+        arquivo.avanca(fim, qsizetype(leituras.size()));
     }
-    if (arquivo.write(buffer) != buffer.size() || !arquivo.commit())
-        return falhaArquivo();
+    if (!arquivo.conclui())
+        return arquivo.falha(r);
     r.estado = leituras.empty() ? ResultadoExportacao::Estado::Vazio : ResultadoExportacao::Estado::Gravado;
     return r;
 }
@@ -298,6 +344,11 @@ ExportacaoCsv::~ExportacaoCsv()
 
 void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
 {
+    inicia(pedido, exportaCsv);
+}
+
+void ExportacaoCsv::inicia(const PedidoExportacao &pedido, const Exportador &exportador)
+{
     if (emCurso())
         return;
     if (d->linha) {
@@ -306,8 +357,8 @@ void ExportacaoCsv::inicia(const PedidoExportacao &pedido)
     }
     d->cancelar = false;
     d->emCurso = true;
-    d->linha = QThread::create([this, pedido]() {
-        const ResultadoExportacao r = exportaCsv(
+    d->linha = QThread::create([this, pedido, exportador]() {
+        const ResultadoExportacao r = exportador(
             pedido,
             [this](int milesimos) {
                 QMetaObject::invokeMethod(

@@ -6,11 +6,14 @@
 
 #include "leituras/registros.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QSaveFile>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 struct PedidoExportacao
 {
@@ -40,6 +43,57 @@ QString textoExportacao(const ResultadoExportacao &resultado);
 ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::function<void(int)> &progresso = {},
                                const std::atomic_bool *cancelar = nullptr);
 
+// An export from some source, with exportaCsv's arguments (the server's has one of its own).
+using Exportador = std::function<ResultadoExportacao(
+    const PedidoExportacao &pedido, const std::function<void(int)> &progresso, const std::atomic_bool *cancelar)>;
+
+// The pieces of the file, for an export that reads another source and must write the same bytes.
+// A cell: a number of a non-conditional item as its shortest exact decimal with the comma, else
+// the text shown ("Sem Registro" left empty), quoted when it holds ";", a quote or a line end.
+void acrescentaCelulaCsv(QByteArray &linha, bool numerica, std::optional<double> numero, QByteArrayView textoUtf8);
+// A column's heading, "title (unit)" or the title alone, as a cell.
+void acrescentaTituloCsv(QByteArray &linha, const QString &titulo, const QString &unidade);
+// The start of the file: the BOM and the time column's heading.
+QByteArray inicioCsv();
+// A row's time cell: "AAAA-MM-DD HH:MM:SS" in local time.
+QByteArray dataHoraCsv(qint64 instante);
+
+// The file being written: rows gathered and written a megabyte at a time through QSaveFile.
+class ArquivoCsv
+{
+public:
+    ArquivoCsv(const QString &destino, const std::function<void(int)> &progresso, const std::atomic_bool *cancelar)
+        : m_arquivo(destino), m_progresso(progresso), m_cancelar(cancelar)
+    {
+    }
+    // Opens the file with the heading's line.
+    bool abre(const QByteArray &cabecalho);
+    // A row: its time cell, then each column's cell, then fimLinha (false: the write failed).
+    void inicioLinha(qint64 instante) { m_buffer += dataHoraCsv(instante); }
+    void celula(QByteArrayView bytes)
+    {
+        m_buffer += ';';
+        m_buffer += bytes;
+    }
+    bool fimLinha();
+    // Between batches: true when the export was cancelled (the file is dropped).
+    bool cancelado();
+    // feitas of total rows are written: the progress, when its share moved.
+    void avanca(qsizetype feitas, qsizetype total);
+    // Writes the rest and puts the file in place; false: nothing is left on disk.
+    bool conclui();
+    void cancela() { m_arquivo.cancelWriting(); }
+    // r (counts so far) as a failed write with the system's reason; the file is dropped.
+    ResultadoExportacao falha(ResultadoExportacao r);
+
+private:
+    QSaveFile m_arquivo;
+    QByteArray m_buffer;
+    std::function<void(int)> m_progresso;
+    const std::atomic_bool *m_cancelar = nullptr;
+    int m_ultimoProgresso = -1;
+};
+
 // The export on a thread of its own, for a window: progresso and terminada arrive on the
 // thread that started it.
 class ExportacaoCsv : public QObject
@@ -50,6 +104,8 @@ public:
     ~ExportacaoCsv() override; // cancels and waits
 
     void inicia(const PedidoExportacao &pedido);
+    // The same with another source's export.
+    void inicia(const PedidoExportacao &pedido, const Exportador &exportador);
     void cancela();
     bool emCurso() const;
 

@@ -2,6 +2,7 @@
 
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
+#include "leituras/fonteleituras.h"
 #include "leituras/tendencia.h"
 
 #include <QChart>
@@ -31,6 +32,7 @@ namespace {
 constexpr qint64 kHoraMs = 3600LL * 1000;
 constexpr int kPixelsPorColuna = 2; // a column keeps up to four points: two a pixel at most
 constexpr int kEsperaRedesenhoMs = 30;
+const QString kConsultando = QStringLiteral("Consultando o servidor...");
 
 const QColor kCores[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
                          QColor(0x94, 0x67, 0xbd), QColor(0xff, 0x7f, 0x0e), QColor(0x17, 0xbe, 0xcf)};
@@ -48,8 +50,17 @@ QString nomeEstacao(const ChaveEstacao &estacao)
 }
 } // namespace
 
+struct FrmGraficos::Respostas
+{
+    QList<ChaveEstacao> estacoes;
+    QList<ItemRegistrado> itens;
+    std::optional<UltimaLeitura> ultima;
+    QList<QList<PontoSerie>> series;
+    QString erro;
+};
+
 FrmGraficos::FrmGraficos(BancoLeituras &banco, QWidget *parent, Relogio relogio)
-    : QWidget(parent), m_banco(banco),
+    : QWidget(parent), m_local(new FonteLocal(banco, this)), m_fonte(m_local),
       m_relogio(relogio ? std::move(relogio) : Relogio([] { return QDateTime::currentMSecsSinceEpoch(); }))
 {
     setObjectName(QStringLiteral("FrmGraficos"));
@@ -63,7 +74,7 @@ FrmGraficos::FrmGraficos(BancoLeituras &banco, QWidget *parent, Relogio relogio)
     m_redesenho.setInterval(kEsperaRedesenhoMs);
     connect(&m_redesenho, &QTimer::timeout, this, &FrmGraficos::redesenha);
     montaControles();
-    connect(&m_banco, &BancoLeituras::leituraGravada, this, &FrmGraficos::leituraGravada);
+    connect(m_local, &FonteLeituras::leituraNova, this, &FrmGraficos::leituraNova);
     atualizaEstacoes();
 }
 
@@ -71,6 +82,15 @@ FrmGraficos::~FrmGraficos() = default;
 
 void FrmGraficos::montaControles()
 {
+    m_origem = new QComboBox;
+    m_origem->setObjectName(QStringLiteral("CmbOrigem"));
+    m_origem->addItems({QStringLiteral("Este computador"), QStringLiteral("Servidor")});
+    m_linhaOrigem = new QWidget;
+    auto *origem = new QHBoxLayout(m_linhaOrigem);
+    origem->setContentsMargins(0, 0, 0, 0);
+    origem->addWidget(new QLabel(QStringLiteral("Origem")));
+    origem->addWidget(m_origem, 1);
+    m_linhaOrigem->hide();
     m_estacao = new QComboBox;
     m_estacao->setObjectName(QStringLiteral("CmbEstacao"));
     m_itens = new QListWidget;
@@ -99,6 +119,7 @@ void FrmGraficos::montaControles()
     m_situacao->setWordWrap(true);
 
     auto *lado = new QVBoxLayout;
+    lado->addWidget(m_linhaOrigem);
     lado->addWidget(new QLabel(QStringLiteral("Estação")));
     lado->addWidget(m_estacao);
     lado->addWidget(new QLabel(QStringLiteral("Itens")));
@@ -134,6 +155,7 @@ void FrmGraficos::montaControles()
     principal->addWidget(painel);
     principal->addWidget(m_vista, 1);
 
+    connect(m_origem, &QComboBox::currentIndexChanged, this, &FrmGraficos::origemEscolhida);
     connect(m_estacao, &QComboBox::currentIndexChanged, this, &FrmGraficos::estacaoEscolhida);
     connect(m_itens, &QListWidget::itemChanged, this, &FrmGraficos::recarrega);
     // "activated": choosing the same period again shows all of it after a zoom.
@@ -154,19 +176,94 @@ void FrmGraficos::montaControles()
     });
 }
 
+void FrmGraficos::setFonteServidor(FonteLeituras *fonte)
+{
+    if (m_fonte == m_servidor)
+        m_fonte = m_local;
+    delete m_servidor;
+    m_servidor = fonte;
+    if (m_servidor) {
+        m_servidor->setParent(this);
+        connect(m_servidor, &FonteLeituras::leituraNova, this, &FrmGraficos::leituraNova);
+    }
+    m_linhaOrigem->setVisible(m_servidor != nullptr);
+    const QSignalBlocker bloqueio(m_origem);
+    m_origem->setCurrentIndex(int(Origem::Local));
+    atualizaEstacoes();
+}
+
+void FrmGraficos::setOrigem(Origem origem)
+{
+    m_origem->setCurrentIndex(origem == Origem::Servidor && m_servidor ? int(Origem::Servidor) : int(Origem::Local));
+}
+
+FrmGraficos::Origem FrmGraficos::origem() const
+{
+    return m_fonte == m_servidor && m_servidor ? Origem::Servidor : Origem::Local;
+}
+
+void FrmGraficos::origemEscolhida()
+{
+    FonteLeituras *fonte = m_origem->currentIndex() == int(Origem::Servidor) && m_servidor ? m_servidor : m_local;
+    if (fonte == m_fonte)
+        return;
+    m_fonte = fonte;
+    m_erroConsulta.clear();
+    m_situacao->clear(); // the other origin's message
+    // The same station key names the station in both: the choice stays when it is there too.
+    atualizaEstacoes();
+}
+
+void FrmGraficos::consulta(std::function<void(LeitorLeituras &, Respostas &)> trabalho,
+                           std::function<void(const Respostas &)> depois, bool atualiza)
+{
+    const quint64 pedido = atualiza ? ++m_pedido : m_pedido;
+    ++m_pendentes;
+    if (m_fonte->remota())
+        m_situacao->setText(kConsultando);
+    auto respostas = std::make_shared<Respostas>();
+    m_fonte->executa(
+        [respostas, trabalho = std::move(trabalho)](LeitorLeituras &leitor) { trabalho(leitor, *respostas); }, this,
+        [this, pedido, respostas, depois = std::move(depois)] {
+            --m_pendentes;
+            // An answer to a question since replaced (another origin, station or range) says nothing.
+            const bool atual = pedido == m_pedido;
+            if (atual) {
+                m_erroConsulta = respostas->erro.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("Não foi possível consultar o servidor: %1").arg(respostas->erro);
+                depois(*respostas);
+            }
+            if (atual && !m_erroConsulta.isEmpty())
+                m_situacao->setText(m_erroConsulta);
+            else if (m_pendentes == 0 && m_situacao->text() == kConsultando)
+                m_situacao->clear();
+            if (m_pendentes == 0)
+                Q_EMIT consultaTerminada();
+        });
+}
+
 void FrmGraficos::atualizaEstacoes()
 {
-    const std::optional<ChaveEstacao> atual =
-        m_estacao->currentIndex() >= 0 ? std::optional(m_estacoes.value(m_estacao->currentIndex())) : std::nullopt;
-    m_estacoes = m_banco.estacoes();
-    {
-        const QSignalBlocker bloqueio(m_estacao);
-        m_estacao->clear();
-        for (const ChaveEstacao &e : std::as_const(m_estacoes))
-            m_estacao->addItem(nomeEstacao(e));
-        m_estacao->setCurrentIndex(atual ? std::max<int>(0, int(m_estacoes.indexOf(*atual))) : 0);
-    }
-    estacaoEscolhida();
+    consulta(
+        [](LeitorLeituras &leitor, Respostas &r) {
+            r.estacoes = leitor.estacoes();
+            r.erro = leitor.erro();
+        },
+        [this](const Respostas &r) {
+            const std::optional<ChaveEstacao> atual = m_estacao->currentIndex() >= 0
+                                                          ? std::optional(m_estacoes.value(m_estacao->currentIndex()))
+                                                          : std::nullopt;
+            m_estacoes = r.estacoes;
+            {
+                const QSignalBlocker bloqueio(m_estacao);
+                m_estacao->clear();
+                for (const ChaveEstacao &e : std::as_const(m_estacoes))
+                    m_estacao->addItem(nomeEstacao(e));
+                m_estacao->setCurrentIndex(atual ? std::max<int>(0, int(m_estacoes.indexOf(*atual))) : 0);
+            }
+            estacaoEscolhida();
+        });
 }
 
 void FrmGraficos::selecionaEstacao(const ChaveEstacao &estacao)
@@ -218,33 +315,48 @@ void FrmGraficos::setIntervalo(const QDateTime &de, const QDateTime &ate)
 
 void FrmGraficos::estacaoEscolhida()
 {
-    const QSignalBlocker bloqueio(m_itens);
-    m_itens->clear();
-    m_itensEstacao.clear();
-    m_idEstacao.reset();
-    const int indice = m_estacao->currentIndex();
-    if (indice >= 0 && indice < m_estacoes.size()) {
-        const ChaveEstacao &estacao = m_estacoes[indice];
-        m_idEstacao = m_banco.idEstacao(estacao);
-        // A literal item is offered when its last value read as a number.
-        QList<qint64> literaisNumericos;
-        if (const std::optional<UltimaLeitura> ultima = m_banco.ultimaLeitura(estacao)) {
-            for (const ValorLido &v : ultima->valores) {
-                if (v.numero)
-                    literaisNumericos << v.item;
-            }
-        }
-        for (const ItemRegistrado &item : m_banco.itens(estacao)) {
-            if (item.forma != 1 && item.forma != 2 && !(item.forma == 0 && literaisNumericos.contains(item.id)))
-                continue;
-            m_itensEstacao << item;
-            auto *linha = new QListWidgetItem(nomeItem(item), m_itens);
-            linha->setData(Qt::UserRole, item.id);
-            linha->setFlags(linha->flags() | Qt::ItemIsUserCheckable);
-            linha->setCheckState(m_itensEstacao.size() == 1 ? Qt::Checked : Qt::Unchecked);
-        }
+    {
+        const QSignalBlocker bloqueio(m_itens);
+        m_itens->clear();
     }
-    recarrega();
+    m_itensEstacao.clear();
+    m_estacaoAtual.reset();
+    const int indice = m_estacao->currentIndex();
+    if (indice < 0 || indice >= m_estacoes.size()) {
+        recarrega();
+        return;
+    }
+    const ChaveEstacao estacao = m_estacoes[indice];
+    m_estacaoAtual = estacao;
+    consulta(
+        [estacao](LeitorLeituras &leitor, Respostas &r) {
+            r.itens = leitor.itens(estacao);
+            r.ultima = leitor.ultimaLeitura(estacao);
+            r.erro = leitor.erro();
+        },
+        [this](const Respostas &r) {
+            // A literal item is offered when its last value read as a number.
+            QList<qint64> literaisNumericos;
+            if (r.ultima) {
+                for (const ValorLido &v : r.ultima->valores) {
+                    if (v.numero)
+                        literaisNumericos << v.item;
+                }
+            }
+            {
+                const QSignalBlocker bloqueio(m_itens);
+                for (const ItemRegistrado &item : r.itens) {
+                    if (item.forma != 1 && item.forma != 2 && !(item.forma == 0 && literaisNumericos.contains(item.id)))
+                        continue;
+                    m_itensEstacao << item;
+                    auto *linha = new QListWidgetItem(nomeItem(item), m_itens);
+                    linha->setData(Qt::UserRole, item.id);
+                    linha->setFlags(linha->flags() | Qt::ItemIsUserCheckable);
+                    linha->setCheckState(m_itensEstacao.size() == 1 ? Qt::Checked : Qt::Unchecked);
+                }
+            }
+            recarrega();
+        });
 }
 
 QList<qint64> FrmGraficos::itensMarcados() const
@@ -284,27 +396,40 @@ void FrmGraficos::recarrega()
 {
     calculaIntervalo();
     m_zoom.reset();
-    m_curvas.clear();
     const QList<qint64> ids = itensMarcados();
-    const QList<QList<PontoSerie>> series =
-        ids.isEmpty() ? QList<QList<PontoSerie>>{} : m_banco.series(ids, m_de, m_ate);
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const auto item = std::find_if(m_itensEstacao.cbegin(), m_itensEstacao.cend(),
-                                       [&](const ItemRegistrado &it) { return it.id == ids[i]; });
-        Curva curva{item == m_itensEstacao.cend() ? ItemRegistrado{} : *item, series.value(i), 0};
-        curva.lacuna = lacunaPara(curva.pontos);
-        m_curvas << curva;
+    if (ids.isEmpty() || !m_estacaoAtual) {
+        ++m_pedido; // an answer still on its way is for another choice
+        m_curvas.clear();
+        redesenha();
+        return;
     }
-    redesenha();
+    consulta(
+        [estacao = *m_estacaoAtual, ids, de = m_de, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
+            r.series = leitor.series(estacao, ids, de, ate);
+            r.erro = leitor.erro();
+        },
+        [this, ids](const Respostas &r) {
+            m_curvas.clear();
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                const auto item = std::find_if(m_itensEstacao.cbegin(), m_itensEstacao.cend(),
+                                               [&](const ItemRegistrado &it) { return it.id == ids[i]; });
+                Curva curva{item == m_itensEstacao.cend() ? ItemRegistrado{} : *item, r.series.value(i), 0};
+                curva.lacuna = lacunaPara(curva.pontos);
+                m_curvas << curva;
+            }
+            redesenha();
+        });
 }
 
-void FrmGraficos::leituraGravada(qint64, qint64 estacao, qint64 instante)
+void FrmGraficos::leituraNova(const ChaveEstacao &estacao, qint64 instante)
 {
-    if (!m_idEstacao) {
+    if (sender() != m_fonte)
+        return;
+    if (!m_estacaoAtual) {
         atualizaEstacoes();
         return;
     }
-    if (estacao != *m_idEstacao || m_curvas.isEmpty())
+    if (estacao != *m_estacaoAtual || m_curvas.isEmpty())
         return;
     const bool movel = m_periodo->currentIndex() != int(Periodo::Intervalo);
     if (movel) {
@@ -321,17 +446,25 @@ void FrmGraficos::leituraGravada(qint64, qint64 estacao, qint64 instante)
         if (!c.pontos.isEmpty())
             desde = std::max(desde, c.pontos.last().instante + 1);
     }
-    const QList<QList<PontoSerie>> novos = m_banco.series(ids, desde, m_ate);
-    for (qsizetype i = 0; i < m_curvas.size(); ++i) {
-        QList<PontoSerie> &pontos = m_curvas[i].pontos;
-        pontos.append(novos.value(i));
-        const auto velhos =
-            std::find_if(pontos.cbegin(), pontos.cend(), [this](const PontoSerie &p) { return p.instante >= m_de; });
-        pontos.erase(pontos.cbegin(), velhos);
-        if (m_curvas[i].lacuna == 0)
-            m_curvas[i].lacuna = lacunaPara(pontos);
-    }
-    m_redesenho.start();
+    // Not a new question: a choice made meanwhile makes these points stale.
+    consulta(
+        [estacao, ids, desde, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
+            r.series = leitor.series(estacao, ids, desde, ate);
+            r.erro = leitor.erro();
+        },
+        [this](const Respostas &r) {
+            for (qsizetype i = 0; i < m_curvas.size(); ++i) {
+                QList<PontoSerie> &pontos = m_curvas[i].pontos;
+                pontos.append(r.series.value(i));
+                const auto velhos = std::find_if(pontos.cbegin(), pontos.cend(),
+                                                 [this](const PontoSerie &p) { return p.instante >= m_de; });
+                pontos.erase(pontos.cbegin(), velhos);
+                if (m_curvas[i].lacuna == 0)
+                    m_curvas[i].lacuna = lacunaPara(pontos);
+            }
+            m_redesenho.start();
+        },
+        false);
 }
 
 void FrmGraficos::aoMudarEixo()
@@ -423,9 +556,12 @@ void FrmGraficos::redesenha()
     m_eixoX->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(ate));
     m_desenhando = false;
     posicionaRotulos();
-    if (m_curvas.isEmpty())
-        m_situacao->setText(m_idEstacao ? QStringLiteral("Marque os itens a mostrar.")
-                                        : QStringLiteral("Nenhuma leitura registrada."));
+    // A failed query's reason stays until an answer comes, through every drawing meanwhile.
+    if (!m_erroConsulta.isEmpty())
+        m_situacao->setText(m_erroConsulta);
+    else if (m_curvas.isEmpty())
+        m_situacao->setText(m_estacaoAtual ? QStringLiteral("Marque os itens a mostrar.")
+                                           : QStringLiteral("Nenhuma leitura registrada."));
     else if (m_situacao->text().startsWith(QLatin1String("Marque")) ||
              m_situacao->text().startsWith(QLatin1String("Nenhuma")))
         m_situacao->clear();
@@ -490,14 +626,13 @@ void FrmGraficos::exporta()
     if (destino.isEmpty())
         return;
     PedidoExportacao pedido;
-    pedido.banco = m_banco.caminho();
     pedido.estacao = m_estacoes[indice];
     pedido.de = m_zoom ? m_zoom->first : m_de;
     pedido.ate = m_zoom ? m_zoom->second : m_ate;
     pedido.destino = destino;
     m_exportar->setEnabled(false);
     m_situacao->setText(QStringLiteral("Exportando leituras..."));
-    m_exportacao->inicia(pedido);
+    m_exportacao->inicia(pedido, m_fonte->exportador());
 }
 
 void FrmGraficos::mostraResultado(const ResultadoExportacao &resultado)

@@ -4,7 +4,10 @@
 // dashed lines with their texts, gaps left open. The data stays whole in memory; what is drawn is
 // thinned to the plot's pixel columns (decimaSerie) and drawn again on resize and zoom. New
 // readings are added as the database stores them. "Exportar Leituras..." writes the range as CSV
-// (exportaCsv) and "Salvar Imagem..." the chart as PNG. Thin window over leituras/tendencia.h.
+// (exportaCsv) and "Salvar Imagem..." the chart as PNG. With a readings server configured,
+// "Origem" chooses whether all of it comes from this computer or from the server; either way the
+// window reads through a FonteLeituras and never waits on it. Thin window over
+// leituras/tendencia.h and leituras/fonteleituras.h.
 
 #include "leituras/registros.h"
 
@@ -18,6 +21,8 @@
 
 class BancoLeituras;
 class ExportacaoCsv;
+class FonteLeituras;
+class LeitorLeituras;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -41,11 +46,16 @@ public:
     using EscolheArquivo = std::function<QString(QWidget *pai, const QString &proposto, const QString &filtro)>;
 
     enum class Periodo { UltimaHora, UltimoDia, UltimaSemana, Intervalo };
+    enum class Origem { Local, Servidor };
 
     explicit FrmGraficos(BancoLeituras &banco, QWidget *parent = nullptr, Relogio relogio = {});
     ~FrmGraficos() override;
 
     void setEscolheArquivo(EscolheArquivo escolhe) { m_escolhe = std::move(escolhe); }
+    // The readings server as a second origin (the window takes it): "Origem" shows.
+    void setFonteServidor(FonteLeituras *fonte);
+    void setOrigem(Origem origem);
+    Origem origem() const;
 
     // For the main window and tests: choose without the controls' signals going through a user.
     void selecionaEstacao(const ChaveEstacao &estacao);
@@ -66,6 +76,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void redesenhado();                // the chart shows the data again
     void exportacaoTerminada(bool ok); // after "Exportar Leituras..."
+    void consultaTerminada();          // every query asked so far has its answer
     void imagemGravada(bool ok, const QString &detalhe);
 
 private:
@@ -84,17 +95,30 @@ private:
     void redesenha();
     void desenhaLimites(const Curva &curva, const QColor &cor, qint64 de, qint64 ate);
     void posicionaRotulos();
-    void leituraGravada(qint64 leitura, qint64 estacao, qint64 instante);
+    void leituraNova(const ChaveEstacao &estacao, qint64 instante);
+    // Asks the current origin; depois runs on this thread with the answers, unless a newer
+    // question made them stale (pedido).
+    struct Respostas;
+    void consulta(std::function<void(LeitorLeituras &, Respostas &)> trabalho,
+                  std::function<void(const Respostas &)> depois, bool atualiza = true);
+    void origemEscolhida();
     void aoMudarEixo();
     void mostraResultado(const ResultadoExportacao &resultado);
     QList<qint64> itensMarcados() const;
     QString nomeProposto(const QString &extensao) const;
 
-    BancoLeituras &m_banco;
+    FonteLeituras *m_local = nullptr;
+    FonteLeituras *m_servidor = nullptr;
+    FonteLeituras *m_fonte = nullptr; // one of the two
+    quint64 m_pedido = 0;             // the last question whose answers count
+    int m_pendentes = 0;
+    QString m_erroConsulta; // the reason the last answer came short
     Relogio m_relogio;
     EscolheArquivo m_escolhe;
     ExportacaoCsv *m_exportacao = nullptr;
 
+    QWidget *m_linhaOrigem = nullptr;
+    QComboBox *m_origem = nullptr;
     QComboBox *m_estacao = nullptr;
     QListWidget *m_itens = nullptr;
     QComboBox *m_periodo = nullptr;
@@ -109,7 +133,7 @@ private:
     QValueAxis *m_eixoY = nullptr;
 
     QList<ChaveEstacao> m_estacoes;
-    std::optional<qint64> m_idEstacao;
+    std::optional<ChaveEstacao> m_estacaoAtual;
     QList<ItemRegistrado> m_itensEstacao;
     QList<Curva> m_curvas;
     struct Rotulo

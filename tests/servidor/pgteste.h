@@ -6,6 +6,7 @@
 #include "leituras/esquema.h"
 #include "leituras/registros.h"
 #include "servidor/configservidor.h"
+#include "servidor/encaminhador.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,19 @@ inline bool servidorPg(const char *acao)
     else
         p.start(args.takeFirst(), args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Forwards what the folder's local database (banco, or the folder's usual one) holds until the
+// server is up to date.
+inline bool encaminha(const QString &pasta, const ConfigServidor &config, const QString &banco = {})
+{
+    const QString preferencias = pasta + QStringLiteral("/QLM-preferencias.ini");
+    gravaConfigServidor(preferencias, config);
+    ServidorLeituras servidor(pasta, preferencias);
+    if (!banco.isEmpty())
+        servidor.setBancoLocal(banco);
+    servidor.aplica();
+    return QTest::qWaitFor([&] { return servidor.estadoAtual() == QStringLiteral("Servidor: em dia"); }, 30000);
 }
 
 // A local readings database in a temporary program folder, written the way the program's

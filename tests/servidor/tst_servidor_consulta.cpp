@@ -31,16 +31,6 @@ private:
 namespace {
 const ChaveEstacao kPoco{QStringLiteral("C:\\Dados\\POCO3.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
 constexpr qint64 kInicio = 1796083200000; // 2026-12-01 00:00 UTC
-
-// Forwards what the folder's local database holds until the server is up to date.
-bool encaminha(const QString &pasta, const ConfigServidor &config)
-{
-    const QString preferencias = pasta + QStringLiteral("/QLM-preferencias.ini");
-    gravaConfigServidor(preferencias, config);
-    ServidorLeituras servidor(pasta, preferencias);
-    servidor.aplica();
-    return QTest::qWaitFor([&] { return servidor.estadoAtual() == QStringLiteral("Servidor: em dia"); }, 30000);
-}
 } // namespace
 
 void TstServidorConsulta::initTestCase()
