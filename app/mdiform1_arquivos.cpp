@@ -70,7 +70,7 @@ bool MDIForm1::carrega()
         return false;
     m_leituras->abreBanco();
     setBancoLeituras(&m_leituras->banco()); // the round stores into the same database
-    ligaServidor(m_leituras->banco());       // and the server, when one is used, gets it all
+    ligaServidor(m_leituras->banco());      // and the server, when one is used, gets it all
     if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
         m_iniNaoGravar = true;
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
