@@ -25,7 +25,8 @@
 #include <QVBoxLayout>
 
 MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
-    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_sessao(line, clock), m_erros(this)
+    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_sessao(line, clock), m_erros(this),
+      m_protecao(m_pasta)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));

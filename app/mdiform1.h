@@ -14,6 +14,7 @@
 // (the custom page's "Configura").
 
 #include "app/caixamensagem.h"
+#include "app/protecaoarquivos.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/frmterminal.h"
 #include "sessao/sessaoestacao.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 
 #include <array>
-#include <memory>
 
 class ActivityIndicator;
 class AjudaFlutuante;
@@ -36,7 +36,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QLockFile;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -136,10 +135,8 @@ private:
     void criaStatusBar();
     void toolbar1Click(int posicao);
     // mdiform1_arquivos.cpp
-    bool travaPasta();
     bool recusaSeOcupada(); // the station file stays while an exchange holds the line
     bool carregaArquivo(const QString &arquivo, qint16 tabela);
-    bool arquivoGravavel() const;
     void gravaIni();
     // mdiform1_estacao.cpp
     void ligaCaixas();
@@ -164,12 +161,8 @@ private:
     CaixaMensagem m_erros;
     Vista m_telaInicial = Vista::Terminal;
     bool m_terminalAberto = false;
-    bool m_carregando = false; // AplicaEstacao fills the boxes
-    // A file that exists but could not be loaded whole is not ours to write: the station file's
-    // clean path (until the user names it in the save dialog), and "QLM.INI" for the session.
-    QString m_naoGravar;
-    bool m_iniNaoGravar = false;
-    std::unique_ptr<QLockFile> m_trava; // the program's folder, held for the whole run
+    bool m_carregando = false;   // AplicaEstacao fills the boxes
+    ProtecaoArquivos m_protecao; // the folder lock and the files not ours to write
 
     QMdiArea *m_mdi = nullptr;
     QFrame *m_panelGeral = nullptr;
