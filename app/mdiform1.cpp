@@ -90,7 +90,11 @@ QAction *MDIForm1::botaoToolbar1(int posicao) const
 
 QAction *MDIForm1::botaoToolbar2(const QString &chave) const
 {
-    return m_botoes2.value(chave);
+    for (QAction *a : m_botoes2) {
+        if (a && a->objectName() == chave)
+            return a;
+    }
+    return nullptr;
 }
 
 QAction *MDIForm1::menu(const QString &nome) const

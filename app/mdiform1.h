@@ -48,6 +48,9 @@ enum class Vista { Terminal = 0, TelaPersonalizada = 1 };
 // The panel a connection mode shows (CfgSerial's position 7).
 enum class ModoConexao { Local = 0, Modem = 1 };
 
+// Toolbar2's buttons, in their order on the bar.
+enum class BotaoBarra2 { Disca, DesligaFone, Terminal, TelaPersonalizada };
+
 // What the file dialog asks for.
 enum class DialogoModo { Abrir, Salvar };
 
@@ -130,10 +133,10 @@ protected:
 
 private:
     // mdiform1_barras.cpp
+    QAction *botao2(BotaoBarra2 botao) const { return m_botoes2[static_cast<std::size_t>(botao)]; }
     void criaMenus();
     void criaPanelGeral();
     void criaStatusBar();
-    void toolbar1Click(int posicao);
     // mdiform1_arquivos.cpp
     bool recusaSeOcupada(); // the station file stays while an exchange holds the line
     bool carregaArquivo(const QString &arquivo, qint16 tabela);
@@ -169,7 +172,7 @@ private:
     QToolBar *m_toolbar1 = nullptr;
     QToolBar *m_toolbar2 = nullptr;
     std::array<QAction *, 6> m_botoes1{};
-    QHash<QString, QAction *> m_botoes2;
+    std::array<QAction *, 4> m_botoes2{}; // by BotaoBarra2
     QHash<QString, QAction *> m_menus;
     QComboBox *m_cmbEstacao = nullptr;
     QFrame *m_panelIdent = nullptr;

@@ -98,8 +98,8 @@ void MDIForm1::AbreTerminal()
 {
     m_telaInicial = Vista::Terminal;
     m_terminalAberto = true;
-    m_botoes2.value(QStringLiteral("Terminal"))->setVisible(false);
-    m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(true);
+    botao2(BotaoBarra2::Terminal)->setVisible(false);
+    botao2(BotaoBarra2::TelaPersonalizada)->setVisible(true);
     fechaPagina();
     FrmTerminal *t = criaTerminal();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(t->parentWidget()); sub && sub->isHidden()) {
@@ -115,8 +115,8 @@ void MDIForm1::AbreTelaPersonalizada()
 {
     m_telaInicial = Vista::TelaPersonalizada;
     m_terminalAberto = false;
-    m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(false);
-    m_botoes2.value(QStringLiteral("Terminal"))->setVisible(true);
+    botao2(BotaoBarra2::TelaPersonalizada)->setVisible(false);
+    botao2(BotaoBarra2::Terminal)->setVisible(true);
     m_ani->hide();
     m_console->hide();
     fechaTerminal();
@@ -134,8 +134,8 @@ void MDIForm1::AplicaModo()
     MostraModo(ModoConexao(CfgSerial::modo(m_sessao.cfgSerial())));
     const bool modem = m_sessao.modoModem();
     m_panelDisca->setVisible(modem);
-    m_botoes2.value(QStringLiteral("Disca"))->setEnabled(modem);
-    m_botoes2.value(QStringLiteral("Desliga Fone"))->setEnabled(modem);
+    botao2(BotaoBarra2::Disca)->setEnabled(modem);
+    botao2(BotaoBarra2::DesligaFone)->setEnabled(modem);
     m_menus.value(QStringLiteral("MnuDiscar"))->setEnabled(modem);
     m_menus.value(QStringLiteral("MnuDesligaModem"))->setEnabled(modem);
 }
