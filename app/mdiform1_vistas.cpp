@@ -23,7 +23,7 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_sessao.arquivoAtual());
+    auto *t = new FrmTerminal(m_sessao.arquivoAtual(), m_sessao.relogio());
     SerialLink &link = m_sessao.link();
     connect(t, &FrmTerminal::teclaDigitada, this, [&link](const QByteArray &bytes) {
         // A port that is not open refuses the key; the terminal keeps working.
