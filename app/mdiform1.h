@@ -164,7 +164,6 @@ private:
     CaixaMensagem m_erros;
     Vista m_telaInicial = Vista::Terminal;
     bool m_terminalAberto = false;
-    bool m_carregando = false;   // AplicaEstacao fills the boxes
     ProtecaoArquivos m_protecao; // the folder lock and the files not ours to write
 
     QMdiArea *m_mdi = nullptr;
