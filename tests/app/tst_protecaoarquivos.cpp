@@ -1,10 +1,11 @@
 // The program folder's guard without windows: the folder lock and the files not ours to write.
 
 #include "app/protecaoarquivos.h"
+#include "travamorta.h"
+#include "verifica.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,26 +60,7 @@ void TstProtecaoArquivos::pastaSemEscrita()
 void TstProtecaoArquivos::travaDeProgramaQueMorreu()
 {
     QTemporaryDir pasta;
-    const QString trava = QDir(pasta.path()).filePath(QStringLiteral("QLM.lock"));
-    QByteArray conteudo;
-    {
-        ProtecaoArquivos outro(pasta.path());
-        QCOMPARE(outro.trava(), ProtecaoArquivos::Trava::Obtida);
-        QFile f(trava);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        conteudo = f.readAll();
-    }
-    // The lock a killed program leaves: its content, naming a process that is gone.
-    QProcess morto;
-    morto.start(QStringLiteral("true"), {});
-    QVERIFY(morto.waitForStarted());
-    const qint64 pid = morto.processId();
-    QVERIFY(morto.waitForFinished());
-    QFile f(trava);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::number(pid) + conteudo.mid(conteudo.indexOf('\n')));
-    f.close();
-
+    QLM_VERIFICA(escreveTravaMorta(QDir(pasta.path()).filePath(QStringLiteral("QLM.lock"))));
     ProtecaoArquivos protecao(pasta.path());
     QCOMPARE(protecao.trava(), ProtecaoArquivos::Trava::Obtida);
 }
