@@ -335,7 +335,7 @@ void TstArquivosNaoCarregados::configuracaoDaTelaPedeNome()
     QVERIFY(abertoAposCancelar);
     QCOMPARE(aposCancelar, antes);
     QVERIFY(respostas.janelas.contains(QStringLiteral("CommonDialog1 save")));
-    QCOMPARE(w.estado().ArquivoAtual, novo);
+    QCOMPARE(w.sessao().arquivoAtual(), novo);
     QVERIFY(m_pasta->le(QStringLiteral("novo.dat")).contains("\x04#2#\r\n\"Vaz\xe3o\",0,1,\"\"\r\n\x05\r\n"));
     QCOMPARE(m_pasta->le(QStringLiteral("QLM.INI")), qlmIniPara(novo));
     QCOMPARE(pagina->windowTitle(), QStringLiteral("novo"));
