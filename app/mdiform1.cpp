@@ -26,7 +26,8 @@
 #include <QVBoxLayout>
 
 MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
-    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_sessao(line, clock), m_erros(this)
+    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_sessao(line, clock), m_erros(this),
+      m_protecao(m_pasta)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));
@@ -91,7 +92,11 @@ QAction *MDIForm1::botaoToolbar1(int posicao) const
 
 QAction *MDIForm1::botaoToolbar2(const QString &chave) const
 {
-    return m_botoes2.value(chave);
+    for (QAction *a : m_botoes2) {
+        if (a && a->objectName() == chave)
+            return a;
+    }
+    return nullptr;
 }
 
 QAction *MDIForm1::menu(const QString &nome) const

@@ -14,6 +14,7 @@
 // (the custom page's "Configura"), mdiform1_servidor.cpp (the readings server).
 
 #include "app/caixamensagem.h"
+#include "app/protecaoarquivos.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/frmterminal.h"
 #include "sessao/sessaoestacao.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 
 #include <array>
-#include <memory>
 
 class ActivityIndicator;
 class AjudaFlutuante;
@@ -38,7 +38,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QLockFile;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -53,6 +52,9 @@ enum class Vista { Terminal = 0, TelaPersonalizada = 1 };
 
 // The panel a connection mode shows (CfgSerial's position 7).
 enum class ModoConexao { Local = 0, Modem = 1 };
+
+// Toolbar2's buttons, in their order on the bar.
+enum class BotaoBarra2 { Disca, DesligaFone, Terminal, TelaPersonalizada };
 
 // What the file dialog asks for.
 enum class DialogoModo { Abrir, Salvar };
@@ -151,15 +153,13 @@ protected:
 
 private:
     // mdiform1_barras.cpp
+    QAction *botao2(BotaoBarra2 botao) const { return m_botoes2[static_cast<std::size_t>(botao)]; }
     void criaMenus();
     void criaPanelGeral();
     void criaStatusBar();
-    void toolbar1Click(int posicao);
     // mdiform1_arquivos.cpp
-    bool travaPasta();
     bool recusaSeOcupada(); // the station file stays while an exchange holds the line
     bool carregaArquivo(const QString &arquivo, qint16 tabela);
-    bool arquivoGravavel() const;
     void gravaIni();
     // mdiform1_estacao.cpp
     void ligaCaixas();
@@ -194,19 +194,14 @@ private:
     CaixaMensagem m_erros;
     Vista m_telaInicial = Vista::Terminal;
     bool m_terminalAberto = false;
-    bool m_carregando = false; // AplicaEstacao fills the boxes
-    // A file that exists but could not be loaded whole is not ours to write: the station file's
-    // clean path (until the user names it in the save dialog), and "QLM.INI" for the session.
-    QString m_naoGravar;
-    bool m_iniNaoGravar = false;
-    std::unique_ptr<QLockFile> m_trava; // the program's folder, held for the whole run
+    ProtecaoArquivos m_protecao; // the folder lock and the files not ours to write
 
     QMdiArea *m_mdi = nullptr;
     QFrame *m_panelGeral = nullptr;
     QToolBar *m_toolbar1 = nullptr;
     QToolBar *m_toolbar2 = nullptr;
     std::array<QAction *, 6> m_botoes1{};
-    QHash<QString, QAction *> m_botoes2;
+    std::array<QAction *, 4> m_botoes2{}; // by BotaoBarra2
     QHash<QString, QAction *> m_menus;
     QComboBox *m_cmbEstacao = nullptr;
     QFrame *m_panelIdent = nullptr;

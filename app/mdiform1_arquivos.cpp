@@ -12,33 +12,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace {
 const QString kQlmIni = QStringLiteral("QLM.INI");
-const QString kTrava = QStringLiteral("QLM.lock");
 const QString kPastaEmUso = QStringLiteral("A pasta do programa está em uso por outro QLM.\r\n"
                                            "Este programa será encerrado sem gravar nada.");
 } // namespace
-
-bool MDIForm1::travaPasta()
-{
-    if (m_trava)
-        return true;
-    auto trava = std::make_unique<QLockFile>(caminho(kTrava));
-    // Only a lock whose program is gone is stale, however long the other program has run.
-    trava->setStaleLockTime(0);
-    if (trava->tryLock(0)) {
-        m_trava = std::move(trava);
-        return true;
-    }
-    // A folder we cannot write in gives no lock to share: go on as before.
-    if (trava->error() != QLockFile::LockFailedError)
-        return true;
-    // The general box, as for any error without a number of its own.
-    m_erros.mostraCaixa(CaixaErro{FamiliaErro::Outro, caixaErro(-1).titulo, kPastaEmUso});
-    return false;
-}
 
 bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
 {
@@ -52,27 +31,25 @@ bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
     return false;
 }
 
-bool MDIForm1::arquivoGravavel() const
-{
-    return m_naoGravar.isEmpty() || QDir::cleanPath(caminho(m_sessao.arquivoAtual())) != m_naoGravar;
-}
-
 void MDIForm1::gravaIni()
 {
-    if (!m_iniNaoGravar)
+    if (m_protecao.iniGravavel())
         m_sessao.setNumErro(m_store.SalvaLista(caminho(kQlmIni), Tabela::Configuracao));
 }
 
 bool MDIForm1::carrega()
 {
     QDir::setCurrent(m_pasta);
-    if (!travaPasta())
+    if (m_protecao.trava() == ProtecaoArquivos::Trava::EmUso) {
+        // The general box, as for any error without a number of its own.
+        m_erros.mostraCaixa(CaixaErro{FamiliaErro::Outro, caixaErro(-1).titulo, kPastaEmUso});
         return false;
+    }
     m_leituras->abreBanco();
     setBancoLeituras(&m_leituras->banco()); // the round stores into the same database
     ligaServidor(m_leituras->banco());      // and the server, when one is used, gets it all
     if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
-        m_iniNaoGravar = true;
+        m_protecao.iniNaoCarregado();
         avisa(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
     }
     Q_EMIT configuracaoCarregada();
@@ -82,7 +59,7 @@ bool MDIForm1::carrega()
     const bool semNome = ehSentinela(arquivo) || arquivo.isEmpty();
     m_sessao.setNumErro(0);
     if (!semNome && !carregaArquivo(caminho(arquivo), Tabela::Estacao)) {
-        m_naoGravar = QDir::cleanPath(caminho(arquivo));
+        m_protecao.naoCarregado(arquivo);
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(arquivo)));
     }
 
@@ -119,7 +96,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         return;
     }
     GuardaEstacao();
-    if (!m_sessao.arquivoAtual().isEmpty() && arquivoGravavel())
+    if (!m_sessao.arquivoAtual().isEmpty() && m_protecao.gravavel(m_sessao.arquivoAtual()))
         m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
     encerraServidor();
     event->accept();
@@ -167,7 +144,7 @@ void MDIForm1::abreArquivo(const QString &escolhido)
     if (carregaArquivo(escolhido, Tabela::Estacao)) {
         Q_EMIT arquivoEscolhido(escolhido);
     } else {
-        m_naoGravar = QDir::cleanPath(escolhido);
+        m_protecao.naoCarregado(escolhido);
         avisa(QStringLiteral("%1 não carregado: Salvar pede um novo nome").arg(NomeBase(escolhido)));
     }
     m_sessao.registraFalha(
@@ -179,7 +156,7 @@ void MDIForm1::abreArquivo(const QString &escolhido)
 
 void MDIForm1::Salvar()
 {
-    if (!arquivoGravavel()) {
+    if (!m_protecao.gravavel(m_sessao.arquivoAtual())) {
         SalvarComo(); // never over the file that could not be loaded
         return;
     }
@@ -192,9 +169,7 @@ void MDIForm1::SalvarComo()
     const QString escolhido = DialogoArquivo(m_sessao.arquivoAtual(), DialogoModo::Salvar);
     if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(m_sessao.arquivoAtual())))
         return;
-    // Named in the save dialog, which asked before replacing it, a file is the user's to write.
-    if (QDir::cleanPath(escolhido) == m_naoGravar)
-        m_naoGravar.clear();
+    m_protecao.escolhidoParaGravar(escolhido);
     m_sessao.setArquivo(escolhido);
     Salvar();
     if (m_sessao.numErro() == 0)

@@ -167,15 +167,19 @@ void MDIForm1::criaPanelGeral()
     m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar1->setIconSize(QSize(24, 24));
     m_toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_botoes1[0] = botao(m_toolbar1, Icone::Configuracoes, QStringLiteral("Configurações"));
-    m_botoes1[1] = botao(m_toolbar1, Icone::Abrir, QStringLiteral("Abrir"));
-    m_botoes1[2] = botao(m_toolbar1, Icone::Imprimir, QStringLiteral("Imprimir"));
-    m_botoes1[2]->setVisible(false);
-    m_botoes1[3] = botao(m_toolbar1, Icone::Gravar, QStringLiteral("Gravar"));
-    m_botoes1[4] = m_toolbar1->addSeparator();
-    m_botoes1[5] = botao(m_toolbar1, Icone::Relatorio, QStringLiteral("Relatório"));
-    for (int i = 0; i < 6; ++i)
-        connect(m_botoes1[i], &QAction::triggered, this, [this, i] { toolbar1Click(i + 1); });
+    QAction *configuracoes = botao(m_toolbar1, Icone::Configuracoes, QStringLiteral("Configurações"));
+    QAction *abrir = botao(m_toolbar1, Icone::Abrir, QStringLiteral("Abrir"));
+    QAction *imprimir = botao(m_toolbar1, Icone::Imprimir, QStringLiteral("Imprimir"));
+    imprimir->setVisible(false);
+    QAction *gravar = botao(m_toolbar1, Icone::Gravar, QStringLiteral("Gravar"));
+    QAction *separador = m_toolbar1->addSeparator();
+    QAction *relatorio = botao(m_toolbar1, Icone::Relatorio, QStringLiteral("Relatório"));
+    m_botoes1 = {configuracoes, abrir, imprimir, gravar, separador, relatorio}; // by place on the bar
+    // The hidden "Imprimir" and the separator start nothing.
+    connect(configuracoes, &QAction::triggered, this, &MDIForm1::ConfiguraSerial);
+    connect(abrir, &QAction::triggered, this, &MDIForm1::Abrir);
+    connect(gravar, &QAction::triggered, this, &MDIForm1::Salvar);
+    connect(relatorio, &QAction::triggered, this, &MDIForm1::Relatorio);
 
     m_cmbEstacao = new QComboBox(m_panelGeral);
     m_cmbEstacao->setObjectName(QStringLiteral("CmbEstacao"));
@@ -217,8 +221,7 @@ void MDIForm1::criaPanelGeral()
     desliga->setEnabled(false);
     terminal->setVisible(false);
     tela->setVisible(false);
-    for (QAction *a : {disca, desliga, terminal, tela})
-        m_botoes2.insert(a->text(), a);
+    m_botoes2 = {disca, desliga, terminal, tela}; // in BotaoBarra2's order
     connect(disca, &QAction::triggered, this, &MDIForm1::Discar);
     connect(desliga, &QAction::triggered, this, &MDIForm1::DesligarModem);
     connect(terminal, &QAction::triggered, this, &MDIForm1::AbreTerminal);
@@ -296,24 +299,4 @@ void MDIForm1::criaStatusBar()
         ->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("NO DIALTONE 00")) + 8);
     m_paineis.value(QStringLiteral("Modem"))->hide();
     m_paineis.value(QStringLiteral("InfoModem"))->hide();
-}
-
-void MDIForm1::toolbar1Click(int posicao)
-{
-    switch (posicao) {
-    case 1:
-        ConfiguraSerial();
-        break;
-    case 2:
-        Abrir();
-        break;
-    case 4:
-        Salvar();
-        break;
-    case 6:
-        Relatorio();
-        break;
-    default:
-        break; // the hidden "Imprimir" and the separator start nothing
-    }
 }

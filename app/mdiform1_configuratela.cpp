@@ -7,7 +7,6 @@
 #include "page/ui/frmpersonalizada.h"
 #include "store/errors.h"
 
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -24,9 +23,7 @@ void MDIForm1::ConfiguraTela()
     ArquivosTela arquivos;
     arquivos.pedeArquivo = [this](const QString &proposto) {
         const QString escolhido = DialogoArquivo(proposto, DialogoModo::Salvar);
-        // Named in the save dialog, which asked before replacing it, a file is the user's to write.
-        if (!escolhido.isEmpty() && QDir::cleanPath(escolhido) == m_naoGravar)
-            m_naoGravar.clear();
+        m_protecao.escolhidoParaGravar(escolhido);
         return escolhido;
     };
     arquivos.gravaIni = [this, &arquivo] {
@@ -36,10 +33,10 @@ void MDIForm1::ConfiguraTela()
         return m_sessao.numErro();
     };
     // A station file that could not be loaded whole is not written over: a new name is asked first.
-    arquivos.arquivoGravavel = arquivoGravavel();
+    arquivos.arquivoGravavel = m_protecao.gravavel(m_sessao.arquivoAtual());
     arquivos.gravaEstacao = [this, &arquivo] {
         m_sessao.setArquivo(arquivo);
-        if (!arquivoGravavel())
+        if (!m_protecao.gravavel(m_sessao.arquivoAtual()))
             return qint16(0);
         m_sessao.setNumErro(m_store.SalvaLista(caminho(m_sessao.arquivoAtual()), Tabela::Estacao));
         return m_sessao.numErro();

@@ -73,7 +73,7 @@ void MDIForm1::ConfiguraSerial()
         m_sessao.setCfgSerial(dialogo.cfgSerial());
         AplicaModo();
     });
-    dialogo.setGravaArquivo(arquivoGravavel());
+    dialogo.setGravaArquivo(m_protecao.gravavel(m_sessao.arquivoAtual()));
     dialogo.adjustSize();
     if (isMaximized()) {
         const QRect fora = frameGeometry();

@@ -24,7 +24,7 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_sessao.arquivoAtual());
+    auto *t = new FrmTerminal(m_sessao.arquivoAtual(), m_sessao.relogio());
     SerialLink &link = m_sessao.link();
     connect(t, &FrmTerminal::teclaDigitada, this, [this, &link](const QByteArray &bytes) {
         // A round's exchanges own the line: a typed key would go into them.
@@ -105,8 +105,8 @@ void MDIForm1::AbreTerminal()
 {
     m_telaInicial = Vista::Terminal;
     m_terminalAberto = true;
-    m_botoes2.value(QStringLiteral("Terminal"))->setVisible(false);
-    m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(true);
+    botao2(BotaoBarra2::Terminal)->setVisible(false);
+    botao2(BotaoBarra2::TelaPersonalizada)->setVisible(true);
     m_leituras->setTerminal(true); // before the page goes: timed reading holds, it does not stop
     fechaPagina();
     FrmTerminal *t = criaTerminal();
@@ -123,8 +123,8 @@ void MDIForm1::AbreTelaPersonalizada()
 {
     m_telaInicial = Vista::TelaPersonalizada;
     m_terminalAberto = false;
-    m_botoes2.value(QStringLiteral("Tela Personalizada"))->setVisible(false);
-    m_botoes2.value(QStringLiteral("Terminal"))->setVisible(true);
+    botao2(BotaoBarra2::TelaPersonalizada)->setVisible(false);
+    botao2(BotaoBarra2::Terminal)->setVisible(true);
     m_ani->hide();
     m_console->hide();
     fechaTerminal();
@@ -143,8 +143,8 @@ void MDIForm1::AplicaModo()
     MostraModo(ModoConexao(CfgSerial::modo(m_sessao.cfgSerial())));
     const bool modem = m_sessao.modoModem();
     m_panelDisca->setVisible(modem);
-    m_botoes2.value(QStringLiteral("Disca"))->setEnabled(modem);
-    m_botoes2.value(QStringLiteral("Desliga Fone"))->setEnabled(modem);
+    botao2(BotaoBarra2::Disca)->setEnabled(modem);
+    botao2(BotaoBarra2::DesligaFone)->setEnabled(modem);
     m_menus.value(QStringLiteral("MnuDiscar"))->setEnabled(modem);
     m_menus.value(QStringLiteral("MnuDesligaModem"))->setEnabled(modem);
 }

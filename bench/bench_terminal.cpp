@@ -283,7 +283,7 @@ Resultado corre(const std::function<QByteArray()> &gera, double bytesPorSeg, int
     }
     SystemClock sistema;
     SerialLink link(linha, sistema);
-    FrmTerminal janela(arquivo);
+    FrmTerminal janela(arquivo, sistema);
     if (!g_semTerminal) {
         QObject::connect(&link, &SerialLink::recebido, &janela, &FrmTerminal::insereRecebido);
         QObject::connect(&janela, &FrmTerminal::atrasado, &link, &SerialLink::setRecepcaoSuspensa);

@@ -26,9 +26,6 @@
 
 namespace {
 
-const QStringList kChavesToolbar = {QStringLiteral("Insere"), QStringLiteral("Deleta"), QStringLiteral("Troca"),
-                                    QStringLiteral("Novo")};
-
 QGroupBox *painel(QWidget *pai, const QString &nome, const QString &legenda)
 {
     auto *g = new QGroupBox(legenda, pai);
@@ -177,18 +174,27 @@ void FrmCfgTela::criaControles()
     m_toolbar1 = new QToolBar(this);
     m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar1->setIconSize(QSize(24, 24));
-    const QStringList dicas = {QStringLiteral("Insere"), QStringLiteral("Deleta"), QStringLiteral("Troca"),
-                               QStringLiteral("Adicionar Novo")};
-    const IconeCfgTela icones[] = {IconeCfgTela::Insere, IconeCfgTela::Deleta, IconeCfgTela::Troca, IconeCfgTela::Novo};
-    for (int i = 0; i < kChavesToolbar.size(); ++i) {
-        const QString &chave = kChavesToolbar[i];
-        QAction *a = m_toolbar1->addAction(iconeCfgTela(icones[i]), chave);
-        a->setObjectName(chave);
-        a->setToolTip(dicas[i]);
-        connect(a, &QAction::triggered, this, [this, chave] { Toolbar1_ButtonClick(chave); });
+    struct BotaoBarra
+    {
+        Botao botao;
+        IconeCfgTela icone;
+        QString chave;
+        QString dica;
+    };
+    const BotaoBarra botoes[] = {
+        {Botao::Insere, IconeCfgTela::Insere, QStringLiteral("Insere"), QStringLiteral("Insere")},
+        {Botao::Deleta, IconeCfgTela::Deleta, QStringLiteral("Deleta"), QStringLiteral("Deleta")},
+        {Botao::Troca, IconeCfgTela::Troca, QStringLiteral("Troca"), QStringLiteral("Troca")},
+        {Botao::Novo, IconeCfgTela::Novo, QStringLiteral("Novo"), QStringLiteral("Adicionar Novo")},
+    };
+    for (const BotaoBarra &b : botoes) {
+        QAction *a = m_toolbar1->addAction(iconeCfgTela(b.icone), b.chave);
+        a->setObjectName(b.chave);
+        a->setToolTip(b.dica);
+        connect(a, &QAction::triggered, this, [this, botao = b.botao] { Toolbar1_ButtonClick(botao); });
         if (QWidget *w = m_toolbar1->widgetForAction(a)) {
-            w->setObjectName(chave);
-            w->setAccessibleName(chave);
+            w->setObjectName(b.chave);
+            w->setAccessibleName(b.chave);
             w->setFocusPolicy(Qt::TabFocus);
         }
     }

@@ -55,8 +55,9 @@ public:
     void MostraCondicao();
     void AplicaForma(int k);
 
-    // The toolbar, by the button's key: "Insere", "Deleta", "Troca", "Novo".
-    void Toolbar1_ButtonClick(const QString &chave);
+    // Toolbar1's buttons, in their order on the bar: "Insere", "Deleta", "Troca", "Novo".
+    enum class Botao { Insere, Deleta, Troca, Novo };
+    void Toolbar1_ButtonClick(Botao botao);
 
 private:
     void criaControles();

@@ -33,12 +33,12 @@ QStringList FrmCfgTela::linhasArmazenadas() const
     return linhas;
 }
 
-void FrmCfgTela::Toolbar1_ButtonClick(const QString &chave)
+void FrmCfgTela::Toolbar1_ButtonClick(Botao botao)
 {
     const QList<QListWidgetItem *> sel = m_list1->selectedItems();
     const int selecionado = sel.isEmpty() ? -1 : m_list1->row(sel.first());
 
-    if (chave == QLatin1String("Insere")) {
+    if (botao == Botao::Insere) {
         if (m_text1->text().isEmpty()) {
             QMessageBox caixa(QMessageBox::NoIcon, QStringLiteral("QLM"), QStringLiteral("Entre com texto"),
                               QMessageBox::Ok, this);
@@ -50,7 +50,7 @@ void FrmCfgTela::Toolbar1_ButtonClick(const QString &chave)
         m_list1->addItem(m_text1->text());
         m_list2 << m_linhaItem;
         m_originais << std::nullopt;
-    } else if (chave == QLatin1String("Deleta")) {
+    } else if (botao == Botao::Deleta) {
         if (m_list1->count() == 0)
             return;
         {
@@ -66,7 +66,7 @@ void FrmCfgTela::Toolbar1_ButtonClick(const QString &chave)
         const int proximo = m_ultimoMostrado < 0 ? -1 : m_ultimoMostrado - 1;
         if (m_list1->count() > 0 && proximo >= 0 && proximo < m_list1->count())
             m_list1->setCurrentRow(proximo, QItemSelectionModel::ClearAndSelect);
-    } else if (chave == QLatin1String("Troca")) {
+    } else if (botao == Botao::Troca) {
         if (selecionado < 0)
             return;
         m_list1->item(selecionado)->setText(m_text1->text());
@@ -75,7 +75,7 @@ void FrmCfgTela::Toolbar1_ButtonClick(const QString &chave)
         const QSignalBlocker bloqueio(m_list1);
         m_list1->clearSelection();
         m_list1->setCurrentRow(-1);
-    } else if (chave == QLatin1String("Novo")) {
+    } else if (botao == Botao::Novo) {
         m_formaDesconhecida = false;
         selecionaOpcao(m_optForma, 0);
         AplicaForma(0);

@@ -1,6 +1,7 @@
 #include "protocol/ui/frmterminal.h"
 
 #include "protocol/ui/fontemono.h"
+#include "serial/clock.h"
 #include "store/cp1252.h"
 #include "store/fields.h"
 
@@ -10,7 +11,8 @@
 
 #include <algorithm>
 
-FrmTerminal::FrmTerminal(const QString &arquivoAtual, QWidget *parent) : QWidget(parent), m_arquivoAtual(arquivoAtual)
+FrmTerminal::FrmTerminal(const QString &arquivoAtual, Clock &clock, QWidget *parent)
+    : QWidget(parent), m_arquivoAtual(arquivoAtual), m_relogio(clock), m_tela(clock.createTimer(this))
 {
     setObjectName(QStringLiteral("FrmTerminal"));
     setWindowTitle(QStringLiteral("Terminal"));
@@ -21,8 +23,7 @@ FrmTerminal::FrmTerminal(const QString &arquivoAtual, QWidget *parent) : QWidget
     m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text1->installEventFilter(this);
     m_text1->viewport()->installEventFilter(this);
-    m_tela.setSingleShot(true);
-    connect(&m_tela, &QTimer::timeout, this, &FrmTerminal::aoIntervalo);
+    connect(m_tela, &ClockTimer::timeout, this, &FrmTerminal::aoIntervalo);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text1);
@@ -39,20 +40,20 @@ void FrmTerminal::insereRecebido(const QByteArray &bytes)
     }
     m_pendente += bytes;
     avaliaAtraso();
-    const qint64 passado = m_ultima.isValid() ? m_ultima.elapsed() : kIntervaloTela;
+    const qint64 passado = m_ultima >= 0 ? (m_relogio.nsecsElapsed() - m_ultima) / 1000000 : kIntervaloTela;
     if (passado >= kIntervaloTela) {
         // A quiet line (shown at once, as a typed key's echo must) or a stream whose interval is
         // over: shown with this read, not by a wake-up of the timer's own.
-        m_tela.stop();
+        m_tela->stop();
         aoIntervalo();
-    } else if (!m_tela.isActive()) {
-        m_tela.start(int(kIntervaloTela - passado) + kFolgaTela);
+    } else if (!m_tela->isActive()) {
+        m_tela->start(int(kIntervaloTela - passado) + kFolgaTela);
     }
 }
 
 void FrmTerminal::descarrega()
 {
-    m_tela.stop();
+    m_tela->stop();
     while (m_lidos < m_pendente.size())
         insereLote();
 }
@@ -61,7 +62,7 @@ void FrmTerminal::aoIntervalo()
 {
     insereLote();
     if (m_lidos < m_pendente.size())
-        m_tela.start(0); // the rest of a burst, once pending input and paints had their turn
+        m_tela->start(0); // the rest of a burst, once pending input and paints had their turn
 }
 
 void FrmTerminal::insereLote()
@@ -70,7 +71,7 @@ void FrmTerminal::insereLote()
     // the whole backlog every time.
     const qsizetype tamanho = std::min<qsizetype>(m_pendente.size() - m_lidos, kLoteMaximo);
     const QByteArrayView lote = QByteArrayView(m_pendente).sliced(m_lidos, tamanho);
-    m_ultima.start();
+    m_ultima = m_relogio.nsecsElapsed();
     m_text1->insereRecebido(m_conversor.converteBytes(lote, m_text1->linhas().fimSelecao().coluna));
     m_lidos += tamanho;
     if (m_lidos == m_pendente.size()) {
@@ -94,7 +95,7 @@ void FrmTerminal::limpaTexto()
     // What arrived before the clear goes with it.
     m_pendente.clear();
     m_lidos = 0;
-    m_tela.stop();
+    m_tela->stop();
     avaliaAtraso();
     m_text1->clear();
     m_conversor.reinicia();

@@ -1,21 +1,24 @@
 #pragma once
 // The terminal window: an MDI child that shows everything received while the terminal view is
-// active and writes every typed key to the port. Widget layer over the serial link.
+// active and writes every typed key to the port. Widget layer over the serial link; its display
+// interval runs on the Clock it is given (serial/clock.h).
 
 #include "protocol/terminaltext.h"
 #include "protocol/ui/vistaterminal.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
+
+class Clock;
+class ClockTimer;
 
 class FrmTerminal : public QWidget
 {
     Q_OBJECT
 public:
     // arquivoAtual: the station file's path, which the title follows; owned by the application.
-    explicit FrmTerminal(const QString &arquivoAtual, QWidget *parent = nullptr);
+    // clock: the time of the display interval.
+    FrmTerminal(const QString &arquivoAtual, Clock &clock, QWidget *parent = nullptr);
 
     VistaTerminal *texto() const { return m_text1; }
     // Received input, inserted behind the current selection; the caret ends behind it. Input that
@@ -62,7 +65,8 @@ private:
     TextoTerminal m_conversor;
     QByteArray m_pendente; // received, not inserted yet from m_lidos on
     qsizetype m_lidos = 0;
-    QTimer m_tela;          // inserts m_pendente at the end of the interval
-    QElapsedTimer m_ultima; // since the last insertion
+    Clock &m_relogio;
+    ClockTimer *m_tela = nullptr; // inserts m_pendente at the end of the interval
+    qint64 m_ultima = -1;         // ns on m_relogio of the last insertion, -1 before the first
     bool m_atrasado = false;
 };

@@ -8,6 +8,7 @@
 #include "verifica.h"
 #include "apoio.h"
 #include "fakeline.h"
+#include "travamorta.h"
 #include "virtualclock.h"
 
 #include "app/mdiform1.h"
@@ -20,9 +21,7 @@
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -378,23 +377,7 @@ void TstArquivosNaoCarregados::travaDeProgramaQueMorreu()
 {
     QLM_VERIFICA(m_pasta->escreve(QStringLiteral("A.dat"), kEstacao));
     QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.INI"), qlmIniPara(QStringLiteral("A.dat"))));
-    // The lock a program leaves when it is killed: its own content, naming a process that is gone.
-    const QString trava = m_pasta->caminho(QStringLiteral("QLM.lock"));
-    QByteArray conteudo;
-    {
-        QLockFile l(trava);
-        QVERIFY(l.tryLock(0));
-        QFile f(trava);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        conteudo = f.readAll();
-    }
-    QProcess morto;
-    morto.start(QStringLiteral("true"), {});
-    QVERIFY(morto.waitForStarted());
-    const qint64 pid = morto.processId();
-    QVERIFY(morto.waitForFinished());
-    conteudo = QByteArray::number(pid) + conteudo.mid(conteudo.indexOf('\n'));
-    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("QLM.lock"), conteudo));
+    QLM_VERIFICA(escreveTravaMorta(m_pasta->caminho(QStringLiteral("QLM.lock"))));
 
     Respondedor respostas;
     MDIForm1 w(m_pasta->path(), *m_line, *m_relogio);

@@ -2,6 +2,7 @@
 #include "protocol/terminaltext.h"
 #include "protocol/ui/barraterminal.h"
 #include "protocol/ui/frmterminal.h"
+#include "virtualclock.h"
 
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -63,7 +64,8 @@ private Q_SLOTS:
 void TstTerminalWindow::textBoxLooksLikeTheTerminal()
 {
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     QCOMPARE(janela.objectName(), QStringLiteral("FrmTerminal"));
     QCOMPARE(janela.windowTitle(), QStringLiteral("Terminal"));
     auto *text1 = janela.findChild<VistaTerminal *>(QStringLiteral("Text1"));
@@ -111,7 +113,8 @@ void TstTerminalWindow::receivedInsertedBehindSelection()
     QFETCH(QString, final);
     QFETCH(int, caret);
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     VistaTerminal *text1 = janela.texto();
     text1->setPlainText(inicial);
     text1->selecionaDeslocamentos(ancora, posicao);
@@ -120,6 +123,7 @@ void TstTerminalWindow::receivedInsertedBehindSelection()
     // The first arrival shows at once, those right behind it within the display interval.
     QCOMPARE(text1->toPlainText().left(inicial.size() + chegadas.first().size()).size(),
              inicial.size() + chegadas.first().size());
+    relogio.advance(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela);
     QTRY_COMPARE(text1->toPlainText(), final);
     QCOMPARE(text1->posicaoCursor(), caret);
     QVERIFY(!text1->linhas().temSelecao());
@@ -148,7 +152,8 @@ void TstTerminalWindow::typedKeysGoOutAtOnce()
     QFETCH(QByteArray, porta);
     QFETCH(QString, caixa);
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     QSignalSpy escrito(&janela, &FrmTerminal::teclaDigitada);
@@ -165,7 +170,8 @@ void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
 {
     // Input gathered during a stream goes in before a key or a click moves the caret.
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     janela.resize(400, 300);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -184,6 +190,7 @@ void TstTerminalWindow::arrivalsKeepTheirPlaceAroundKeysAndClicks()
     QCOMPARE(text1->toPlainText(), QStringLiteral("ATZ\nOK\nx12"));
     QCOMPARE(text1->posicaoCursor(), 0);
     janela.insereRecebido(">");
+    relogio.advance(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela);
     QTRY_COMPARE(text1->toPlainText(), QStringLiteral(">ATZ\nOK\nx12"));
 }
 
@@ -192,25 +199,27 @@ void TstTerminalWindow::streamShownWithItsReads()
     // A quiet line's input shows at once; what follows within the display interval is gathered
     // and goes in with the first read after it, or by the timer when the line falls quiet.
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     VistaTerminal *text1 = janela.texto();
-    QElapsedTimer relogio;
-    relogio.start();
     janela.insereRecebido("a");
     QCOMPARE(text1->toPlainText(), QStringLiteral("a"));
     janela.insereRecebido("b");
     QCOMPARE(text1->toPlainText(), QStringLiteral("a"));
-    QTest::qWait(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela / 3 - int(relogio.elapsed()));
-    if (text1->toPlainText() != QLatin1String("a"))
-        QSKIP("the machine was too slow to tell the read from the timer");
+    relogio.advance(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela / 3);
+    QCOMPARE(text1->toPlainText(), QStringLiteral("a")); // the timer is not due yet
     janela.insereRecebido("c");
     QCOMPARE(text1->toPlainText(), QStringLiteral("abc"));
 
-    relogio.restart();
+    const qint64 desde = relogio.ms();
     janela.insereRecebido("d");
     QCOMPARE(text1->toPlainText(), QStringLiteral("abc"));
+    relogio.advance(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela - 1);
+    QCOMPARE(text1->toPlainText(), QStringLiteral("abc"));
+    relogio.advance(1);
     QTRY_COMPARE(text1->toPlainText(), QStringLiteral("abcd"));
-    QVERIFY(relogio.elapsed() >= FrmTerminal::kIntervaloTela);
+    QVERIFY(relogio.ms() - desde >= FrmTerminal::kIntervaloTela);
+    QCOMPARE(relogio.ms() - desde, FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela);
 }
 
 void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
@@ -218,7 +227,8 @@ void TstTerminalWindow::streamRepaintsOnlyTheNewLines()
     // A steady stream at the end of a box that shows a screenful: each display scrolls what is
     // drawn and paints the new lines only, not the whole view.
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     janela.resize(600, 400);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -248,7 +258,8 @@ void TstTerminalWindow::scrollBarRepaintsAtMostOnceASecondWhileStreaming()
     // Each display of a stream moves the bar's numbers at once; the bar itself (and the widgets
     // below it) is repainted at most once a second. A move by the user repaints at once.
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     janela.resize(600, 400);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -287,7 +298,8 @@ void TstTerminalWindow::backlogAsksTheLineToWait()
     // More input waiting than kAtrasoMaximo: the window says it is behind, and says it caught
     // up once half of it is shown; every byte still goes in. Closing while behind lets go too.
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     QSignalSpy atraso(&janela, &FrmTerminal::atrasado);
     QByteArray muito;
     for (int i = 0; muito.size() <= FrmTerminal::kAtrasoMaximo; ++i)
@@ -295,6 +307,7 @@ void TstTerminalWindow::backlogAsksTheLineToWait()
     janela.insereRecebido(muito);
     QCOMPARE(atraso.count(), 1);
     QCOMPARE(atraso.at(0).at(0).toBool(), true);
+    relogio.advance(0); // the lots follow one another once pending events had their turn
     QTRY_COMPARE(atraso.count(), 2);
     QCOMPARE(atraso.at(1).at(0).toBool(), false);
     QVERIFY(janela.pendentes() <= FrmTerminal::kAtrasoMaximo / 2);
@@ -313,8 +326,9 @@ void TstTerminalWindow::backlogAsksTheLineToWait()
 void TstTerminalWindow::captionFollowsStationFileAtResize()
 {
     QString arquivoAtual = QStringLiteral("C:\\Estações\\Usina Norte.dat");
+    VirtualClock relogio;
     QMdiArea mdi;
-    auto *janela = new FrmTerminal(arquivoAtual);
+    auto *janela = new FrmTerminal(arquivoAtual, relogio);
     QMdiSubWindow *moldura = mdi.addSubWindow(janela);
     mdi.resize(640, 480);
     janela->insereRecebido("linha 1\r\nlinha 2");
@@ -336,8 +350,9 @@ void TstTerminalWindow::captionFollowsStationFileAtResize()
 void TstTerminalWindow::closeSaysItClosed()
 {
     const QString arquivo;
+    VirtualClock relogio;
     QMdiArea mdi;
-    auto *janela = new FrmTerminal(arquivo);
+    auto *janela = new FrmTerminal(arquivo, relogio);
     QPointer<QMdiSubWindow> moldura = mdi.addSubWindow(janela);
     moldura->setAttribute(Qt::WA_DeleteOnClose);
     mdi.show();
@@ -351,8 +366,9 @@ void TstTerminalWindow::closeSaysItClosed()
 void TstTerminalWindow::limpaTextoEmptiesAndFocuses()
 {
     const QString arquivo;
+    VirtualClock relogio;
     QWidget outro;
-    auto *janela = new FrmTerminal(arquivo, &outro);
+    auto *janela = new FrmTerminal(arquivo, relogio, &outro);
     auto *foco = new QPlainTextEdit(&outro);
     foco->move(0, 300);
     outro.resize(400, 400);
@@ -366,13 +382,15 @@ void TstTerminalWindow::limpaTextoEmptiesAndFocuses()
     QTRY_VERIFY(janela->texto()->hasFocus());
     // What arrives afterwards starts a new text; the CR before the clear left nothing pending.
     janela->insereRecebido("\nnova");
+    relogio.advance(FrmTerminal::kIntervaloTela + FrmTerminal::kFolgaTela);
     QTRY_COMPARE(janela->texto()->toPlainText(), QStringLiteral("\nnova"));
 }
 
 void TstTerminalWindow::oldestLinesDropBeyondLimit()
 {
     const QString arquivo;
-    FrmTerminal janela(arquivo);
+    VirtualClock relogio;
+    FrmTerminal janela(arquivo, relogio);
     const int limite = TextoTerminal::kLinhasMaximas;
     const int extra = 25;
     QByteArray bloco;
