@@ -129,6 +129,8 @@ void LeiturasJanela::ligaPagina(FrmPersonalizada *pagina)
     connect(pagina, &FrmPersonalizada::automaticaPedida, this, &LeiturasJanela::alternaAutomatica);
     connect(pagina, &FrmPersonalizada::intervaloPedido, this, &LeiturasJanela::mudaIntervalo);
     connect(pagina, &QObject::destroyed, this, [this] {
+        // The page is only a QObject by now: nothing below may reach it as a page.
+        m_pagina.clear();
         // Closed by the user it stops; gone for the terminal view it only holds.
         if (!m_terminal)
             m_automatica->desliga();
