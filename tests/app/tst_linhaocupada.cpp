@@ -4,6 +4,7 @@
 // reading it is shown for.
 
 #include "apoio.h"
+#include "janelafalsa.h"
 #include "fakeline.h"
 #include "verifica.h"
 #include "virtualclock.h"
@@ -38,7 +39,7 @@ QByteArray estacaoB()
 }
 } // namespace
 
-class TstLinhaOcupada : public QObject
+class TstLinhaOcupada : public QObject, private JanelaFalsa
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -51,28 +52,16 @@ private Q_SLOTS:
 
 private:
     void partida();
-
-    std::unique_ptr<PastaPrograma> m_pasta;
-    std::unique_ptr<VirtualClock> m_relogio;
-    std::unique_ptr<FakeLine> m_line;
-    std::unique_ptr<MDIForm1> m_w;
 };
 
 void TstLinhaOcupada::init()
 {
-    m_pasta = std::make_unique<PastaPrograma>();
-    m_pasta->copiaPadrao();
-    m_relogio = std::make_unique<VirtualClock>();
-    m_line = std::make_unique<FakeLine>();
+    criaJanela();
 }
 
 void TstLinhaOcupada::cleanup()
 {
-    cancelaModaisPendentes();
-    m_w.reset();
-    m_line.reset();
-    m_relogio.reset();
-    m_pasta.reset();
+    desfazJanela();
 }
 
 void TstLinhaOcupada::partida()

@@ -3,6 +3,7 @@
 // status bar tells the round's progress; "Ronda de Coleta" opens in the MDI area.
 
 #include "apoio.h"
+#include "janelafalsa.h"
 #include "fakeline.h"
 #include "verifica.h"
 #include "virtualclock.h"
@@ -32,7 +33,7 @@ QByteArray estacaoD()
 }
 } // namespace
 
-class TstRondaJanela : public QObject
+class TstRondaJanela : public QObject, private JanelaFalsa
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,28 +45,16 @@ private Q_SLOTS:
 
 private:
     void partida();
-
-    std::unique_ptr<PastaPrograma> m_pasta;
-    std::unique_ptr<VirtualClock> m_relogio;
-    std::unique_ptr<FakeLine> m_line;
-    std::unique_ptr<MDIForm1> m_w;
 };
 
 void TstRondaJanela::init()
 {
-    m_pasta = std::make_unique<PastaPrograma>();
-    m_pasta->copiaPadrao();
-    m_relogio = std::make_unique<VirtualClock>();
-    m_line = std::make_unique<FakeLine>();
+    criaJanela();
 }
 
 void TstRondaJanela::cleanup()
 {
-    cancelaModaisPendentes();
-    m_w.reset();
-    m_line.reset();
-    m_relogio.reset();
-    m_pasta.reset();
+    desfazJanela();
 }
 
 void TstRondaJanela::partida()
