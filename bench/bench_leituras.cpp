@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,12 +20,14 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 constexpr int kItens = 200;
 constexpr qint64 kPasso = 5000;           // ms between readings
 constexpr int kPorTransacao = 720;        // an hour of readings per bulk transaction
 constexpr qint64 kInicio = 1767225600000; // 2026-01-01 00:00 UTC
+constexpr int kVezes = 3;                 // ingest runs
 
 // The items of a page: a third each literal, formatted (one decimal) and conditional.
 QList<ValorItem> itensPagina(int n)
@@ -83,39 +86,54 @@ int main(int argc, char **argv)
     // An optional first argument takes fewer hours for a quick look (a profiler run).
     const int horas = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 1, 24) : 24;
     const int leiturasDia = horas * 3600 / 5; // 17,280 for a day
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(kArquivoLeituras);
-    BancoLeituras banco;
-    if (!banco.abre(arquivo).aberto()) {
-        std::printf("could not open %s\n", qPrintable(arquivo));
-        return 1;
-    }
     const ChaveEstacao dia{QStringLiteral("/dados/DIA.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
     const QList<ValorItem> itens = itensPagina(kItens);
-
-    // Only the writes are timed; the records are built between them.
-    QElapsedTimer t;
-    double ingest = 0, ingestCpu = 0;
-    QList<LeituraVariaveis> lote;
-    for (int k = 0; k < leiturasDia; ++k) {
-        lote.append(leitura(dia, itens, k));
-        if (lote.size() == kPorTransacao) {
-            t.start();
-            const double c0 = cpuMs();
-            if (!banco.gravaLeituras(lote))
-                return 1;
-            ingestCpu += cpuMs() - c0;
-            ingest += ms(t);
-            lote.clear();
-        }
-    }
-    banco.consolida();
     const qint64 valores = qint64(leiturasDia) * kItens;
+
+    // The ingest three times, each into a new file: this machine's speed varies from run to run
+    // by as much as the figure itself, so the median is the figure. The last file stays for the rest.
+    QTemporaryDir pasta;
+    QString arquivo;
+    BancoLeituras banco;
+    std::vector<double> ingestos;
+    QElapsedTimer t;
+    for (int vez = 1; vez <= kVezes; ++vez) {
+        banco.fecha();
+        if (!arquivo.isEmpty()) {
+            for (const char *sufixo : {"", "-wal", "-shm"})
+                QFile::remove(arquivo + QLatin1String(sufixo));
+        }
+        arquivo = pasta.filePath(QStringLiteral("%1-%2").arg(vez).arg(kArquivoLeituras));
+        if (!banco.abre(arquivo).aberto()) {
+            std::printf("could not open %s\n", qPrintable(arquivo));
+            return 1;
+        }
+        // Only the writes are timed; the records are built between them.
+        double ingest = 0, ingestCpu = 0;
+        QList<LeituraVariaveis> lote;
+        for (int k = 0; k < leiturasDia; ++k) {
+            lote.append(leitura(dia, itens, k));
+            if (lote.size() == kPorTransacao) {
+                t.start();
+                const double c0 = cpuMs();
+                if (!banco.gravaLeituras(lote))
+                    return 1;
+                ingestCpu += cpuMs() - c0;
+                ingest += ms(t);
+                lote.clear();
+            }
+        }
+        std::printf("ingest (run %d): %d readings x %d items = %lld values in %.0f ms (CPU %.0f ms), %d readings "
+                    "per transaction\n",
+                    vez, leiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
+        ingestos.push_back(ingest);
+    }
+    std::sort(ingestos.begin(), ingestos.end());
+    std::printf("ingest: median %.0f ms of %d runs\n", ingestos[ingestos.size() / 2], kVezes);
+    banco.consolida();
     const qint64 bytes = QFileInfo(arquivo).size() + QFileInfo(arquivo + QStringLiteral("-wal")).size();
-    std::printf("ingest: %d readings x %d items = %lld values in %.0f ms (CPU %.0f ms), %d readings per "
-                "transaction\n",
-                leiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
     std::printf("size after checkpoint: %lld bytes, %.1f bytes per value\n", bytes, double(bytes) / valores);
+    QList<LeituraVariaveis> lote;
 
     // As the program writes: one transaction per reading.
     {

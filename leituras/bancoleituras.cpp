@@ -106,6 +106,21 @@ QString textoAbertura(const AberturaLeituras &a)
     return {};
 }
 
+namespace {
+// Rows per execution of the bulk insert: one step then writes many rows, which roughly halves
+// the engine's cost per value against one row per step.
+constexpr int kLinhasPorComando = 32;
+constexpr int kTamanhoPagina = 16384;
+
+QByteArray sqlInsereValores(int linhas)
+{
+    QByteArray sql = "INSERT OR IGNORE INTO valor(item, leitura, bruto, texto, numero) VALUES (?, ?, ?, ?, ?)";
+    for (int i = 1; i < linhas; ++i)
+        sql += ", (?, ?, ?, ?, ?)";
+    return sql;
+}
+} // namespace
+
 struct BancoLeituras::Privado
 {
     QString nome; // the connection's name, unique to this object
@@ -114,17 +129,23 @@ struct BancoLeituras::Privado
     bool falhaAvisada = false;
     QHash<QString, qint64> estacoes;
     QHash<QPair<qint64, QString>, qint64> itens;
-    std::unique_ptr<ComandoSqlite> insereValor; // finalized before the connection closes
+    // Finalized before the connection closes: one row, and kLinhasPorComando rows at once.
+    std::unique_ptr<ComandoSqlite> insereValor, insereValores;
 
     QSqlDatabase db() const { return QSqlDatabase::database(nome, false); }
     ComandoSqlite &comandoValor()
     {
-        if (!insereValor) {
-            insereValor = std::make_unique<ComandoSqlite>(
-                handleSqlite(db()),
-                "INSERT OR IGNORE INTO valor(item, leitura, bruto, texto, numero) VALUES (?, ?, ?, ?, ?)");
-        }
+        if (!insereValor)
+            insereValor = std::make_unique<ComandoSqlite>(handleSqlite(db()), sqlInsereValores(1).constData());
         return *insereValor;
+    }
+    ComandoSqlite &comandoValores()
+    {
+        if (!insereValores) {
+            insereValores =
+                std::make_unique<ComandoSqlite>(handleSqlite(db()), sqlInsereValores(kLinhasPorComando).constData());
+        }
+        return *insereValores;
     }
 };
 
@@ -192,6 +213,10 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
                     : QStringLiteral("o arquivo não é um arquivo de leituras")};
     }
     QSqlError erro;
+    // A new file gets 16 KiB pages (before WAL, which fixes the size): a fourth of the writes and
+    // of the checkpoint's copies of 4 KiB pages, for the same bytes.
+    if (objetos == 0 && !executa(db, QStringLiteral("PRAGMA page_size=%1").arg(kTamanhoPagina), erro))
+        return falhou(erro);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
         return falhou(q.lastError());
     if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
@@ -284,6 +309,7 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
 void BancoLeituras::fecha()
 {
     d->insereValor.reset();
+    d->insereValores.reset();
     d->estacoes.clear();
     d->itens.clear();
     d->caminho.clear();
@@ -325,8 +351,8 @@ class Escrita
 {
 public:
     Escrita(QSqlDatabase db, QHash<QString, qint64> &estacoes, QHash<QPair<qint64, QString>, qint64> &itens,
-            ComandoSqlite *insereValor = nullptr)
-        : m_db(db), m_estacoes(estacoes), m_itens(itens), m_insereValor(insereValor)
+            ComandoSqlite *insereValor = nullptr, ComandoSqlite *insereValores = nullptr)
+        : m_db(db), m_estacoes(estacoes), m_itens(itens), m_insereValor(insereValor), m_insereValores(insereValores)
     {
     }
 
@@ -400,7 +426,7 @@ public:
         return ins.lastInsertId().toLongLong();
     }
 
-    // The text as UTF-8 in a buffer kept between rows (the file's encoding: SQLite converts
+    // The text as UTF-8 in a buffer kept until the step (the file's encoding: SQLite converts
     // nothing and allocates nothing); SQLITE_STATIC: the buffer outlives the step.
     static void ligaTexto(sqlite3_stmt *st, int coluna, const QString &texto, QByteArray &utf8)
     {
@@ -417,28 +443,50 @@ public:
         sqlite3_bind_text(st, coluna, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     }
 
+    // Binds one value as the `linha`th row of st.
+    void ligaValor(sqlite3_stmt *st, int linha, const ValorAGravar &v)
+    {
+        const int c = linha * 5;
+        sqlite3_bind_int64(st, c + 1, v.item);
+        sqlite3_bind_int64(st, c + 2, v.leitura);
+        ligaTexto(st, c + 3, v.valor->bruto, m_utf8[std::size_t(2 * linha)]);
+        ligaTexto(st, c + 4, v.valor->texto, m_utf8[std::size_t(2 * linha + 1)]);
+        if (const auto n = numeroCampo(v.valor->bruto, v.valor->texto))
+            sqlite3_bind_double(st, c + 5, *n);
+        else
+            sqlite3_bind_null(st, c + 5);
+    }
+
+    bool executa(ComandoSqlite &comando)
+    {
+        const int rc = sqlite3_step(comando.stmt());
+        sqlite3_reset(comando.stmt());
+        if (rc == SQLITE_DONE)
+            return true;
+        m_erro = comando.erro();
+        return false;
+    }
+
+    // In blocks of kLinhasPorComando rows, the rest one by one.
     bool valores(const std::vector<ValorAGravar> &valores)
     {
-        if (!m_insereValor || !m_insereValor->valido()) {
-            m_erro = m_insereValor ? m_insereValor->erro() : QSqlError();
-            return false;
-        }
-        sqlite3_stmt *st = m_insereValor->stmt();
-        for (const auto &[item, leitura, v] : valores) {
-            sqlite3_bind_int64(st, 1, item);
-            sqlite3_bind_int64(st, 2, leitura);
-            ligaTexto(st, 3, v->bruto, m_utf8Bruto);
-            ligaTexto(st, 4, v->texto, m_utf8Texto);
-            if (const auto n = numeroCampo(v->bruto, v->texto))
-                sqlite3_bind_double(st, 5, *n);
-            else
-                sqlite3_bind_null(st, 5);
-            const int rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) {
-                m_erro = m_insereValor->erro();
+        for (ComandoSqlite *c : {m_insereValor, m_insereValores}) {
+            if (!c || !c->valido()) {
+                m_erro = c ? c->erro() : QSqlError();
                 return false;
             }
+        }
+        std::size_t i = 0;
+        for (; i + kLinhasPorComando <= valores.size(); i += kLinhasPorComando) {
+            for (int k = 0; k < kLinhasPorComando; ++k)
+                ligaValor(m_insereValores->stmt(), k, valores[i + std::size_t(k)]);
+            if (!executa(*m_insereValores))
+                return false;
+        }
+        for (; i < valores.size(); ++i) {
+            ligaValor(m_insereValor->stmt(), 0, valores[i]);
+            if (!executa(*m_insereValor))
+                return false;
         }
         return true;
     }
@@ -519,8 +567,8 @@ private:
     QHash<QPair<qint64, QString>, qint64> m_novosItens;
     QSqlError m_erro;
     std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro, m_insTroca;
-    ComandoSqlite *m_insereValor = nullptr;
-    QByteArray m_utf8Bruto, m_utf8Texto;
+    ComandoSqlite *m_insereValor = nullptr, *m_insereValores = nullptr;
+    std::array<QByteArray, 2 * kLinhasPorComando> m_utf8; // raw and shown text of each row of a block
 };
 } // namespace
 
@@ -540,7 +588,7 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
     QList<Gravada> gravadas;
     gravadas.reserve(leituras.size());
     {
-        Escrita e(d->db(), d->estacoes, d->itens, &d->comandoValor());
+        Escrita e(d->db(), d->estacoes, d->itens, &d->comandoValor(), &d->comandoValores());
         if (!e.inicia())
             return falhaEscrita(e.erro());
         std::vector<ValorAGravar> valores;

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void valoresDeUmaLeitura_data();
     void valoresDeUmaLeitura();
     void itemReconfiguradoGuardaHistoria();
+    void loteGuardaCadaValor();
     void parametros();
     void trocas_data();
     void trocas();
@@ -219,6 +220,32 @@ void TstBancoLeituras::itemReconfiguradoGuardaHistoria()
     QCOMPARE(ultima->valores[1].numero, std::optional<double>(46));
 
     QVERIFY(!banco.ultimaLeitura({kEstacao.arquivo, QStringLiteral("C"), kEstacao.ident}));
+}
+
+// A batch is written many rows per step: every row keeps its own texts and number, across the
+// blocks and the rest written one by one.
+void TstBancoLeituras::loteGuardaCadaValor()
+{
+    BancoLeituras banco;
+    QVERIFY(banco.abre(arquivo()).aberto());
+    constexpr int kItens = 35, kLeituras = 3; // 105 values: 3 blocks of 32 and 9 alone
+    QList<LeituraVariaveis> lote;
+    QStringList esperado;
+    for (int k = 0; k < kLeituras; ++k) {
+        LeituraVariaveis l{kEstacao, 1000 * (k + 1), {}};
+        for (int i = 0; i < kItens; ++i) {
+            const QString bruto = QString::number(k * 100 + i);
+            const QString texto = i % 5 ? bruto : QStringLiteral("Nível %1 ç").arg(bruto);
+            l.valores.append(valorItem(i % 3, QStringLiteral("I%1").arg(i), "", i + 1, bruto, texto));
+            esperado << QStringLiteral("%1|I%2|%3|%4|%5").arg(1000 * (k + 1)).arg(i).arg(bruto, texto, bruto);
+        }
+        lote.append(l);
+    }
+    QVERIFY(banco.gravaLeituras(lote));
+    QCOMPARE(linhas(banco.conexao(), "SELECT l.instante, i.titulo, v.bruto, v.texto, v.numero FROM valor v "
+                                     "JOIN item i ON i.id = v.item JOIN leitura l ON l.id = v.leitura "
+                                     "ORDER BY l.instante, i.posicao"),
+             esperado);
 }
 
 void TstBancoLeituras::parametros()
