@@ -38,6 +38,9 @@ void MDIForm1::ligaSessao()
     connect(&m_sessao, &SessaoEstacao::ultimaLeituraMudou, this,
             [this](const QString &texto) { m_paineis.value(QStringLiteral("Última Leitura"))->setText(texto); });
     connect(&m_sessao.modem(), &Modem::infoModem, this, &MDIForm1::mostraInfoModem);
+    // A call that dropped no longer shows its CONNECT; the next dial's progress replaces this.
+    connect(&m_sessao, &SessaoEstacao::chamadaPerdida, this,
+            [this] { mostraInfoModem(QStringLiteral("NO CARRIER "), true); });
 }
 
 void MDIForm1::avisaRecusa()

@@ -26,6 +26,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include <malloc.h>
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 namespace {
@@ -43,6 +46,19 @@ double rssKiB()
         return 0;
     const QList<QByteArray> campos = f.readAll().split(' ');
     return campos.size() > 1 ? campos[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+// Bytes the allocator has handed out and not had back: growth here is something kept per
+// reading; growth of RSS alone is the allocator's or a cache's.
+double heapKiB()
+{
+    return double(mallinfo2().uordblks) / 1024.0;
+}
+
+// SQLite's share of it: the page cache (capped by the database's cache_size) and statements.
+double sqliteKiB()
+{
+    return double(sqlite3_memory_used()) / 1024.0;
 }
 
 void espera(int ms)
@@ -105,13 +121,26 @@ int main(int argc, char **argv)
     const double rss0 = rssKiB();
     const double cpu0 = cpuMs();
     const double linha0 = naLinha;
+    const double heap0 = heapKiB();
+    const double sqlite0 = sqliteKiB();
     QElapsedTimer t;
     t.start();
+    // A sample a minute, to tell a cache filling up to its cap from growth per reading.
+    QTimer amostra;
+    QObject::connect(&amostra, &QTimer::timeout, &w, [&] {
+        std::printf("  %4.0f s: %d readings, RSS %.0f KiB, heap in use %.0f KiB, of which SQLite %.0f KiB\n",
+                    double(t.elapsed()) / 1000, automatica.lidas() - lidasAntes, rssKiB(), heapKiB(), sqliteKiB());
+        std::fflush(stdout);
+    });
+    amostra.start(60'000);
     espera(segundos * 1000);
+    amostra.stop();
     const double parede = double(t.elapsed());
     const double cpu = cpuMs() - cpu0;
     const double exchanges = naLinha - linha0;
     const double rss1 = rssKiB();
+    const double heap1 = heapKiB();
+    const double sqlite1 = sqliteKiB();
     const int lidas = automatica.lidas() - lidasAntes;
 
     std::printf("timed reading every %d s for %.0f s: %d readings, %d skipped\n", automatica.intervalo(), parede / 1000,
@@ -122,6 +151,8 @@ int main(int argc, char **argv)
                 cpu - exchanges, 100 * (cpu - exchanges) / parede, lidas ? (cpu - exchanges) / lidas : 0.0);
     std::printf("RSS at start %.0f KiB, at end %.0f KiB: %+.0f KiB, %+.2f KiB a reading\n", rss0, rss1, rss1 - rss0,
                 lidas ? (rss1 - rss0) / lidas : 0.0);
+    std::printf("heap in use at start %.0f KiB, at end %.0f KiB: %+.0f KiB; SQLite's %+.0f KiB, the rest %+.0f KiB\n",
+                heap0, heap1, heap1 - heap0, sqlite1 - sqlite0, (heap1 - heap0) - (sqlite1 - sqlite0));
     std::fflush(stdout);
     return 0;
 }

@@ -66,15 +66,38 @@ SessaoEstacao::SessaoEstacao(SerialLine &line, Clock &clock, QObject *parent)
             [this](qint16 n) { m_numErro = numErroAposEscrita(m_numErro, n, m_link.line().isOpen()); });
     connect(&m_link, &SerialLink::linhaPerdida, this, [this](qint16 n) {
         m_numErro = n;
+        perdeChamada();
         Q_EMIT portaPerdida(n);
+    });
+    // A modem that loses the carrier says so on the line, during an exchange or between them.
+    connect(&m_link, &SerialLink::recebido, this, [this](const QByteArray &novos) {
+        static const QByteArray kSemPortadora = QByteArrayLiteral("NO CARRIER");
+        if (!m_conectado)
+            return;
+        m_caudaRecebida += novos;
+        if (m_caudaRecebida.contains(kSemPortadora))
+            perdeChamada();
+        else
+            m_caudaRecebida = m_caudaRecebida.right(kSemPortadora.size() - 1);
     });
     connect(&m_link, &SerialLink::ocupacaoMudou, this, &SessaoEstacao::avaliaOcupacao);
     connect(&m_modem, &Modem::conexao, this, [this](bool conectado) {
         const bool mudou = conectado != m_conectado;
         m_conectado = conectado;
+        m_caudaRecebida.clear();
         if (mudou)
             Q_EMIT chamadaMudou(conectado);
     });
+}
+
+void SessaoEstacao::perdeChamada()
+{
+    m_caudaRecebida.clear();
+    if (!m_conectado)
+        return;
+    m_conectado = false;
+    Q_EMIT chamadaMudou(false);
+    Q_EMIT chamadaPerdida();
 }
 
 void SessaoEstacao::setEstacao(const Estacao &estacao)

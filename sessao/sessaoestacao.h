@@ -105,6 +105,9 @@ Q_SIGNALS:
     void portaPerdida(qint16 numErro);
     void portaReaberta(const QString &dispositivo);
     void chamadaMudou(bool conectado);
+    // The call ended without a hang-up of ours: the modem said NO CARRIER, or the port went
+    // (closing it drops DTR, on which a modem hangs up). The next command dials again.
+    void chamadaPerdida();
     void estacaoMudou(const Estacao &estacao);
     void ultimaLeituraMudou(const QString &texto);
     void leituraCarimbada(const QDateTime &quando);
@@ -120,11 +123,13 @@ private:
     Troca recusa(TipoComando tipo, const QString &comando, const Estacao &estacao);
     void mudaEstacao(QString Estacao::*campo, const QString &valor);
     void avaliaOcupacao();
+    void perdeChamada();
 
     SerialLink m_link;
     Modem m_modem;
     Estacao m_estacao;
     bool m_conectado = false;
+    QByteArray m_caudaRecebida; // the end of what came in on a call, for a code split between reads
     qint16 m_numErro = 0;
     QString m_ultimaLeitura;
     bool m_rodada = false;

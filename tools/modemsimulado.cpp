@@ -7,6 +7,9 @@ ModemSimulado::ModemSimulado(QObject *parent) : QObject(parent)
     m_guarda.setSingleShot(true);
     m_guarda.setInterval(800);
     connect(&m_guarda, &QTimer::timeout, this, &ModemSimulado::fimGuarda);
+    m_queda.setSingleShot(true);
+    m_queda.setInterval(0);
+    connect(&m_queda, &QTimer::timeout, this, &ModemSimulado::caiChamada);
     ligaEstacao(m_estacao);
 }
 
@@ -110,6 +113,7 @@ void ModemSimulado::comandoRecebido(const QString &linha)
         if (c == QLatin1Char('E')) {
             m_eco = digitos != QLatin1String("0");
         } else if (c == QLatin1Char('H') || c == QLatin1Char('Z')) {
+            m_queda.stop();
             if (m_atual)
                 m_atual->reinicia();
             m_atual = nullptr;
@@ -141,10 +145,24 @@ void ModemSimulado::fimDiscagem()
         m_atual = m_mudos.contains(m_emDiscagem) ? nullptr : m_porNumero.value(m_emDiscagem, &m_estacao);
         if (m_atual)
             m_atual->reinicia();
+        if (m_queda.interval() > 0)
+            m_queda.start();
     } else {
         m_modo = Modo::Comando;
     }
     resultado(codigo);
+}
+
+void ModemSimulado::caiChamada()
+{
+    m_modo = Modo::Comando;
+    m_mais = 0;
+    m_guarda.stop();
+    if (m_atual)
+        m_atual->reinicia();
+    m_atual = nullptr;
+    Q_EMIT anota(QStringLiteral("a chamada caiu"));
+    resultado(QStringLiteral("NO CARRIER"));
 }
 
 void ModemSimulado::fimGuarda()

@@ -5,7 +5,7 @@
 // goes to a simulated station and back, until "+++" with a quiet guard time after it returns to
 // command mode; ATH hangs up. A number may have a station of its own behind it, or a station that
 // never answers (the call connects, the line stays silent), so one modem stands for a small
-// telephone network.
+// telephone network. A call may be set to drop by itself after a while.
 
 #include "estacaosimulada.h"
 
@@ -29,6 +29,8 @@ public:
     void setResultadoPadrao(const QString &resultado) { m_padrao = resultado; }
     void setAtrasoDiscagem(int ms) { m_atrasoDiscagem = ms; }
     void setGuarda(int ms) { m_guarda.setInterval(ms); }
+    // Every call drops this long after it connected (0: never), with NO CARRIER, as a bad line does.
+    void setQueda(int ms) { m_queda.setInterval(ms); }
 
     void recebe(const QByteArray &bytes);
 
@@ -42,6 +44,7 @@ private:
     void resultado(const QString &codigo);
     void fimDiscagem();
     void fimGuarda();
+    void caiChamada();
     void ligaEstacao(EstacaoSimulada &estacao);
 
     EstacaoSimulada m_estacao;
@@ -57,6 +60,7 @@ private:
     int m_atrasoDiscagem = 2000;
     QTimer m_discagem;
     QTimer m_guarda; // quiet time after "+++"
+    QTimer m_queda;  // a call's life when it is set to drop
     int m_mais = 0;  // "+" seen in a row in data mode
     QElapsedTimer m_ultimoMais;
 };

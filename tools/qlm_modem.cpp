@@ -33,6 +33,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("ms"), QStringLiteral("2000")});
     parser.addOption({QStringLiteral("guarda"), QStringLiteral("Silêncio em ms exigido depois de \"+++\"."),
                       QStringLiteral("ms"), QStringLiteral("800")});
+    parser.addOption({QStringLiteral("queda"),
+                      QStringLiteral("Cada chamada cai sozinha (NO CARRIER) <ms> depois de conectar; 0: nunca."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("sem-eco"), QStringLiteral("Começa com o eco desligado (ATE0).")});
     adicionaOpcoesEstacao(parser);
     adicionaOpcoesLinha(parser);
@@ -48,15 +51,18 @@ int main(int argc, char *argv[])
     }
     bool ok1 = false;
     bool ok2 = false;
+    bool ok3 = false;
+    const int queda = parser.value(QStringLiteral("queda")).toInt(&ok3);
     const int atraso = parser.value(QStringLiteral("atraso-discagem")).toInt(&ok1);
     const int guarda = parser.value(QStringLiteral("guarda")).toInt(&ok2);
-    if (!ok1 || !ok2 || atraso < 0 || guarda < 0) {
-        std::fprintf(stderr, "--atraso-discagem e --guarda esperam milissegundos\n");
+    if (!ok1 || !ok2 || !ok3 || atraso < 0 || guarda < 0 || queda < 0) {
+        std::fprintf(stderr, "--atraso-discagem, --guarda e --queda esperam milissegundos\n");
         return 2;
     }
     modem.setResultadoPadrao(parser.value(QStringLiteral("resultado")));
     modem.setAtrasoDiscagem(atraso);
     modem.setGuarda(guarda);
+    modem.setQueda(queda);
     modem.setEco(!parser.isSet(QStringLiteral("sem-eco")));
     if (!preparaLinha(parser, pty))
         return 2;

@@ -7,6 +7,7 @@
 #include "apoio.h"
 #include "toolprocess.h"
 
+#include "app/avisolinha.h"
 #include "app/leiturasjanela.h"
 #include "app/mdiform1.h"
 #include "historico/historico.h"
@@ -17,6 +18,7 @@
 #include "serial/clock.h"
 #include "serial/portmap.h"
 #include "serial/qserialline.h"
+#include "serial/reabertura.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStringListModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -61,7 +64,13 @@ QStringList valores(FrmPersonalizada *p, int n)
     return l;
 }
 
-// The simulated station and a program folder whose station file opens on the custom page.
+// How many times the program dialled, in the simulated modem's wire log.
+qsizetype discagens(const QByteArray &log)
+{
+    return log.count("<- ATDT");
+}
+
+// The simulated station (or modem) and a program folder whose station file opens on the custom page.
 struct Bancada
 {
     ToolProcess sim;
@@ -69,31 +78,50 @@ struct Bancada
     QSerialLine linha;
     SystemClock relogio;
     std::unique_ptr<MDIForm1> w;
+    std::unique_ptr<ReaberturaPorta> reabertura;
 
-    bool inicia()
+    // programa: "qlm-estacao", or "qlm-modem" for a station behind a modem (the file in modem
+    // mode); porta: what COM1 opens, the simulator's pseudo-terminal when empty.
+    bool inicia(const QString &programa = QStringLiteral("qlm-estacao"), const QStringList &extra = {},
+                const QString &porta = {})
     {
-        if (!sim.start(QStringLiteral("qlm-estacao"),
-                       {"--variaveis", "10,20,30", "--parametros", "1,2,3", "--atraso", "50", "--verbose"}))
+        if (!sim.start(programa,
+                       QStringList{"--variaveis", "10,20,30", "--parametros", "1,2,3", "--atraso", "50", "--verbose"} +
+                           extra))
             return false;
+        const bool modem = programa == QLatin1String("qlm-modem");
         // Titles in code page 1252, as station files hold them.
         pasta.escreve(
             QStringLiteral("B.dat"),
-            crlf({"\x04#1#", "02010000", R"( 0,"0001","", 1,"ATDT")", "\x05", "\x04#2#", R"("Corrente",0,2,"A")",
-                  "\"Tens\xe3o\",1,3,1,\"V\"", R"("Contador",1,1,0,"")", R"("Falta",0,4,"")",
+            crlf({"\x04#1#", modem ? "02010010" : "02010000",
+                  modem ? R"( 0,"0001","5551234", 1,"ATDT")" : R"( 0,"0001","", 1,"ATDT")", "\x05", "\x04#2#",
+                  R"("Corrente",0,2,"A")", "\"Tens\xe3o\",1,3,1,\"V\"", R"("Contador",1,1,0,"")", R"("Falta",0,4,"")",
                   "\"N\xedvel\",2,1, 3,\"5\",\"Alto\", 3,\"25\",\"Muito alto\", 0,\"\",\"\", 0,\"\",\"\", 0,\"\",\"\",",
                   "\x05", "\x04#3#", "A", "B", "\x05"}));
         pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
-                                                     "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
+                                                     "COM1=" + (porta.isEmpty() ? sim.path() : porta).toLocal8Bit() +
+                                                     "\r\n" + crlf({"\x05"}));
         return abre();
     }
-    // The program starts (again) on the folder.
+    // The program starts (again) on the folder, waiting for a pulled port as the program does.
     bool abre()
     {
+        reabertura.reset();
         w.reset();
         w = std::make_unique<MDIForm1>(pasta.path(), linha, relogio);
         QObject::connect(w.get(), &MDIForm1::configuracaoCarregada, w.get(),
                          [this] { linha.setMapaPortas(mapaPortas(w->store())); });
+        reabertura = std::make_unique<ReaberturaPorta>(w->sessao().link(),
+                                                       [this] { return linha.dispositivo(linha.portNumber()); });
+        ligaAvisoLinha(*w, *reabertura);
         return w->carrega() && linha.isOpen() && w->paginaPersonalizada();
+    }
+    // The interval in seconds, as a technician sets it, and the key pressed.
+    void ligaAutomatica(int segundos = LeituraAutomatica::kIntervaloMinimo)
+    {
+        pagina()->intervaloUnidade()->setCurrentIndex(0);
+        pagina()->intervaloValor()->setValue(segundos);
+        pagina()->botaoAutomatica()->trigger();
     }
     FrmPersonalizada *pagina() const { return w->paginaPersonalizada(); }
     BancoLeituras &banco() const { return w->leituras()->banco(); }
@@ -109,6 +137,8 @@ private Q_SLOTS:
     void leituraAutomatica();
     void paginaLembraUltimaLeitura();
     void leituraRecusadaNaoGuarda();
+    void automaticaPorModem();
+    void automaticaEsperaAPorta();
 };
 
 void TstHistoricoPty::leituraAutomatica()
@@ -254,6 +284,64 @@ void TstHistoricoPty::leituraRecusadaNaoGuarda()
     auto *graficos = b.w->findChild<FrmGraficos *>();
     QVERIFY(graficos);
     QVERIFY(graficos->isVisibleTo(b.w.get()));
+}
+
+// In modem mode it dials once and keeps the call; a call that drops is dialled again at the next tick.
+void TstHistoricoPty::automaticaPorModem()
+{
+    Bancada b;
+    // A reading through the modem takes about 3 s (the pauses between the request's parts, the
+    // quiet after the answer), the first 4 s more after the dial. Every 10 s, each call dropping
+    // 17 s after it connected (in the quiet between the readings of 10 s and 20 s): the readings of
+    // 0 s (which dials) and 10 s use one call, that of 20 s dials again.
+    QVERIFY2(b.inicia(QStringLiteral("qlm-modem"), {"--atraso-discagem", "300", "--queda", "17000"}),
+             qPrintable(b.sim.errorString()));
+    b.ligaAutomatica(10);
+    QTRY_VERIFY_WITH_TIMEOUT(pedidosBloco(b.sim.log()).size() >= 2, 20000);
+    QCOMPARE(discagens(b.sim.log()), 1);
+    QVERIFY(b.w->sessao().conectado());
+
+    QTRY_VERIFY_WITH_TIMEOUT(b.sim.log().contains("a chamada caiu"), 8000);
+    QTRY_VERIFY(!b.w->sessao().conectado());
+    QCOMPARE(b.w->painel(QStringLiteral("InfoModem"))->text(), QStringLiteral("NO CARRIER "));
+    const qsizetype antes = pedidosBloco(b.sim.log()).size();
+    QTRY_VERIFY_WITH_TIMEOUT(pedidosBloco(b.sim.log()).size() > antes, 8000);
+    QCOMPARE(discagens(b.sim.log()), 2);
+    QVERIFY(b.w->sessao().conectado());
+    // Every reading was kept.
+    QTRY_COMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura WHERE tipo = 0")),
+                 int(pedidosBloco(b.sim.log()).size()));
+}
+
+// A port that goes holds the timed reading (nothing is tried on it); when it comes back the
+// reading goes on by itself.
+void TstHistoricoPty::automaticaEsperaAPorta()
+{
+    Bancada b;
+    QTemporaryDir dir;
+    const QString porta = QDir(dir.path()).filePath(QStringLiteral("COM1"));
+    QVERIFY2(b.inicia(QStringLiteral("qlm-estacao"), {"--link", porta}, porta), qPrintable(b.sim.errorString()));
+    b.ligaAutomatica();
+    QTRY_VERIFY_WITH_TIMEOUT(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura")) == 1, 5000);
+    QTRY_VERIFY(!b.w->sessao().ocupada());
+
+    b.sim.stop(); // the adapter pulled out
+    QTRY_VERIFY_WITH_TIMEOUT(b.automatica().esperando(), 5000);
+    QVERIFY(b.automatica().ligada());
+    QVERIFY(!b.automatica().proxima().isValid());
+    const QString estado = b.w->leituras()->painelAutomatica()->text();
+    QTest::qWait(6000); // past the next tick: held, not skipped
+    QCOMPARE(b.automatica().saltadas(), 0);
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura")), 1);
+
+    QVERIFY2(b.sim.start(QStringLiteral("qlm-estacao"),
+                         {"--variaveis", "11,21,31", "--atraso", "50", "--verbose", "--link", porta}),
+             qPrintable(b.sim.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!b.automatica().esperando(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura")) == 2, 8000);
+    QTRY_COMPARE(valores(b.pagina(), 1), QStringList{"21A"});
+    QVERIFY(b.automatica().ligada());
+    QVERIFY(estado != b.w->leituras()->painelAutomatica()->text());
 }
 
 QTEST_MAIN(TstHistoricoPty)

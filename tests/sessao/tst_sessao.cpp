@@ -60,6 +60,8 @@ private Q_SLOTS:
     void rodadaComEstacaoPropria();
     void discagem_data();
     void discagem();
+    void chamadaPerdida_data();
+    void chamadaPerdida();
 };
 
 void TstSessao::respondidaComOsBytes()
@@ -276,6 +278,43 @@ void TstSessao::discagem()
         QVERIFY(b.sessao.discaSePreciso());
         QCOMPARE(b.trocas.size(), 1);
     }
+}
+
+void TstSessao::chamadaPerdida_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entradas"); // delivered one by one, between exchanges
+    QTest::addColumn<bool>("perde");                 // the port goes after them
+    QTest::addColumn<bool>("perdida");
+    QTest::newRow("NO CARRIER split between two reads") << QList<QByteArray>{"\r\nNO CA", "RRIER\r\n"} << false << true;
+    QTest::newRow("NO CARRIER after other bytes")
+        << QList<QByteArray>{"V/1/2/\r\n", "\r\nNO CARRIER\r\n"} << false << true;
+    QTest::newRow("the port lost") << QList<QByteArray>{} << true << true;
+    QTest::newRow("other codes keep the call") << QList<QByteArray>{"\r\nNO ", "DIALTONE\r\nOK\r\n"} << false << false;
+}
+
+// A call that ends on its own is over for the session: the next command dials again.
+void TstSessao::chamadaPerdida()
+{
+    QFETCH(QList<QByteArray>, entradas);
+    QFETCH(bool, perde);
+    QFETCH(bool, perdida);
+    Bancada b;
+    b.sessao.setCfgSerial(QStringLiteral("00010010")); // modem mode
+    b.aoEscrever("ATDT5551234\r", [&b] { b.relogio.at(300, [&b] { b.linha.deliver("CONNECT 9600\r\n"); }); });
+    QVERIFY(b.sessao.discaSePreciso());
+    QVERIFY(b.sessao.conectado());
+    QSignalSpy chamada(&b.sessao, &SessaoEstacao::chamadaMudou);
+    QSignalSpy perdidas(&b.sessao, &SessaoEstacao::chamadaPerdida);
+
+    for (const QByteArray &e : entradas)
+        b.linha.deliver(e);
+    if (perde)
+        b.linha.lose(12);
+
+    QCOMPARE(b.sessao.conectado(), !perdida);
+    QCOMPARE(perdidas.size(), perdida ? 1 : 0);
+    QCOMPARE(chamada.size(), perdida ? 1 : 0);
+    QCOMPARE(b.sessao.precisaDiscar(), perdida);
 }
 
 QTEST_GUILESS_MAIN(TstSessao)
