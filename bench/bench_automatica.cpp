@@ -48,6 +48,21 @@ double rssKiB()
     return campos.size() > 1 ? campos[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
 }
 
+// RSS by kind (/proc/self/status): anonymous memory (the heap, stacks) apart from mapped files
+// (libraries' pages touched for the first time, SQLite's shared WAL index).
+QString rssPorTipo()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList partes;
+    for (const QByteArray &linha : f.readAll().split('\n')) {
+        if (linha.startsWith("RssAnon:") || linha.startsWith("RssFile:") || linha.startsWith("RssShmem:"))
+            partes << QString::fromLatin1(linha.simplified());
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
 // Bytes the allocator has handed out and not had back: growth here is something kept per
 // reading; growth of RSS alone is the allocator's or a cache's.
 double heapKiB()
@@ -122,14 +137,18 @@ int main(int argc, char **argv)
     const double cpu0 = cpuMs();
     const double linha0 = naLinha;
     const double heap0 = heapKiB();
+    std::printf("  start: RSS %.0f KiB (%s)\n", rss0, qPrintable(rssPorTipo()));
     const double sqlite0 = sqliteKiB();
     QElapsedTimer t;
     t.start();
     // A sample a minute, to tell a cache filling up to its cap from growth per reading.
     QTimer amostra;
     QObject::connect(&amostra, &QTimer::timeout, &w, [&] {
-        std::printf("  %4.0f s: %d readings, RSS %.0f KiB, heap in use %.0f KiB, of which SQLite %.0f KiB\n",
-                    double(t.elapsed()) / 1000, automatica.lidas() - lidasAntes, rssKiB(), heapKiB(), sqliteKiB());
+        const struct mallinfo2 m = mallinfo2();
+        std::printf("  %4.0f s: %d readings, RSS %.0f KiB (%s), heap in use %.0f KiB, of which SQLite %.0f KiB; "
+                    "the allocator's arenas %zu KiB (%zu free), mapped blocks %zu KiB\n",
+                    double(t.elapsed()) / 1000, automatica.lidas() - lidasAntes, rssKiB(), qPrintable(rssPorTipo()),
+                    heapKiB(), sqliteKiB(), m.arena / 1024, m.fordblks / 1024, m.hblkhd / 1024);
         std::fflush(stdout);
     });
     amostra.start(60'000);
