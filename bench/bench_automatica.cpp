@@ -1,9 +1,10 @@
 // Timed reading every 5 s through the main window against the simulated station (its own
 // process) on a pseudo-terminal: the program's CPU beyond the exchanges themselves (target at
-// most 0.5 % of a core) and its memory at start and end (target: flat, no growth per reading).
+// most 0.5 % of a core) and its memory, sampled each minute (target: flat, no growth per reading).
 // The exchanges' own cost is the CPU spent while the session holds the line.
-//   cmake --build build/dev --target bench_automatica qlm-estacao
-//   QT_QPA_PLATFORM=offscreen QLM_TOOLS_DIR=build/dev/tools build/dev/bench/bench_automatica [seconds, 600]
+//   cmake --build build/release --target bench_automatica qlm-estacao
+//   QT_QPA_PLATFORM=offscreen QLM_TOOLS_DIR=$PWD/build/release/tools build/release/bench/bench_automatica [seconds,
+//   600]
 
 #include "apoio.h"
 #include "toolprocess.h"
