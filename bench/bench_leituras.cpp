@@ -1,9 +1,8 @@
 // The readings database under a day of readings every 5 s on 200 items (17,280 readings, 3.46 M
 // values): ingest, bytes per value on disk, the series the trend window asks for, and the CSV
 // export. Prints each figure (the ingest: three runs and their median); targets: ingest <= 5 s and
-// <= 40 bytes per value, a week of one
-// item and a day of 5 items well under 50 ms each, the export <= 5 s. Then the journal's model over
-// 300,000 exchanges.
+// <= 40 bytes per value, a week of one item and a day of 5 items well under 50 ms each, the export
+// <= 5 s. Then the journal's model over 300,000 exchanges.
 
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
