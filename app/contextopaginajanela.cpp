@@ -54,6 +54,11 @@ bool ContextoPaginaJanela::discaSePreciso()
     return false;
 }
 
+bool ContextoPaginaJanela::precisaDiscar() const
+{
+    return m_sessao.precisaDiscar();
+}
+
 void ContextoPaginaJanela::espera(int ms)
 {
     m_sessao.link().Espera(ms);

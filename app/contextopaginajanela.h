@@ -24,6 +24,7 @@ public:
     RespostaEstacao comunica(TipoTroca tipo, const QString &comando) override;
     RespostaEstacao enviaParametro(const QString &comando) override;
     bool discaSePreciso() override;
+    bool precisaDiscar() const override;
     void espera(int ms) override;
     void abreEspera(const QString &info) override;
     void fechaEspera() override;

@@ -86,6 +86,7 @@ public:
         return r;
     }
     bool discaSePreciso() override { return true; }
+    bool precisaDiscar() const override { return false; }
     void espera(int) override {}
     void abreEspera(const QString &) override {}
     void fechaEspera() override {}

@@ -42,6 +42,8 @@ public:
     // Dials when the modem is selected and no call is up ("Geral"); false when the dial was
     // refused because another command held the line (nothing sent, and said).
     virtual bool discaSePreciso() = 0;
+    // The modem is selected and no call is up: the rule would dial (after a dial, it did not connect).
+    virtual bool precisaDiscar() const = 0;
     // A wait that keeps serving events.
     virtual void espera(int ms) = 0;
 

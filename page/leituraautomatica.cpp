@@ -90,10 +90,17 @@ void LeituraAutomatica::tique()
     Q_EMIT estadoMudou();
     const Resultado r = m_leitura(); // serves events while the exchange waits
     m_lendo = false;
-    if (r == Resultado::Lida)
+    switch (r) {
+    case Resultado::Lida:
         ++m_lidas;
-    else
+        break;
+    case Resultado::LinhaOcupada:
         ++m_saltadas;
+        break;
+    case Resultado::SemConexao:
+        ++m_semConexao;
+        break;
+    }
     // Fixed rate: the next tick keeps the schedule's phase; ticks that fell due during the
     // reading are skipped, never made up in a burst.
     const qint64 agora = m_clock.nsecsElapsed() / 1000000;
@@ -129,10 +136,15 @@ QString LeituraAutomatica::textoEstado(const QLocale &locale) const
         texto += QStringLiteral(": lendo");
     else
         texto += QStringLiteral(": próxima às ") + locale.toString(proxima().time(), QStringLiteral("HH:mm:ss"));
+    QStringList contas;
     if (m_saltadas > 0)
-        texto += QStringLiteral(" (%1 %2 por linha ocupada)")
-                     .arg(m_saltadas)
-                     .arg(m_saltadas == 1 ? QStringLiteral("saltada") : QStringLiteral("saltadas"));
+        contas << QStringLiteral("%1 %2 por linha ocupada")
+                      .arg(m_saltadas)
+                      .arg(m_saltadas == 1 ? QStringLiteral("saltada") : QStringLiteral("saltadas"));
+    if (m_semConexao > 0)
+        contas << QStringLiteral("%1 sem conexão").arg(m_semConexao);
+    if (!contas.isEmpty())
+        texto += QStringLiteral(" (") + contas.join(QStringLiteral(", ")) + QLatin1Char(')');
     return texto;
 }
 

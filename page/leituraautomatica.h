@@ -22,8 +22,9 @@ public:
     static constexpr int kIntervaloMaximo = 24 * 3600; // s
     static constexpr int kIntervaloPadrao = 30;        // s
 
-    // What the reading asked of the caller did.
-    enum class Resultado { Lida, LinhaOcupada };
+    // What the reading asked of the caller did. SemConexao: the modem's dial did not connect, so
+    // nothing was read (the journal has the dial and its code); the next tick dials again.
+    enum class Resultado { Lida, LinhaOcupada, SemConexao };
     // Why it holds; each reason is set and cleared on its own.
     enum class Espera { PortaPerdida = 1, Terminal = 2 };
 
@@ -45,6 +46,7 @@ public:
 
     int saltadas() const { return m_saltadas; } // ticks skipped since it was switched on
     int lidas() const { return m_lidas; }
+    int semConexao() const { return m_semConexao; } // ticks whose dial did not connect
     // Wall-clock time of the next reading; invalid when none is due (off, holding, reading now).
     QDateTime proxima() const;
     // The status bar's words for the current state.
@@ -66,6 +68,7 @@ private:
     int m_espera = 0;
     int m_saltadas = 0;
     int m_lidas = 0;
+    int m_semConexao = 0;
     qint64 m_devidaMs = 0; // monotonic ms of the next tick
 };
 

@@ -127,8 +127,13 @@ LeituraAutomatica::Resultado FrmPersonalizada::leituraAutomatica()
     const Ocupacao ocupacao(this);
     if (!m_ctx.discaSePreciso())
         return LeituraAutomatica::Resultado::LinhaOcupada;
-    if (vivo)
-        leituraVariaveis(false);
+    // Unlike "Geral", no request goes to a modem whose dial did not connect: it would answer
+    // ERROR, and an unattended run would keep that as a reading.
+    if (!vivo)
+        return LeituraAutomatica::Resultado::Lida;
+    if (m_ctx.precisaDiscar())
+        return LeituraAutomatica::Resultado::SemConexao;
+    leituraVariaveis(false);
     return LeituraAutomatica::Resultado::Lida;
 }
 

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void paginaLembraUltimaLeitura();
     void leituraRecusadaNaoGuarda();
     void automaticaPorModem();
+    void automaticaSemConexao();
     void automaticaEsperaAPorta();
 };
 
@@ -311,6 +312,23 @@ void TstHistoricoPty::automaticaPorModem()
     // Every reading was kept.
     QTRY_COMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura WHERE tipo = 0")),
                  int(pedidosBloco(b.sim.log()).size()));
+}
+
+// A dial that does not connect sends no request to the modem and keeps nothing; each tick dials again.
+void TstHistoricoPty::automaticaSemConexao()
+{
+    Bancada b;
+    QVERIFY2(b.inicia(QStringLiteral("qlm-modem"), {"--atraso-discagem", "300", "--numero", "5551234=BUSY"}),
+             qPrintable(b.sim.errorString()));
+    b.ligaAutomatica();
+    QTRY_VERIFY_WITH_TIMEOUT(b.automatica().semConexao() >= 2, 15000);
+    QCOMPARE(discagens(b.sim.log()), b.automatica().semConexao() + (b.w->sessao().ocupada() ? 1 : 0));
+    QVERIFY(pedidosBloco(b.sim.log()).isEmpty());
+    QCOMPARE(b.automatica().lidas(), 0);
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura")), 0);
+    QVERIFY(b.w->leituras()->painelAutomatica()->text().contains(QStringLiteral("sem conexão")));
+    // The journal has each dial and the modem's answer.
+    QVERIFY(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM troca WHERE codigo = 'BUSY'")) >= 2);
 }
 
 // A port that goes holds the timed reading (nothing is tried on it); when it comes back the

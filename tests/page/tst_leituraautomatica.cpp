@@ -150,9 +150,16 @@ void TstLeituraAutomatica::textoDeEstado()
     r.clock.advance(30000);
     QCOMPARE(r.leitura.textoEstado(pt),
              QStringLiteral("Leitura automática: próxima às 12:01:00 (1 saltada por linha ocupada)"));
-    r.leitura.setEspera(LeituraAutomatica::Espera::PortaPerdida, true);
+    // A dial that did not connect is counted apart: the line was free, the call was not made.
+    r.proximo = LeituraAutomatica::Resultado::SemConexao;
+    r.clock.advance(30000);
+    QCOMPARE(r.leitura.semConexao(), 1);
+    QCOMPARE(r.leitura.saltadas(), 1);
     QCOMPARE(r.leitura.textoEstado(pt),
-             QStringLiteral("Leitura automática: aguardando a porta serial (1 saltada por linha ocupada)"));
+             QStringLiteral("Leitura automática: próxima às 12:01:30 (1 saltada por linha ocupada, 1 sem conexão)"));
+    r.leitura.setEspera(LeituraAutomatica::Espera::PortaPerdida, true);
+    QCOMPARE(r.leitura.textoEstado(pt), QStringLiteral("Leitura automática: aguardando a porta serial (1 saltada por "
+                                                       "linha ocupada, 1 sem conexão)"));
 }
 
 void TstLeituraAutomatica::chaveSemBarras()

@@ -40,6 +40,7 @@ public:
         eventos << QStringLiteral("disca");
         return !discaRecusada;
     }
+    bool precisaDiscar() const override { return modem && !conecta; }
     void espera(int ms) override { eventos << QStringLiteral("espera %1").arg(ms); }
     void abreEspera(const QString &info) override { espera_ = info; }
     void fechaEspera() override { espera_.clear(); }
@@ -67,6 +68,7 @@ public:
     QHash<int, QString> respostas; // by request kind: 0 block or write, 1 parameters
     bool modem = false;
     bool discaRecusada = false;
+    bool conecta = true; // the dial connects
     bool recusa = false;
     bool ocupada = false;                    // the line held by another command
     QList<QStringList> feitas;               // the shown values of each reading the page reported

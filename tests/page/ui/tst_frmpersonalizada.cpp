@@ -713,6 +713,14 @@ void TstFrmPersonalizada::leituraAutomatica()
     ctx.discaRecusada = true;
     QCOMPARE(p->leituraAutomatica(), LeituraAutomatica::Resultado::LinhaOcupada);
     QCOMPARE(ctx.eventos.last(), QStringLiteral("disca"));
+    // A dial that did not connect: no request to the modem, nothing kept.
+    ctx.discaRecusada = false;
+    ctx.conecta = false;
+    const qsizetype feitas = ctx.feitas.size();
+    QCOMPARE(p->leituraAutomatica(), LeituraAutomatica::Resultado::SemConexao);
+    QCOMPARE(ctx.eventos.last(), QStringLiteral("disca"));
+    QCOMPARE(ctx.eventos.count(QStringLiteral("comunica 0 3,3,3,3")), 2);
+    QCOMPARE(ctx.feitas.size(), feitas);
 }
 
 void TstFrmPersonalizada::lembraUltimaLeitura()
