@@ -28,13 +28,13 @@ QLabel *ligaAvisoLinha(MDIForm1 &janela, ReaberturaPorta &reabertura)
         &reabertura, &ReaberturaPorta::portaReaberta, painel, [painel, &janela](const QString &dispositivo) {
             painel->hide();
             painel->clear();
-            janela.avisa(QStringLiteral("Porta serial reaberta: %1").arg(QDir::toNativeSeparators(dispositivo)));
+            janela.MostraInfo(QStringLiteral("Porta serial reaberta: %1").arg(QDir::toNativeSeparators(dispositivo)));
         });
     // A command that needs the port while it is lost: say why nothing happens.
     // The "Linha" panel names the device.
     QObject::connect(&janela.sessao().link(), &SerialLink::falhaEscrita, &reabertura, [&reabertura, &janela] {
         if (reabertura.aguardando())
-            janela.avisa(QStringLiteral("Comando não enviado: linha perdida"));
+            janela.MostraInfo(QStringLiteral("Comando não enviado: linha perdida"));
     });
     return painel;
 }

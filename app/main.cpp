@@ -10,6 +10,7 @@
 #include "app/mdiform1.h"
 #include "app/menurecentes.h"
 #include "app/pastadados.h"
+#include "app/preferencias.h"
 #include "app/traducaoqt.h"
 #include "serial/clock.h"
 #include "serial/portmap.h"
@@ -90,16 +91,18 @@ int main(int argc, char *argv[])
     }
 
     // Window places are kept with the program's files, so a portable copy takes them along.
-    LembraGeometria geometria(QDir(escolha.pasta).filePath(QStringLiteral("QLM-preferencias.ini")));
+    LembraGeometria geometria(caminhoPreferencias(escolha.pasta));
     app.installEventFilter(&geometria);
 
     QSerialLine linha;
     SystemClock relogio;
+    std::unique_ptr<Programa> execucao;
     std::unique_ptr<MDIForm1> janela;
     std::unique_ptr<ReaberturaPorta> reabertura;
     Introducao introducao([&] {
-        janela = std::make_unique<MDIForm1>(escolha.pasta, linha, relogio);
-        new MenuRecentes(*janela, QDir(escolha.pasta).filePath(QStringLiteral("QLM-preferencias.ini")));
+        execucao = std::make_unique<Programa>(escolha.pasta, linha, relogio);
+        janela = std::make_unique<MDIForm1>(*execucao);
+        new MenuRecentes(*janela, execucao->preferencias().caminho());
         // A pulled adapter is waited for at the path its COM number opens, and reopened.
         reabertura = std::make_unique<ReaberturaPorta>(janela->sessao().link(),
                                                        [&linha] { return linha.dispositivo(linha.portNumber()); });
@@ -123,6 +126,8 @@ int main(int argc, char *argv[])
         geometria.guardaPrincipal(*janela);
     app.removeEventFilter(&geometria);
     reabertura.reset();
-    janela.reset(); // before the line it talks through
+    janela.reset(); // before the run it shows
+    // The round, the forwarder and the database end in their order, before the line goes.
+    execucao.reset();
     return r;
 }

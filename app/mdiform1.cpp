@@ -10,9 +10,11 @@
 #include "app/ajudaflutuante.h"
 #include "app/icones.h"
 #include "app/leiturasjanela.h"
+#include "app/paginajanela.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
+#include "ronda/ronda.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,8 +28,14 @@
 #include <QVBoxLayout>
 
 MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
-    : QMainWindow(parent), m_pasta(QDir(pastaPrograma).absolutePath()), m_sessao(line, clock), m_erros(this),
-      m_protecao(m_pasta)
+    : MDIForm1(*new Programa(pastaPrograma, line, clock), parent)
+{
+    // Gone once the window's widgets are: the pages and windows that show it go first.
+    Programa *programa = &m_programa;
+    connect(this, &QObject::destroyed, [programa] { delete programa; });
+}
+
+MDIForm1::MDIForm1(Programa &programa, QWidget *parent) : QMainWindow(parent), m_programa(programa), m_erros(this)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));
@@ -63,6 +71,10 @@ MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock,
 
     criaStatusBar();
     m_leituras = new LeiturasJanela(*this);
+    ligaEspera(*this);
+    connect(&m_programa, &Programa::aviso, this, &MDIForm1::MostraInfo);
+    connect(&m_programa, &Programa::servidorLigado, this, &MDIForm1::servidorLigado);
+    connect(&m_programa.ronda(), &Ronda::iniciada, this, &MDIForm1::mostraRonda);
 
     m_ajuda->registra(m_mdi->viewport(), QString());
     m_ajuda->registra(m_mdi, QString());
@@ -73,11 +85,9 @@ MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock,
     resize(900, 600);
 }
 
-MDIForm1::~MDIForm1() = default;
-
-QString MDIForm1::caminho(const QString &arquivo) const
+MDIForm1::~MDIForm1()
 {
-    return QDir(m_pasta).absoluteFilePath(arquivo);
+    m_programa.setEspera({}, {}); // the run's page readings go without a box from now on
 }
 
 QLabel *MDIForm1::painel(const QString &chave) const
@@ -102,11 +112,6 @@ QAction *MDIForm1::botaoToolbar2(const QString &chave) const
 QAction *MDIForm1::menu(const QString &nome) const
 {
     return m_menus.value(nome);
-}
-
-void MDIForm1::avisa(const QString &texto)
-{
-    MostraInfo(texto);
 }
 
 void MDIForm1::MostraInfo(const QString &texto)

@@ -1,24 +1,26 @@
 #pragma once
 // The main window MDIForm1: the MDI frame with its menus, the top bar PanelGeral (toolbars,
 // station boxes, activity indicator), the console bar, the status bar, and the commands of the
-// station file, the views and the serial settings. It owns the line tables and the station
-// session (sessao/sessaoestacao.h: the station, the line, the modem and their state) for the
-// whole run, and shows what the session tells. Widget layer: the record format and the other
-// rules live in plain functions (store/registroestacao.h, the store, the serial core, the session).
+// station file, the views and the serial settings. It composes nothing of the run: the line
+// tables, the station session, the readings database, the page's reading, timed reading, the
+// round and the forwarder are the Programa's (programa/programa.h) it is given; it shows them and
+// sends them the user's commands. Widget layer: the record format and the other rules live in
+// plain functions (store/registroestacao.h, the store, the serial core, the session).
 //
 // One class, its functions spread by what they command: mdiform1.cpp (the frame and its events),
 // mdiform1_barras.cpp (menus, toolbars, status bar), mdiform1_arquivos.cpp (start-up, shut-down,
 // Abrir, Salvar, Salvar Como, Saída), mdiform1_estacao.cpp (station boxes and record),
 // mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (the
 // session's signals, serial settings, console, dial, hang-up, report), mdiform1_configuratela.cpp
-// (the custom page's "Configura"), mdiform1_servidor.cpp (the readings server).
+// (the custom page's "Configura"), mdiform1_ronda.cpp (the round's window and panel),
+// mdiform1_servidor.cpp (the readings server's dialog and panel). Beside it: leiturasjanela.cpp
+// (the readings' windows and timed reading's panel), paginajanela.cpp (a new page),
+// painelstatus.h (a status bar panel), filhamdi.h (an MDI child shown).
 
 #include "app/caixamensagem.h"
-#include "app/protecaoarquivos.h"
 #include "page/ui/frmpersonalizada.h"
+#include "programa/programa.h"
 #include "protocol/ui/frmterminal.h"
-#include "sessao/sessaoestacao.h"
-#include "store/linestore.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -28,7 +30,6 @@
 
 class ActivityIndicator;
 class AjudaFlutuante;
-class BancoLeituras;
 class Clock;
 class ConsoleBar;
 class LeiturasJanela;
@@ -42,10 +43,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
-class Ronda;
 class SerialLine;
-class FrmGraficos;
-class ServidorLeituras;
 
 // The view a station file opens with (the record's "tela" field).
 enum class Vista { Terminal = 0, TelaPersonalizada = 1 };
@@ -63,9 +61,11 @@ class MDIForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    // pastaPrograma: the folder of "QLM.INI", "QL_DAT.INI" and "QL_STD.DAT" (the executable's
-    // folder; tests pass a temporary one). line: the port the session talks through. clock:
-    // the time of the session's waits and timers and of the date panel.
+    // Shows the run `programa`, which outlives the window.
+    explicit MDIForm1(Programa &programa, QWidget *parent = nullptr);
+    // A run of its own on pastaPrograma (the folder of "QLM.INI", "QL_DAT.INI", "QL_STD.DAT"; tests
+    // pass a temporary one), the port `line` and the clock of the session's waits and the date
+    // panel; the run ends with the window.
     MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent = nullptr);
     ~MDIForm1() override;
 
@@ -74,11 +74,12 @@ public:
     // told, and this program ends without writing anything.
     bool carrega();
 
-    SessaoEstacao &sessao() { return m_sessao; }
-    LineStore &store() { return m_store; }
+    Programa &programa() { return m_programa; }
+    SessaoEstacao &sessao() { return m_programa.sessao(); }
+    LineStore &store() { return m_programa.store(); }
     ErrorView &erros() { return m_erros; }
-    QString pastaPrograma() const { return m_pasta; }
-    QString caminho(const QString &arquivo) const; // a name without folder lies in the program's folder
+    QString pastaPrograma() const { return m_programa.pasta(); }
+    QString caminho(const QString &arquivo) const { return m_programa.caminho(arquivo); }
 
     int indiceEstacao() const; // CmbEstacao's entry, -1 when the text names no entry
 
@@ -100,36 +101,22 @@ public:
     QAction *botaoToolbar2(const QString &chave) const;
     QAction *menu(const QString &nome) const; // menu entry by control name ("MnuCfgCOM")
 
-    // A short message in the "Info" panel (a command refused while the line is busy...).
-    void avisa(const QString &texto);
-
     // Opens a station file as "&Abrir" does with the dialog's choice (also the recent files menu).
     void abreArquivo(const QString &escolhido);
-
-    // The collection round of the whole run (mdiform1_ronda.cpp), and the readings database its
-    // readings and report go to (none: they are not kept). The database outlives the window.
-    Ronda &ronda();
-    void setBancoLeituras(BancoLeituras *banco);
-    // Once the local readings database is open: the forwarder to the readings server as the
-    // preferences say, its state in the panel "Servidor".
-    void ligaServidor(BancoLeituras &banco);
-    ServidorLeituras *servidorLeituras() const { return m_servidor; }
-    // A trend window gets the server as an origin when one is configured.
-    void ofereceServidor(FrmGraficos &janela) const;
 
 public Q_SLOTS:
     void Relatorio();
 
-    void Abrir();           // MnuCarregar, Toolbar1 "Abrir"
-    void Salvar();          // MnuGravar, Toolbar1 "Gravar"
-    void SalvarComo();      // MnuSalvarComo
-    void Saida();           // MnuSaída: ends the program as closing the window does
-    void ConfiguraSerial(); // MnuCfgCOM, Toolbar1 "Configurações"
-    void VisualizaBloco();  // MnuVisuBloco
-    void Discar();          // MnuDiscar, Toolbar2 "Disca"
-    void DesligarModem();   // MnuDesligaModem, Toolbar2 "Desliga Fone"
-    void AbreRonda();       // MnuRonda: "Ronda de Coleta"
-    void BancoDeLeituras(); // MnuBancoLeituras
+    void Abrir();              // MnuCarregar, Toolbar1 "Abrir"
+    void Salvar();             // MnuGravar, Toolbar1 "Gravar"
+    void SalvarComo();         // MnuSalvarComo
+    void Saida();              // MnuSaída: ends the program as closing the window does
+    void ConfiguraSerial();    // MnuCfgCOM, Toolbar1 "Configurações"
+    void VisualizaBloco();     // MnuVisuBloco
+    void Discar();             // MnuDiscar, Toolbar2 "Disca"
+    void DesligarModem();      // MnuDesligaModem, Toolbar2 "Desliga Fone"
+    void AbreRonda();          // MnuRonda: "Ronda de Coleta"
+    void ServidorDeLeituras(); // MnuBancoLeituras: the readings server
 
     void AbreTerminal();
     void AbreTelaPersonalizada();
@@ -140,6 +127,7 @@ public Q_SLOTS:
     void GuardaEstacao();
     void AplicaEstacao();
     QString DialogoArquivo(const QString &proposto, DialogoModo modo);
+    // A short message in the "Info" panel (a command refused while the line is busy...).
     void MostraInfo(const QString &texto);
 
 Q_SIGNALS:
@@ -176,25 +164,17 @@ private:
     void transmite(const QString &comando);
     void avisaRecusa();
     // mdiform1_servidor.cpp
+    void servidorLigado();
     void mostraServidor(const QString &texto);
-    void encerraServidor();
     // mdiform1.cpp
     void mostraInfoModem(const QString &texto, bool visivel);
     // mdiform1_ronda.cpp
-    struct NucleoRonda;
-    struct ApagaRonda
-    {
-        void operator()(NucleoRonda *nucleo) const;
-    };
-    NucleoRonda &nucleoRonda();
+    void mostraRonda();
 
-    QString m_pasta;
-    LineStore m_store;
-    SessaoEstacao m_sessao;
+    Programa &m_programa;
     CaixaMensagem m_erros;
     Vista m_telaInicial = Vista::Terminal;
     bool m_terminalAberto = false;
-    ProtecaoArquivos m_protecao; // the folder lock and the files not ours to write
 
     QMdiArea *m_mdi = nullptr;
     QFrame *m_panelGeral = nullptr;
@@ -216,9 +196,6 @@ private:
     AjudaFlutuante *m_ajuda = nullptr;
     QPointer<FrmTerminal> m_terminal;
     QPointer<FrmPersonalizada> m_pagina;
-    // After the session, so that a running round gives it back before it goes.
-    std::unique_ptr<NucleoRonda, ApagaRonda> m_ronda;
-    QPointer<BancoLeituras> m_banco;
+    QPointer<QMdiSubWindow> m_janelaRonda;
     LeiturasJanela *m_leituras = nullptr;
-    ServidorLeituras *m_servidor = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "app/icones.h"
 #include "app/leiturasjanela.h"
 #include "app/paineldata.h"
+#include "app/painelstatus.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,14 +44,6 @@ QFrame *painelComCaixa(QWidget *pai, const QString &nome, const QString &legenda
     return painel;
 }
 
-QLabel *painelStatus(const QString &chave, const QString &texto)
-{
-    auto *p = new QLabel(texto);
-    p->setObjectName(chave);
-    p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    p->setContentsMargins(4, 0, 4, 0);
-    return p;
-}
 } // namespace
 
 void MDIForm1::criaMenus()
@@ -110,7 +103,7 @@ void MDIForm1::criaMenus()
     connect(bloco, &QAction::triggered, this, &MDIForm1::VisualizaBloco);
     separador(config, QStringLiteral("MnuSeparaBanco"));
     connect(acao(config, QStringLiteral("MnuBancoLeituras"), QStringLiteral("Banco de Leituras...")),
-            &QAction::triggered, this, &MDIForm1::BancoDeLeituras);
+            &QAction::triggered, this, &MDIForm1::ServidorDeLeituras);
 
     QMenu *vista = novoMenu(QStringLiteral("MnuVista"), QStringLiteral("&Vista"));
     connect(acao(vista, QStringLiteral("MnuTerminal"), QStringLiteral("&Terminal"), QKeySequence(Qt::Key_F3)),
@@ -271,7 +264,7 @@ void MDIForm1::criaStatusBar()
 {
     QStatusBar *barra = statusBar();
     barra->setObjectName(QStringLiteral("StatusBar1"));
-    m_painelData = new PainelData(m_sessao.relogio());
+    m_painelData = new PainelData(sessao().relogio());
     m_painelData->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_painelData->setContentsMargins(4, 0, 4, 0);
     m_paineis.insert(QStringLiteral("Data"), m_painelData);

@@ -16,15 +16,15 @@
 void MDIForm1::ligaCaixas()
 {
     // The session's station follows the boxes as they are typed into or set.
-    auto letra = [this](const QString &texto) { m_sessao.setLetra(Console::letraEstacao(texto)); };
+    auto letra = [this](const QString &texto) { sessao().setLetra(Console::letraEstacao(texto)); };
     connect(m_cmbEstacao, &QComboBox::currentTextChanged, this, letra);
-    connect(m_txtIdent, &QLineEdit::textChanged, &m_sessao, &SessaoEstacao::setIdent);
-    connect(m_txtDisca, &QLineEdit::textChanged, &m_sessao, &SessaoEstacao::setFone);
-    connect(m_txtCmdAT, &QLineEdit::textChanged, &m_sessao, &SessaoEstacao::setPrefixo);
+    connect(m_txtIdent, &QLineEdit::textChanged, &sessao(), &SessaoEstacao::setIdent);
+    connect(m_txtDisca, &QLineEdit::textChanged, &sessao(), &SessaoEstacao::setFone);
+    connect(m_txtCmdAT, &QLineEdit::textChanged, &sessao(), &SessaoEstacao::setPrefixo);
     letra(m_cmbEstacao->currentText());
-    m_sessao.setIdent(m_txtIdent->text());
-    m_sessao.setFone(m_txtDisca->text());
-    m_sessao.setPrefixo(m_txtCmdAT->text());
+    sessao().setIdent(m_txtIdent->text());
+    sessao().setFone(m_txtDisca->text());
+    sessao().setPrefixo(m_txtCmdAT->text());
 }
 
 int MDIForm1::indiceEstacao() const
@@ -49,13 +49,13 @@ void MDIForm1::setIndiceEstacao(int indice)
             m_cmbEstacao->setEditText(QString());
         }
     }
-    m_sessao.setLetra(Console::letraEstacao(m_cmbEstacao->currentText()));
+    sessao().setLetra(Console::letraEstacao(m_cmbEstacao->currentText()));
     GuardaEstacao();
 }
 
 void MDIForm1::GuardaEstacao()
 {
-    if (m_sessao.arquivoAtual().isEmpty())
+    if (sessao().arquivoAtual().isEmpty())
         return; // before the load: the station table is not filled yet
     RegistroEstacao r;
     r.indice = indiceEstacao();
@@ -65,21 +65,21 @@ void MDIForm1::GuardaEstacao()
     r.cmdAT = m_txtCmdAT->text();
     // A table without the serial settings line would take the record at offset 1, in the
     // settings' place: put the settings there first.
-    if (ehSentinela(m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1)))
-        m_sessao.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_sessao.cfgSerial(), 1));
-    m_sessao.registraFalha(m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
+    if (ehSentinela(store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1)))
+        sessao().registraFalha(store().GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, sessao().cfgSerial(), 1));
+    sessao().registraFalha(store().GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, montaRegistro(r), 2));
 }
 
 void MDIForm1::AplicaEstacao()
 {
     // Read once, before any box changes: each box's change stores the record again.
-    const QString linha = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
-    const QString cfg = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1);
-    m_sessao.setCfgSerial(ehSentinela(cfg) ? kCfgSerialPadrao : cfg);
+    const QString linha = store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
+    const QString cfg = store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 1);
+    sessao().setCfgSerial(ehSentinela(cfg) ? kCfgSerialPadrao : cfg);
     RegistroEstacao r;
     if (ehSentinela(linha)) {
         r = registroPadrao();
-        r.cmdAT = CfgSerial::prefixoDiscagem(m_sessao.cfgSerial());
+        r.cmdAT = CfgSerial::prefixoDiscagem(sessao().cfgSerial());
     } else {
         r = leRegistro(linha);
     }
@@ -89,14 +89,14 @@ void MDIForm1::AplicaEstacao()
     m_txtDisca->setText(r.fone);
     m_telaInicial = Vista(r.tela);
     m_txtCmdAT->setText(r.cmdAT);
-    m_sessao.registraFalha(
-        m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_sessao.arquivoAtual(), 1));
+    sessao().registraFalha(
+        store().GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, sessao().arquivoAtual(), 1));
 
     // A page already there still holds the former station's items and titles, and its edits would
     // write them into this station's section #3#: it loads again from this station.
     if (m_pagina)
         m_pagina->carrega();
-    const QString titulo = NomeBase(m_sessao.arquivoAtual());
+    const QString titulo = NomeBase(sessao().arquivoAtual());
     if (m_telaInicial == Vista::TelaPersonalizada) {
         criaPagina()->setWindowTitle(titulo);
         AbreTelaPersonalizada();
@@ -110,6 +110,6 @@ void MDIForm1::cmbEstacaoSaiu()
 {
     if (m_cmbEstacao->currentText().startsWith(QStringLiteral("Estação")))
         return;
-    const QString linha = m_store.LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
+    const QString linha = store().LeItem(Tabela::Estacao, chaveSecao(1), kFimSecao, 2);
     setIndiceEstacao(inteiroInicial(LeCampo(linha, 1)));
 }

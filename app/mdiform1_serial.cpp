@@ -18,11 +18,11 @@
 
 void MDIForm1::ligaSessao()
 {
-    SerialLink &link = m_sessao.link();
+    SerialLink &link = sessao().link();
     // The terminal shows what arrives, except the modem's answer to the port configuration's
     // own echo command.
     connect(&link, &SerialLink::recebido, this, [this](const QByteArray &bytes) {
-        if (m_terminal && m_terminalAberto && m_sessao.link().detentor() != SerialLink::Detentor::Configuracao)
+        if (m_terminal && m_terminalAberto && sessao().link().detentor() != SerialLink::Detentor::Configuracao)
             m_terminal->insereRecebido(bytes);
     });
     // Outside the terminal view the wait box follows the link itself (Form2::acompanha).
@@ -30,27 +30,27 @@ void MDIForm1::ligaSessao()
         if (m_terminalAberto)
             m_ani->pulso();
     });
-    connect(&m_sessao, &SessaoEstacao::portaPerdida, this, [this](qint16 n) {
+    connect(&sessao(), &SessaoEstacao::portaPerdida, this, [this](qint16 n) {
         QString texto = caixaErro(n).texto;
         texto.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ');
-        avisa(QStringLiteral("Porta serial perdida: ") + texto);
+        MostraInfo(QStringLiteral("Porta serial perdida: ") + texto);
     });
-    connect(&m_sessao, &SessaoEstacao::ultimaLeituraMudou, this,
+    connect(&sessao(), &SessaoEstacao::ultimaLeituraMudou, this,
             [this](const QString &texto) { m_paineis.value(QStringLiteral("Última Leitura"))->setText(texto); });
-    connect(&m_sessao.modem(), &Modem::infoModem, this, &MDIForm1::mostraInfoModem);
+    connect(&sessao().modem(), &Modem::infoModem, this, &MDIForm1::mostraInfoModem);
     // A call that dropped no longer shows its CONNECT; the next dial's progress replaces this.
-    connect(&m_sessao, &SessaoEstacao::chamadaPerdida, this,
+    connect(&sessao(), &SessaoEstacao::chamadaPerdida, this,
             [this] { mostraInfoModem(QStringLiteral("NO CARRIER "), true); });
 }
 
 void MDIForm1::avisaRecusa()
 {
-    avisa(kAvisoLinhaOcupada);
+    MostraInfo(kAvisoLinhaOcupada);
 }
 
 ResultadoPorta MDIForm1::configuraPorta()
 {
-    const ResultadoPorta r = m_sessao.configuraPorta();
+    const ResultadoPorta r = sessao().configuraPorta();
     if (r.resultado == Resultado::Recusado)
         avisaRecusa();
     else
@@ -61,22 +61,23 @@ ResultadoPorta MDIForm1::configuraPorta()
 void MDIForm1::ConfiguraSerial()
 {
     // The round configures the port for each of its stations.
-    if (m_sessao.emRodada()) {
+    if (sessao().emRodada()) {
         avisaRecusa();
         return;
     }
-    FrmConfig dialogo(m_sessao.cfgSerial(), m_sessao.numErro(), m_sessao.arquivoAtual(), m_store, m_pasta, this);
+    FrmConfig dialogo(sessao().cfgSerial(), sessao().numErro(), sessao().arquivoAtual(), store(), pastaPrograma(),
+                      this);
     // The dialog's OK configures the port with its choice; the session takes it from there.
     dialogo.setAplicacao([this](const QString &cfg) {
-        m_sessao.setCfgSerial(cfg);
+        sessao().setCfgSerial(cfg);
         return configuraPorta();
     });
     connect(&dialogo, &FrmConfig::prefixoDefinido, m_txtCmdAT, &QLineEdit::setText);
     connect(&dialogo, &FrmConfig::aplicaModo, this, [this, &dialogo] {
-        m_sessao.setCfgSerial(dialogo.cfgSerial());
+        sessao().setCfgSerial(dialogo.cfgSerial());
         AplicaModo();
     });
-    dialogo.setGravaArquivo(m_protecao.gravavel(m_sessao.arquivoAtual()));
+    dialogo.setGravaArquivo(m_programa.protecao().gravavel(sessao().arquivoAtual()));
     dialogo.adjustSize();
     if (isMaximized()) {
         const QRect fora = frameGeometry();
@@ -85,33 +86,33 @@ void MDIForm1::ConfiguraSerial()
     }
     dialogo.exec();
     // OK keeps the choice; "Cancelar" and the close have put the former string back.
-    m_sessao.setCfgSerial(dialogo.cfgSerial());
-    m_sessao.setNumErro(dialogo.numErro());
+    sessao().setCfgSerial(dialogo.cfgSerial());
+    sessao().setNumErro(dialogo.numErro());
 }
 
 void MDIForm1::transmite(const QString &comando)
 {
-    if (m_sessao.console(comando).recusada()) {
+    if (sessao().console(comando).recusada()) {
         avisaRecusa();
         return;
     }
-    m_sessao.link().Espera(500);
+    sessao().link().Espera(500);
 }
 
 void MDIForm1::Discar()
 {
-    if (m_sessao.disca().recusada())
+    if (sessao().disca().recusada())
         avisaRecusa();
 }
 
 void MDIForm1::DesligarModem()
 {
-    if (m_sessao.desliga().recusada())
+    if (sessao().desliga().recusada())
         avisaRecusa();
 }
 
 void MDIForm1::Relatorio()
 {
-    ::Relatorio(PedidoRelatorio{m_sessao, m_terminalAberto, m_mdi, janelaPagina(), this,
-                                [this](const QString &texto) { avisa(texto); }});
+    ::Relatorio(PedidoRelatorio{sessao(), m_terminalAberto, m_mdi, janelaPagina(), this,
+                                [this](const QString &texto) { MostraInfo(texto); }});
 }

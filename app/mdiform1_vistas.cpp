@@ -5,7 +5,7 @@
 
 #include "app/activityindicator.h"
 #include "app/ajudaflutuante.h"
-#include "app/contextopaginajanela.h"
+#include "app/paginajanela.h"
 #include "app/icones.h"
 #include "app/leiturasjanela.h"
 #include "page/ui/frmpersonalizada.h"
@@ -24,11 +24,11 @@ FrmTerminal *MDIForm1::criaTerminal()
 {
     if (m_terminal)
         return m_terminal;
-    auto *t = new FrmTerminal(m_sessao.arquivoAtual(), m_sessao.relogio());
-    SerialLink &link = m_sessao.link();
+    auto *t = new FrmTerminal(sessao().arquivoAtual(), sessao().relogio());
+    SerialLink &link = sessao().link();
     connect(t, &FrmTerminal::teclaDigitada, this, [this, &link](const QByteArray &bytes) {
         // A round's exchanges own the line: a typed key would go into them.
-        if (m_sessao.emRodada()) {
+        if (sessao().emRodada()) {
             avisaRecusa();
             return;
         }
@@ -140,8 +140,8 @@ void MDIForm1::AbreTelaPersonalizada()
 
 void MDIForm1::AplicaModo()
 {
-    MostraModo(ModoConexao(CfgSerial::modo(m_sessao.cfgSerial())));
-    const bool modem = m_sessao.modoModem();
+    MostraModo(ModoConexao(CfgSerial::modo(sessao().cfgSerial())));
+    const bool modem = sessao().modoModem();
     m_panelDisca->setVisible(modem);
     botao2(BotaoBarra2::Disca)->setEnabled(modem);
     botao2(BotaoBarra2::DesligaFone)->setEnabled(modem);

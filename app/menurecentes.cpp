@@ -70,7 +70,7 @@ void MenuRecentes::abre(int indice)
         m_lista = removeRecente(m_lista, caminho);
         m_config->setValue(kChave, m_lista);
         atualiza();
-        m_janela.avisa(QStringLiteral("Arquivo não encontrado: %1").arg(QDir::toNativeSeparators(caminho)));
+        m_janela.MostraInfo(QStringLiteral("Arquivo não encontrado: %1").arg(QDir::toNativeSeparators(caminho)));
         return;
     }
     m_janela.abreArquivo(caminho);

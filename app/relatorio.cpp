@@ -2,15 +2,13 @@
 
 #include "app/form2.h"
 #include "app/frmrelatorio.h"
+#include "protocol/comandos.h"
 #include "sessao/sessaoestacao.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
-
-// Answers of this many characters or fewer are no report (silence, a short error reply).
-constexpr int kRelatorioMinimo = 9;
 
 void recusa(const PedidoRelatorio &pedido)
 {
@@ -76,7 +74,7 @@ ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
     if (troca.recusada()) {
         recusa(pedido);
         resultado = ResultadoRelatorio::Recusado;
-    } else if (troca.resposta.size() > kRelatorioMinimo && pedido.mdi) {
+    } else if (ehRelatorio(troca.resposta) && pedido.mdi) {
         normalizaTela(pedido);
         FrmRelatorio::mostra(*pedido.mdi, troca.resposta);
         resultado = ResultadoRelatorio::Mostrado;

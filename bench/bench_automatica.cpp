@@ -1,27 +1,22 @@
-// Timed reading every 5 s through the main window against the simulated station (its own
-// process) on a pseudo-terminal: the program's CPU beyond the exchanges themselves (target at
-// most 0.5 % of a core) and its memory, sampled each minute (target: flat, no growth per reading).
-// The exchanges' own cost is the CPU spent while the session holds the line.
+// Timed reading every 5 s through the run's core object (Programa, no window) against the
+// simulated station (its own process) on a pseudo-terminal: the program's CPU beyond the exchanges themselves (target
+// at most 0.5 % of a core) and its memory, sampled each minute (target: flat, no growth per reading). The exchanges'
+// own cost is the CPU spent while the session holds the line.
 //   cmake --build build/release --target bench_automatica qlm-estacao
-//   QT_QPA_PLATFORM=offscreen QLM_TOOLS_DIR=$PWD/build/release/tools build/release/bench/bench_automatica [seconds,
-//   600]
+//   QLM_TOOLS_DIR=$PWD/build/release/tools build/release/bench/bench_automatica [seconds, 600]
 
-#include "apoio.h"
 #include "toolprocess.h"
 
-#include "app/leiturasjanela.h"
-#include "app/mdiform1.h"
-#include "page/ui/frmpersonalizada.h"
+#include "programa/programa.h"
 #include "serial/clock.h"
-#include "serial/portmap.h"
 #include "serial/qserialline.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSpinBox>
-#include <QComboBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -87,7 +82,7 @@ void espera(int ms)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const int segundos = argc > 1 ? std::max(30, atoi(argv[1])) : 600;
 
     ToolProcess sim;
@@ -95,26 +90,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "simulated station: %s (set QLM_TOOLS_DIR)\n", qPrintable(sim.errorString()));
         return 1;
     }
-    PastaPrograma pasta;
-    QStringList itens;
+    QTemporaryDir pasta;
+    QByteArray estacao = "\x04#1#\r\n02010000\r\n 0,\"0001\",\"\", 1,\"ATDT\"\r\n\x05\r\n\x04#2#\r\n";
     for (int i = 0; i < 40; ++i)
-        itens << QStringLiteral(R"("Medida %1",1,%2,1," bar")").arg(i).arg(i % 8 + 1);
-    QByteArray estacao = crlf({"\x04#1#", "02010000", R"( 0,"0001","", 1,"ATDT")", "\x05", "\x04#2#"});
-    for (const QString &l : itens)
-        estacao += l.toUtf8() + "\r\n";
-    estacao += crlf({"\x05"});
-    pasta.escreve(QStringLiteral("B.dat"), estacao);
-    pasta.escreve(QStringLiteral("QLM.INI"), crlf({"\x04#1#", "B.dat", "\x05", "\x04#9#"}) +
-                                                 "COM1=" + sim.path().toLocal8Bit() + "\r\n" + crlf({"\x05"}));
+        estacao += QStringLiteral(R"("Medida %1",1,%2,1," bar")").arg(i).arg(i % 8 + 1).toUtf8() + "\r\n";
+    estacao += "\x05\r\n";
+    const QString arquivo = pasta.filePath(QStringLiteral("B.dat"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(estacao) != estacao.size())
+        return 1;
+    f.close();
     QSerialLine linha;
+    linha.setMapaPortas({{1, sim.path()}});
     SystemClock relogio;
-    MDIForm1 w(pasta.path(), linha, relogio);
-    QObject::connect(&w, &MDIForm1::configuracaoCarregada, &w, [&] { linha.setMapaPortas(mapaPortas(w.store())); });
-    if (!w.carrega() || !linha.isOpen() || !w.paginaPersonalizada()) {
-        std::fprintf(stderr, "the program did not open the station or its port\n");
+    Programa w(pasta.path(), linha, relogio);
+    w.inicia();
+    w.carregaTabela(arquivo, Tabela::Estacao);
+    w.sessao().setEstacao(Estacao{arquivo, QStringLiteral("B"), QStringLiteral("0001"), QString(),
+                                  QStringLiteral("ATDT"), QStringLiteral("02010000")});
+    if (w.sessao().configuraPorta().numErro != 0 || !linha.isOpen() || !w.banco().aberto()) {
+        std::fprintf(stderr, "the program did not open the station's port or its database\n");
         return 1;
     }
-    w.show();
 
     // CPU while the line is held: the exchanges' own cost.
     double naLinha = 0, inicioLinha = 0;
@@ -125,11 +122,9 @@ int main(int argc, char **argv)
             naLinha += cpuMs() - inicioLinha;
     });
 
-    FrmPersonalizada *p = w.paginaPersonalizada();
-    p->intervaloUnidade()->setCurrentIndex(0);
-    p->intervaloValor()->setValue(LeituraAutomatica::kIntervaloMinimo);
-    LeituraAutomatica &automatica = w.leituras()->automatica();
-    p->botaoAutomatica()->trigger();
+    w.mudaIntervalo(LeituraAutomatica::kIntervaloMinimo);
+    LeituraAutomatica &automatica = w.automatica();
+    automatica.liga();
 
     // Warm-up: the first readings fill the caches and the database's pages.
     espera(12'000);

@@ -53,8 +53,8 @@ public:
 
     virtual QString ultimaLeitura() const = 0;
     virtual void setUltimaLeitura(const QString &texto) = 0;
-    // A reading came in: "UL: " and the time.
-    virtual void carimbaLeitura() { setUltimaLeitura(MarcaUltimaLeitura(agora(), QLocale())); }
+    // A reading came in at `quando`: "UL: " and the time.
+    virtual void carimbaLeitura(const QDateTime &quando) { setUltimaLeitura(MarcaUltimaLeitura(quando, QLocale())); }
     // A command refused because the line is busy: say so as the main window does.
     virtual void avisaRecusa() = 0;
 
@@ -62,13 +62,18 @@ public:
     virtual bool linhaOcupada() const { return false; }
 
     // A program that keeps readings: the page showed a block (its items hold the texts shown),
-    // or read the parameters; a refused reading reaches neither.
-    virtual void leituraFeita(const ItensPagina &itens, const RespostaPreparada &bloco)
+    // or read the parameters, at `instante`; a refused reading reaches neither.
+    virtual void leituraFeita(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
     {
         Q_UNUSED(itens);
         Q_UNUSED(bloco);
+        Q_UNUSED(instante);
     }
-    virtual void parametrosLidos(const RespostaPreparada &resposta) { Q_UNUSED(resposta); }
+    virtual void parametrosLidos(const RespostaPreparada &resposta, const QDateTime &instante)
+    {
+        Q_UNUSED(resposta);
+        Q_UNUSED(instante);
+    }
     // The last reading kept of the current station, matched to these items; nothing when none.
     virtual std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &itens)
     {

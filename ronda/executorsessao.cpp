@@ -71,13 +71,8 @@ void ExecutorSessao::comunica(TipoTroca tipo, const QString &letra, const QStrin
 {
     m_estacao.letra = letra;
     m_estacao.ident = ident;
-    TipoComando tipoComando = TipoComando::Variaveis;
-    if (tipo == TipoTroca::Parametros)
-        tipoComando = TipoComando::Parametros;
-    else if (tipo == TipoTroca::Relatorio)
-        tipoComando = TipoComando::Relatorio;
-    agenda([this, tipoComando, comando] {
-        const Troca troca = m_sessao.troca(tipoComando, comando, {&m_estacao, Origem::Rodada});
+    agenda([this, tipo, comando] {
+        const Troca troca = m_sessao.troca(tipoComando(tipo), comando, {&m_estacao, Origem::Rodada});
         ResultadoPasso r;
         r.recusada = troca.recusada();
         r.numErro = numErroDe(troca);

@@ -1,6 +1,8 @@
 #include "ronda/gravacaoronda.h"
 
+#include "historico/historico.h"
 #include "leituras/bancoleituras.h"
+#include "page/resposta.h"
 
 namespace {
 ChaveEstacao chave(const LeituraEstacao &leitura)
@@ -22,17 +24,9 @@ LeituraVariaveis leituraVariaveis(const LeituraEstacao &leitura)
 
 LeituraParametros leituraParametros(const LeituraEstacao &leitura)
 {
-    LeituraParametros r;
-    r.estacao = chave(leitura);
-    r.instante = leitura.momento.toMSecsSinceEpoch();
-    const QString separador = QStringLiteral(" = ");
-    for (int k = 0; k < leitura.parametros.size(); ++k) {
-        // The selector's "<title> = <value>", one per parameter from the first.
-        const QString &entrada = leitura.parametros[k];
-        const qsizetype i = entrada.indexOf(separador);
-        r.valores.append({k + 1, entrada.left(i), i < 0 ? QString() : entrada.mid(i + separador.size())});
-    }
-    return r;
+    // The same records as the page's "Parâmetros" of that station file.
+    return leituraParametros(chave(leitura), leitura.momento.toMSecsSinceEpoch(), leitura.titulosParametros,
+                             PreparaResposta(leitura.respostaParametros));
 }
 
 LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda)

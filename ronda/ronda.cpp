@@ -1,6 +1,7 @@
 #include "ronda/ronda.h"
 
 #include "page/itenspagina.h"
+#include "protocol/comandos.h"
 #include "page/parametros.h"
 #include "ronda/agenda.h"
 #include "ronda/executorestacao.h"
@@ -16,10 +17,6 @@
 #include <limits>
 
 namespace {
-const QString kComandoBloco = QStringLiteral("3,3,3,3");
-const QString kComandoParametros = QStringLiteral("7,7,7,7");
-// Answers of this many characters or fewer are no report, as for the "Relatório" command.
-constexpr int kRelatorioMinimo = 9;
 
 QChar separadorDecimal()
 {
@@ -329,15 +326,18 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
     }
     case Etapa::Parametros:
         // The variables are read: a parameter answer that fails leaves the parameters empty.
-        if (!r.recusada && r.numErro == 0)
+        if (!r.recusada && r.numErro == 0) {
             a.leitura.parametros = LeParametros(a.store, PreparaResposta(r.texto));
+            a.leitura.respostaParametros = r.texto;
+            a.leitura.titulosParametros = titulosParametros(a.store);
+        }
         aposLeitura(DesfechoRonda::Lida);
         return;
     case Etapa::Relatorio:
         if (r.recusada || r.numErro != 0) {
             aposLeitura(r.recusada ? DesfechoRonda::LinhaOcupada : DesfechoRonda::PortaPerdida,
                         r.recusada ? QString() : textoErro(r.numErro));
-        } else if (r.texto.size() > kRelatorioMinimo) {
+        } else if (ehRelatorio(r.texto)) {
             a.leitura.momento = m_clock.currentDateTime();
             a.leitura.relatorio = r.texto;
             aposLeitura(DesfechoRonda::Lida);

@@ -28,10 +28,12 @@ struct LeituraEstacao
     QString ident;
     QDateTime momento; // when its answer came (wall clock)
     LeituraRonda leitura = LeituraRonda::Variaveis;
-    QString resposta;          // the block answer as received (variables and "Geral")
-    QList<ValorBloco> valores; // one per display item, in the order of section #2#
-    QStringList parametros;    // "Geral": "<title> = <value>" per parameter reported
-    QString relatorio;         // the report, as received
+    QString resposta;              // the block answer as received (variables and "Geral")
+    QList<ValorBloco> valores;     // one per display item, in the order of section #2#
+    QStringList parametros;        // "Geral": "<title> = <value>" per parameter reported, as the selector shows them
+    QString respostaParametros;    // "Geral": the parameters' answer as received
+    QStringList titulosParametros; // section #3# of the station file
+    QString relatorio;             // the report, as received
 };
 
 class Ronda : public QObject
@@ -56,9 +58,6 @@ public:
 
     // A scheduled start finding the line held tries again after this many ms.
     static constexpr int kEsperaLinhaOcupada = 60000;
-    // "Geral": the pause between the variables and the parameters, as on the page.
-    static constexpr int kPausaGeral = 500;
-
 Q_SIGNALS:
     // "Ronda: 3 de 12 — Estação B 0001 — discando"
     void progresso(const QString &texto);

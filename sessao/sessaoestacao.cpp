@@ -165,11 +165,9 @@ void SessaoEstacao::setUltimaLeitura(const QString &texto)
     Q_EMIT ultimaLeituraMudou(texto);
 }
 
-void SessaoEstacao::carimbaLeitura()
+void SessaoEstacao::carimbaLeitura(const QDateTime &quando)
 {
-    const QDateTime quando = relogio().currentDateTime();
     setUltimaLeitura(MarcaUltimaLeitura(quando, QLocale()));
-    Q_EMIT leituraCarimbada(quando);
 }
 
 void SessaoEstacao::avaliaOcupacao()

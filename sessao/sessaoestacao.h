@@ -7,6 +7,7 @@
 // current one, and a round may hold the session so that the user's commands are refused
 // meanwhile. Core layer (QtCore).
 
+#include "protocol/comandos.h"
 #include "protocol/exchange.h"
 #include "serial/modem.h"
 #include "serial/portconfig.h"
@@ -63,8 +64,8 @@ public:
     // The "Última Leitura" text: the stamp of the last reading, or "OK" after a confirmed send.
     QString ultimaLeitura() const { return m_ultimaLeitura; }
     void setUltimaLeitura(const QString &texto);
-    // Stamps a reading at the clock's time ("UL: ...").
-    void carimbaLeitura();
+    // Stamps a reading taken at `quando` ("UL: ...").
+    void carimbaLeitura(const QDateTime &quando);
 
     // The line is held: an exchange, a modem command, a port configuration, or a round.
     bool ocupada() const { return m_link.ocupado() || m_rodada; }
@@ -96,9 +97,6 @@ public:
     // refusal keeps the former one). The caller shows the failure.
     ResultadoPorta configuraPorta(const Pedido &pedido = {});
 
-    static inline const QString kComandoBloco = QStringLiteral("3,3,3,3");
-    static inline const QString kComandoParametros = QStringLiteral("7,7,7,7");
-
 Q_SIGNALS:
     void trocaConcluida(const Troca &troca);
     void ocupacaoMudou(bool ocupada);
@@ -110,7 +108,6 @@ Q_SIGNALS:
     void chamadaPerdida();
     void estacaoMudou(const Estacao &estacao);
     void ultimaLeituraMudou(const QString &texto);
-    void leituraCarimbada(const QDateTime &quando);
 
 public Q_SLOTS:
     // The port came back (see ReaberturaPorta): the loss's error number is over.

@@ -1,24 +1,13 @@
 #pragma once
-// A station and one finished exchange with it, as values: what a command acts on and what a
-// journal of the line keeps. Core layer (QtCore).
+// One finished exchange with a station, as a value: what a journal of the line keeps. Core layer
+// (QtCore).
+
+#include "protocol/exchange.h"
+#include "sessao/estacao.h"
 
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
-
-// A station as the commands need it: from the main window's boxes, or from a station file that
-// a collection round reads without loading it into the window.
-struct Estacao
-{
-    QString arquivo; // path of the station file
-    QString letra;   // "B".."Z", maybe empty
-    QString ident;   // four-digit identifier
-    QString fone;    // phone number to dial
-    QString prefixo = QStringLiteral("ATDT");
-    QString cfgSerial; // eight-digit serial settings string
-
-    bool operator==(const Estacao &) const = default;
-};
 
 // What went out: the station's own requests, then the modem's.
 enum class TipoComando {
@@ -31,6 +20,20 @@ enum class TipoComando {
     Desligamento,   // "Desligar Modem"
     ComandoModem,   // any other modem command
 };
+
+// The session command of a station request.
+constexpr TipoComando tipoComando(TipoTroca tipo)
+{
+    switch (tipo) {
+    case TipoTroca::Parametros:
+        return TipoComando::Parametros;
+    case TipoTroca::Relatorio:
+        return TipoComando::Relatorio;
+    case TipoTroca::Variaveis:
+        break;
+    }
+    return TipoComando::Variaveis;
+}
 
 enum class Desfecho {
     Respondida,     // something came back

@@ -54,7 +54,14 @@ QFrame *cabecalho(QWidget *pai, const QString &nome, const QString &texto)
 }
 } // namespace
 
-FrmPersonalizada::FrmPersonalizada(ContextoPagina &contexto, QWidget *parent) : QWidget(parent), m_ctx(contexto)
+FrmPersonalizada::FrmPersonalizada(ContextoPagina &contexto, QWidget *parent)
+    : FrmPersonalizada(*new LeituraPagina(contexto), parent)
+{
+    m_leitura.setParent(this);
+}
+
+FrmPersonalizada::FrmPersonalizada(LeituraPagina &leitura, QWidget *parent)
+    : QWidget(parent), m_leitura(leitura), m_ctx(leitura.contexto())
 {
     setObjectName(QStringLiteral("FrmPersonalizada"));
     setWindowTitle(QStringLiteral("Página Personalizada"));
@@ -76,6 +83,10 @@ FrmPersonalizada::FrmPersonalizada(ContextoPagina &contexto, QWidget *parent) : 
     // On the program's clock, so that a test moves it in virtual time.
     m_tempoOk = m_ctx.relogio().createTimer(this);
     connect(m_tempoOk, &ClockTimer::timeout, this, &FrmPersonalizada::restauraUltimaLeitura);
+    connect(&m_leitura, &LeituraPagina::itensMudaram, this, &FrmPersonalizada::AtualizaLinhas);
+    connect(&m_leitura, &LeituraPagina::variaveisLidas, this, &FrmPersonalizada::mostraVariaveis);
+    connect(&m_leitura, &LeituraPagina::parametrosLidos, this, &FrmPersonalizada::mostraParametros);
+    connect(&m_leitura, &LeituraPagina::ocupacaoMudou, this, &FrmPersonalizada::ajustaOcupacao);
 
     mostraPosicaoBloco(false);
     carrega();
@@ -262,25 +273,24 @@ void FrmPersonalizada::carrega()
 
 void FrmPersonalizada::CarregaItens()
 {
-    m_itens = ItensPagina::CarregaItens(m_ctx.store().linhas(Tabela::Estacao));
-    AtualizaLinhas();
+    m_leitura.carregaItens();
 }
 
 void FrmPersonalizada::substituiItens(const QStringList &linhas, const QString &titulo)
 {
-    m_itens = ItensPagina::deLinhas(linhas);
     setWindowTitle(titulo);
-    AtualizaLinhas();
+    m_leitura.substituiItens(linhas);
 }
 
 void FrmPersonalizada::AtualizaLinhas()
 {
     // A value outside the new range moves to its end, which redraws the rows by itself first.
-    m_vscroll->setRange(1, ItensPagina::maximoRolagem(m_itens.tamanho()));
+    const ItensPagina &itens = m_leitura.itens();
+    m_vscroll->setRange(1, ItensPagina::maximoRolagem(itens.tamanho()));
     const int v = m_vscroll->value();
     for (int i = 0; i < ItensPagina::kLinhasVisiveis; ++i) {
-        const QString titulo = m_itens.tituloLinha(v, i);
-        const QString valor = m_itens.valorLinha(v, i);
+        const QString titulo = itens.tituloLinha(v, i);
+        const QString valor = itens.valorLinha(v, i);
         for (auto [rotulo, texto] : {std::pair{m_titulos[size_t(i)], titulo}, std::pair{m_valores[size_t(i)], valor}}) {
             // A text wider than its cell ends in "…"; the whole text is in the tool tip.
             const QFontMetrics fm(rotulo->font());

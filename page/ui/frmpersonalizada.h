@@ -4,11 +4,12 @@
 // Combo2. Its toolbar reads parameters ("Parâmetros"), variables ("Leitura") or both, dialling
 // first in modem mode ("Geral"), and edits a parameter's title or sends it a new value. One
 // exchange at a time: while one waits on the line, the toolbar and the selector take no command.
-// Widget layer: the lists and the rules are ItensPagina and the functions of page/; the line,
-// the dial, the wait box and the status bar come through ContextoPagina.
+// Widget layer: the items and the readings are LeituraPagina's (page/leiturapagina.h), which the
+// page shows; the line, the dial, the wait box and the status bar come through ContextoPagina.
 
 #include "page/itenspagina.h"
 #include "page/leituraautomatica.h"
+#include "page/leiturapagina.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +30,10 @@ class FrmPersonalizada : public QWidget
 {
     Q_OBJECT
 public:
-    // Runs the load sequence from the context's station table at once.
+    // Shows the program's page reading (which outlives the page) and runs the load sequence from
+    // the station table at once.
+    explicit FrmPersonalizada(LeituraPagina &leitura, QWidget *parent = nullptr);
+    // A page with a reading of its own over the context.
     explicit FrmPersonalizada(ContextoPagina &contexto, QWidget *parent = nullptr);
     ~FrmPersonalizada() override;
 
@@ -44,7 +48,8 @@ public:
     // The configuration dialog's "&OK": the stored lines of section #2# in order (every shown
     // value back to "0"), the page's caption, and the rows redrawn.
     void substituiItens(const QStringList &linhas, const QString &titulo);
-    const ItensPagina &itens() const { return m_itens; }
+    const ItensPagina &itens() const { return m_leitura.itens(); }
+    LeituraPagina &leitura() { return m_leitura; }
 
     // The operations of the toolbar and the selector.
     void CarregaItens();
@@ -60,12 +65,12 @@ public:
     Envio EnviaParametro();
 
     // True while a reading or a send waits on the line.
-    bool ocupada() const { return m_ocupada > 0; }
+    bool ocupada() const { return m_leitura.ocupada(); }
 
     // Timed reading: one "Leitura" without the wait box, or the line found held (by the page or
     // by another command) and nothing sent. Dials first when the modem is selected and no call is
     // up, so a dropped call is dialled again.
-    LeituraAutomatica::Resultado leituraAutomatica();
+    LeituraAutomatica::Resultado leituraAutomatica() { return m_leitura.leituraAutomatica(); }
     // The "Automática" key and the interval as the program's timed reading stands (no signal).
     void mostraAutomatica(bool ligada, int segundos);
     int intervaloEscolhido() const; // s
@@ -106,14 +111,13 @@ private:
     // Combo2's KeyPress: 13 Enter, 25 Ctrl+Y, anything else just disables "Envia".
     void teclaCombo2(int codigo);
     // False when the page is gone or the line was refused (the refusal was reported).
-    bool leituraVariaveis(bool comEspera = true);
-    bool leituraParametros();
-    void carimba();
+    void mostraVariaveis(const QStringList &posicoes);
+    void mostraParametros(const QStringList &entradas);
     void restauraUltimaLeitura();
-    void ajustaOcupacao();
+    void ajustaOcupacao(bool ocupada);
 
+    LeituraPagina &m_leitura;
     ContextoPagina &m_ctx;
-    ItensPagina m_itens;
     QFrame *m_panelTop = nullptr;
     QToolBar *m_toolbar = nullptr;
     QToolBar *m_toolbarAutomatica = nullptr;
@@ -129,7 +133,7 @@ private:
     std::array<QLabel *, ItensPagina::kLinhasVisiveis> m_titulos{};
     std::array<QLabel *, ItensPagina::kLinhasVisiveis> m_valores{};
     bool m_mostraBloco = false;
-    int m_ocupada = 0;
+    bool m_focoNoCombo = false; // the selector had the focus when a reading took the page
     // "OK" in the "Última Leitura" panel after a confirmed send, and the text it replaced.
     static constexpr int kTempoOk = 2000; // ms
     ClockTimer *m_tempoOk = nullptr;

@@ -2,7 +2,6 @@
 
 #include "page/contextopagina.h"
 #include "page/parametros.h"
-#include "page/ui/frmpersonalizada_ocupacao.h"
 #include "page/ui/iconespagina.h"
 #include "serial/clock.h"
 
@@ -18,8 +17,8 @@
 
 #include <array>
 
-// Timed reading's key and interval in the page's toolbar, the reading it asks for, and the last
-// kept reading shown when the page loads.
+// Timed reading's key and interval in the page's toolbar, and the last kept reading shown when
+// the page loads.
 
 namespace {
 // "Intervalo" in the unit a technician would say: s, min or h, factors in seconds.
@@ -118,33 +117,12 @@ int FrmPersonalizada::intervaloEscolhido() const
     return LeituraAutomatica::limitaIntervalo(m_intervalo->value() * kUnidades[size_t(u)].fator);
 }
 
-LeituraAutomatica::Resultado FrmPersonalizada::leituraAutomatica()
-{
-    // Never queued behind another command: the tick is skipped and counted.
-    if (ocupada() || m_ctx.linhaOcupada())
-        return LeituraAutomatica::Resultado::LinhaOcupada;
-    QPointer<FrmPersonalizada> vivo(this);
-    const Ocupacao ocupacao(this);
-    if (!m_ctx.discaSePreciso())
-        return LeituraAutomatica::Resultado::LinhaOcupada;
-    // Unlike "Geral", no request goes to a modem whose dial did not connect: it would answer
-    // ERROR, and an unattended run would keep that as a reading.
-    if (!vivo)
-        return LeituraAutomatica::Resultado::Lida;
-    if (m_ctx.precisaDiscar())
-        return LeituraAutomatica::Resultado::SemConexao;
-    leituraVariaveis(false);
-    return LeituraAutomatica::Resultado::Lida;
-}
-
 void FrmPersonalizada::lembraLeitura()
 {
-    const std::optional<LeituraLembrada> lembrada = m_ctx.leituraLembrada(m_itens);
+    const std::optional<LeituraLembrada> lembrada = m_leitura.lembra();
     if (!lembrada)
         return;
-    m_itens.restauraValores(lembrada->valores);
     static_cast<QStringListModel *>(m_combo1->model())->setStringList(lembrada->posicoes);
-    AtualizaLinhas();
     m_tempoOk->stop();
     m_ctx.setUltimaLeitura(MarcaUltimaLeitura(lembrada->instante.toLocalTime(), QLocale()));
 }

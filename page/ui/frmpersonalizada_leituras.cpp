@@ -20,38 +20,6 @@
 
 // The toolbar and the selector's keys, and the readings: "Leitura", "Parâmetros" and "Geral".
 
-namespace {
-const QString kComandoBloco = QStringLiteral("3,3,3,3");
-const QString kComandoParametros = QStringLiteral("7,7,7,7");
-
-QChar separadorDecimal()
-{
-    const QString ponto = QLocale().decimalPoint();
-    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
-}
-
-// One reading under the wait box. Nothing when the page went away meanwhile, or when the line was
-// taken (said in the Info panel). The context outlives the page: it is used, never the page.
-// A timed reading goes without the box (every few seconds it would only be in the way).
-std::optional<RespostaEstacao> le(FrmPersonalizada *pagina, ContextoPagina &ctx, TipoTroca tipo, const QString &comando,
-                                  const QString &espera)
-{
-    QPointer<FrmPersonalizada> vivo(pagina);
-    if (!espera.isEmpty())
-        ctx.abreEspera(espera);
-    RespostaEstacao resposta = ctx.comunica(tipo, comando);
-    if (!espera.isEmpty())
-        ctx.fechaEspera();
-    if (!vivo)
-        return std::nullopt;
-    if (resposta.recusada) {
-        ctx.avisaRecusa();
-        return std::nullopt;
-    }
-    return resposta;
-}
-} // namespace
-
 void FrmPersonalizada::toolbarClick(Comando comando)
 {
     if (ocupada())
@@ -122,80 +90,43 @@ void FrmPersonalizada::teclaCombo2(int codigo)
     botao(QStringLiteral("Envia"))->setEnabled(false);
 }
 
-void FrmPersonalizada::ajustaOcupacao()
+void FrmPersonalizada::ajustaOcupacao(bool ocupada)
 {
-    const bool livre = !ocupada();
-    m_toolbar->setEnabled(livre);
-    m_combo2->setEnabled(livre);
+    // The selector that had the focus gets it back once the reading or send is over.
+    if (ocupada)
+        m_focoNoCombo = m_combo2->hasFocus();
+    m_toolbar->setEnabled(!ocupada);
+    m_combo2->setEnabled(!ocupada);
+    if (!ocupada && m_focoNoCombo)
+        m_combo2->setFocus();
 }
 
-bool FrmPersonalizada::leituraVariaveis(bool comEspera)
+void FrmPersonalizada::mostraVariaveis(const QStringList &posicoes)
 {
-    const auto resposta = le(this, m_ctx, TipoTroca::Variaveis, kComandoBloco,
-                             comEspera ? QStringLiteral("Lendo Variáveis.") : QString());
-    if (!resposta)
-        return false;
-    const RespostaPreparada bloco = PreparaResposta(resposta->texto);
-    static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoesBloco(bloco));
-    m_itens.aplicaBloco(bloco, separadorDecimal());
+    static_cast<QStringListModel *>(m_combo1->model())->setStringList(posicoes);
     AtualizaLinhas();
-    carimba();
-    m_ctx.leituraFeita(m_itens, bloco);
-    return true;
+    m_tempoOk->stop(); // a new stamp replaces a pending "OK" and what it was to give back
 }
 
-bool FrmPersonalizada::leituraParametros()
+void FrmPersonalizada::mostraParametros(const QStringList &entradas)
 {
-    const auto resposta =
-        le(this, m_ctx, TipoTroca::Parametros, kComandoParametros, QStringLiteral("Lendo Parâmetros."));
-    if (!resposta)
-        return false;
-    const RespostaPreparada parametros = PreparaResposta(resposta->texto);
-    const QStringList entradas = ::LeParametros(m_ctx.store(), parametros);
     m_combo2->clear();
     m_combo2->addItems(entradas);
     m_combo2->setCurrentIndex(-1);
-    carimba();
-    m_ctx.parametrosLidos(parametros);
-    return true;
+    m_tempoOk->stop();
 }
 
 void FrmPersonalizada::LeVariaveis()
 {
-    if (ocupada())
-        return;
-    const Ocupacao ocupacao(this);
-    leituraVariaveis();
+    m_leitura.leVariaveis();
 }
 
 void FrmPersonalizada::LeParametros()
 {
-    if (ocupada())
-        return;
-    const Ocupacao ocupacao(this);
-    leituraParametros();
+    m_leitura.leParametros();
 }
 
 void FrmPersonalizada::Geral()
 {
-    if (ocupada())
-        return;
-    QPointer<FrmPersonalizada> vivo(this);
-    ContextoPagina &ctx = m_ctx;
-    const Ocupacao ocupacao(this);
-    // The readings go out whatever the dial's outcome; a dial refused (the line was held) ends it.
-    if (!ctx.discaSePreciso() || !vivo)
-        return;
-    if (!leituraVariaveis())
-        return;
-    ctx.espera(500);
-    if (!vivo)
-        return;
-    leituraParametros();
-}
-
-void FrmPersonalizada::carimba()
-{
-    m_tempoOk->stop(); // a new stamp replaces a pending "OK" and what it was to give back
-    m_ctx.carimbaLeitura();
+    m_leitura.geral();
 }

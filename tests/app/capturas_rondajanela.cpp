@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     frm->setConfig(config);
 
     bool capturou = false;
-    QObject::connect(&janela.ronda(), &Ronda::progresso, &janela, [&](const QString &texto) {
+    QObject::connect(&janela.programa().ronda(), &Ronda::progresso, &janela, [&](const QString &texto) {
         if (!capturou && texto.startsWith(QLatin1String("Ronda: 3 de 5")) &&
             texto.endsWith(QStringLiteral("lendo variáveis"))) {
             capturou = true;
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         }
     });
     QEventLoop fim;
-    QObject::connect(&janela.ronda(), &Ronda::terminada, &fim,
+    QObject::connect(&janela.programa().ronda(), &Ronda::terminada, &fim,
                      [&fim] { QTimer::singleShot(500, &fim, &QEventLoop::quit); });
     frm->findChild<QPushButton *>(QStringLiteral("CmdIniciar"))->click();
     fim.exec();

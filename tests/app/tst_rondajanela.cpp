@@ -123,19 +123,19 @@ void TstRondaJanela::comandoRecusadoDuranteARonda()
     ConfigRonda config;
     config.arquivos = {m_pasta->caminho(QStringLiteral("A.dat"))};
     config.tentativas = 1;
-    QVERIFY(m_w->ronda().inicia(config));
-    for (int i = 0; i < 200 && m_w->ronda().emAndamento(); ++i) {
+    QVERIFY(m_w->programa().ronda().inicia(config));
+    for (int i = 0; i < 200 && m_w->programa().ronda().emAndamento(); ++i) {
         QCoreApplication::processEvents();
         m_relogio->advance(50);
     }
-    QVERIFY(!m_w->ronda().emAndamento());
+    QVERIFY(!m_w->programa().ronda().emAndamento());
 
     QVERIFY(!dialogo);
     QCOMPARE(m_w->painel(QStringLiteral("Info"))->text(), kAvisoLinhaOcupada);
     QCOMPARE(progresso, QStringLiteral("Ronda: 1 de 1 — Estação D 0042 — lendo variáveis"));
     // Only the round's request went out, and the station was read.
     QCOMPARE(m_line->writes, (QList<QByteArray>{"\x05", "D", "0042\r", "3,3,3,3\r"}));
-    QCOMPARE(m_w->ronda().relatorio().estacoes.value(0).desfecho, DesfechoRonda::Lida);
+    QCOMPARE(m_w->programa().ronda().relatorio().estacoes.value(0).desfecho, DesfechoRonda::Lida);
     QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("Ronda"))->text(), QStringLiteral("Ronda: 1 de 1 estações lidas"));
     // The round gave the session back: the user's commands go out again.
     QVERIFY(!m_w->sessao().emRodada());

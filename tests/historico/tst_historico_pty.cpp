@@ -124,8 +124,8 @@ struct Bancada
         pagina()->botaoAutomatica()->trigger();
     }
     FrmPersonalizada *pagina() const { return w->paginaPersonalizada(); }
-    BancoLeituras &banco() const { return w->leituras()->banco(); }
-    LeituraAutomatica &automatica() const { return w->leituras()->automatica(); }
+    BancoLeituras &banco() const { return w->programa().banco(); }
+    LeituraAutomatica &automatica() const { return w->programa().automatica(); }
 };
 } // namespace
 

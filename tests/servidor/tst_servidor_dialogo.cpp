@@ -3,7 +3,7 @@
 
 #include "pgteste.h"
 
-#include "servidor/ui/frmbancoleituras.h"
+#include "servidor/ui/frmservidorleituras.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,7 +48,7 @@ void TstServidorDialogo::mostraEGuarda()
     c.ssl = QStringLiteral("require");
     gravaConfigServidor(preferencias, c);
 
-    FrmBancoLeituras dlg(preferencias);
+    FrmServidorLeituras dlg(preferencias);
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Banco de Leituras"));
     QVERIFY(controle<QRadioButton>(dlg, "OptServidor")->isChecked());
@@ -78,7 +78,7 @@ void TstServidorDialogo::cancelarNaoGrava()
 {
     QTemporaryDir pasta;
     const QString preferencias = pasta.filePath(QStringLiteral("QLM-preferencias.ini"));
-    FrmBancoLeituras dlg(preferencias);
+    FrmServidorLeituras dlg(preferencias);
     dlg.show();
     QVERIFY(controle<QRadioButton>(dlg, "OptLocal")->isChecked());
     controle<QRadioButton>(dlg, "OptServidor")->click();
@@ -110,9 +110,9 @@ void TstServidorDialogo::testar()
     c.usuario = usuario;
     gravaConfigServidor(pasta.filePath(QStringLiteral("QLM-preferencias.ini")), c);
 
-    FrmBancoLeituras dlg(pasta.filePath(QStringLiteral("QLM-preferencias.ini")));
+    FrmServidorLeituras dlg(pasta.filePath(QStringLiteral("QLM-preferencias.ini")));
     dlg.show();
-    QSignalSpy concluido(&dlg, &FrmBancoLeituras::testeConcluido);
+    QSignalSpy concluido(&dlg, &FrmServidorLeituras::testeConcluido);
     auto *testar = controle<QPushButton>(dlg, "CmdTestar");
     auto *resultado = controle<QLabel>(dlg, "LabResultado");
     testar->click();

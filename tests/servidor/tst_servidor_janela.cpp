@@ -8,6 +8,7 @@
 #include "fakeline.h"
 #include "virtualclock.h"
 
+#include "app/leiturasjanela.h"
 #include "app/mdiform1.h"
 #include "leituras/bancoleituras.h"
 #include "leituras/ui/frmgraficos.h"
@@ -52,7 +53,7 @@ struct Janela
         w = std::make_unique<MDIForm1>(pasta.path(), linha, relogio);
         banco = new BancoLeituras(w.get());
         QVERIFY(banco->abre(pasta.caminho(kArquivoLeituras)).aberto());
-        w->ligaServidor(*banco);
+        w->programa().ligaServidor(*banco);
     }
     QLabel *painel() const { return w->painel(QStringLiteral("Servidor")); }
 };
@@ -74,12 +75,12 @@ void TstServidorJanela::painelEmDiaAposEnvio()
     // No look of its own for an hour: only the database's signal brings the reading over.
     OpcoesEncaminhador opcoes;
     opcoes.intervaloMs = 3600 * 1000;
-    j.w->servidorLeituras()->setOpcoes(opcoes);
-    j.w->servidorLeituras()->aplica();
+    j.w->programa().servidor()->setOpcoes(opcoes);
+    j.w->programa().servidor()->aplica();
     QTRY_COMPARE_WITH_TIMEOUT(j.painel()->text(), kEmDia, 30000);
     QVERIFY(j.painel()->isVisibleTo(j.w.get()));
 
-    QSignalSpy enviado(j.w->servidorLeituras(), &ServidorLeituras::loteEnviado);
+    QSignalSpy enviado(j.w->programa().servidor(), &ServidorLeituras::loteEnviado);
     QVERIFY(j.banco->gravaLeitura(leituraDe(kPoco, kInicio, 3, 1)));
     // The reading is on the server, and the panel says there is nothing left to send.
     QTRY_VERIFY_WITH_TIMEOUT(!enviado.isEmpty(), 30000);
@@ -89,13 +90,13 @@ void TstServidorJanela::painelEmDiaAposEnvio()
 
     // The trend window gets the server as an origin.
     FrmGraficos graficos(*j.banco);
-    j.w->ofereceServidor(graficos);
+    ofereceServidor(graficos, j.w->programa().preferencias().caminho());
     graficos.show();
     QVERIFY(graficos.findChild<QComboBox *>(QStringLiteral("CmbOrigem"))->isVisible());
 
     // Closing stops the forwarder, without waiting for the server.
     QVERIFY(j.w->close());
-    QVERIFY(!j.w->servidorLeituras()->ativo());
+    QVERIFY(!j.w->programa().servidor()->ativo());
 }
 
 void TstServidorJanela::semServidor()
@@ -104,9 +105,9 @@ void TstServidorJanela::semServidor()
     j.abre();
     QVERIFY(j.painel());
     QVERIFY(!j.painel()->isVisibleTo(j.w.get()));
-    QVERIFY(!j.w->servidorLeituras()->ativo());
+    QVERIFY(!j.w->programa().servidor()->ativo());
     FrmGraficos graficos(*j.banco);
-    j.w->ofereceServidor(graficos);
+    ofereceServidor(graficos, j.w->programa().preferencias().caminho());
     graficos.show();
     QVERIFY(!graficos.findChild<QComboBox *>(QStringLiteral("CmbOrigem"))->isVisible());
 }
@@ -134,7 +135,7 @@ void TstServidorJanela::menuAplicaNaHora()
     menu->trigger();
     QVERIFY(visto);
     // No restart: the reading stored before goes to the server.
-    QVERIFY(j.w->servidorLeituras()->ativo());
+    QVERIFY(j.w->programa().servidor()->ativo());
     QTRY_COMPARE_WITH_TIMEOUT(j.painel()->text(), kEmDia, 30000);
     QVERIFY(j.painel()->isVisibleTo(j.w.get()));
     QCOMPARE(pg.conta(QStringLiteral("SELECT count(*) FROM qlm.leitura")), 1);

@@ -48,7 +48,10 @@ public:
     void setUltimaLeitura(const QString &texto) override { painel = texto; }
     void avisaRecusa() override { ++avisos; }
     bool linhaOcupada() const override { return ocupada; }
-    void leituraFeita(const ItensPagina &itens, const RespostaPreparada &) override { feitas.append(itens.valores()); }
+    void leituraFeita(const ItensPagina &itens, const RespostaPreparada &, const QDateTime &) override
+    {
+        feitas.append(itens.valores());
+    }
     std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &) override { return lembrada; }
     QDateTime agora() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3)); }
     Clock &relogio() override { return relogioVirtual; }

@@ -1,4 +1,4 @@
-#include "servidor/ui/frmbancoleituras.h"
+#include "servidor/ui/frmservidorleituras.h"
 
 #include "servidor/conexaoservidor.h"
 
@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-FrmBancoLeituras::FrmBancoLeituras(const QString &arquivoPreferencias, QWidget *parent)
+FrmServidorLeituras::FrmServidorLeituras(const QString &arquivoPreferencias, QWidget *parent)
     : QDialog(parent), m_preferencias(arquivoPreferencias), m_teste(new TesteConexao(this))
 {
     setObjectName(QStringLiteral("FrmBancoLeituras"));
@@ -88,18 +88,18 @@ FrmBancoLeituras::FrmBancoLeituras(const QString &arquivoPreferencias, QWidget *
     layout->addWidget(botoes);
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);
 
-    connect(m_optServidor, &QRadioButton::toggled, this, &FrmBancoLeituras::atualizaHabilitados);
-    connect(m_cmdTestar, &QPushButton::clicked, this, &FrmBancoLeituras::testa);
-    connect(m_teste, &TesteConexao::concluido, this, &FrmBancoLeituras::testeTerminou);
-    connect(botoes, &QDialogButtonBox::accepted, this, &FrmBancoLeituras::accept);
-    connect(botoes, &QDialogButtonBox::rejected, this, &FrmBancoLeituras::reject);
+    connect(m_optServidor, &QRadioButton::toggled, this, &FrmServidorLeituras::atualizaHabilitados);
+    connect(m_cmdTestar, &QPushButton::clicked, this, &FrmServidorLeituras::testa);
+    connect(m_teste, &TesteConexao::concluido, this, &FrmServidorLeituras::testeTerminou);
+    connect(botoes, &QDialogButtonBox::accepted, this, &FrmServidorLeituras::accept);
+    connect(botoes, &QDialogButtonBox::rejected, this, &FrmServidorLeituras::reject);
 
     mostra(leConfigServidor(m_preferencias));
 }
 
-FrmBancoLeituras::~FrmBancoLeituras() = default;
+FrmServidorLeituras::~FrmServidorLeituras() = default;
 
-void FrmBancoLeituras::mostra(const ConfigServidor &config)
+void FrmServidorLeituras::mostra(const ConfigServidor &config)
 {
     (config.ativo ? m_optServidor : m_optLocal)->setChecked(true);
     m_txtServidor->setText(config.host);
@@ -111,7 +111,7 @@ void FrmBancoLeituras::mostra(const ConfigServidor &config)
     atualizaHabilitados();
 }
 
-ConfigServidor FrmBancoLeituras::config() const
+ConfigServidor FrmServidorLeituras::config() const
 {
     ConfigServidor c;
     c.ativo = m_optServidor->isChecked();
@@ -124,12 +124,12 @@ ConfigServidor FrmBancoLeituras::config() const
     return c;
 }
 
-void FrmBancoLeituras::atualizaHabilitados()
+void FrmServidorLeituras::atualizaHabilitados()
 {
     m_grupo->setEnabled(m_optServidor->isChecked());
 }
 
-void FrmBancoLeituras::testa()
+void FrmServidorLeituras::testa()
 {
     if (!m_teste->inicia(config()))
         return;
@@ -137,14 +137,14 @@ void FrmBancoLeituras::testa()
     m_labResultado->setText(QStringLiteral("Conectando…"));
 }
 
-void FrmBancoLeituras::testeTerminou(const ResultadoTeste &resultado)
+void FrmServidorLeituras::testeTerminou(const ResultadoTeste &resultado)
 {
     m_cmdTestar->setEnabled(true);
     m_labResultado->setText(resultado.ok ? resultado.texto : QStringLiteral("Falhou: ") + resultado.texto);
     Q_EMIT testeConcluido(resultado.ok);
 }
 
-void FrmBancoLeituras::accept()
+void FrmServidorLeituras::accept()
 {
     gravaConfigServidor(m_preferencias, config());
     QDialog::accept();

@@ -17,12 +17,12 @@ class QSpinBox;
 class TesteConexao;
 struct ResultadoTeste;
 
-class FrmBancoLeituras : public QDialog
+class FrmServidorLeituras : public QDialog
 {
     Q_OBJECT
 public:
-    explicit FrmBancoLeituras(const QString &arquivoPreferencias, QWidget *parent = nullptr);
-    ~FrmBancoLeituras() override;
+    explicit FrmServidorLeituras(const QString &arquivoPreferencias, QWidget *parent = nullptr);
+    ~FrmServidorLeituras() override;
 
     // What the controls say now.
     ConfigServidor config() const;

@@ -1,0 +1,192 @@
+#include "programa/programa.h"
+
+#include "historico/historico.h"
+#include "page/parametros.h"
+#include "programa/contextosessao.h"
+#include "ronda/executorsessao.h"
+#include "ronda/gravacaoronda.h"
+#include "ronda/ronda.h"
+#include "serial/clock.h"
+#include "servidor/encaminhador.h"
+#include "store/errors.h"
+
+#include <QDir>
+#include <QEventLoop>
+
+struct Programa::NucleoRonda
+{
+    explicit NucleoRonda(SessaoEstacao &sessao) : executor(sessao), ronda(executor, sessao.relogio()), gravacao(ronda)
+    {
+    }
+    ExecutorSessao executor;
+    Ronda ronda;
+    GravacaoRonda gravacao;
+};
+
+Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject *parent)
+    : QObject(parent), m_pasta(QDir(pasta).absolutePath()), m_preferencias(m_pasta), m_protecao(m_pasta),
+      m_sessao(line, clock), m_contexto(std::make_unique<ContextoSessao>(*this)),
+      m_leituraPagina(new LeituraPagina(*m_contexto, this)), m_automatica(new LeituraAutomatica(clock, this)),
+      m_ronda(std::make_unique<NucleoRonda>(m_sessao))
+{
+    m_automatica->setLeitura([this] { return m_leituraPagina->leituraAutomatica(); });
+    connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &Programa::gravaTroca);
+    connect(&m_sessao, &SessaoEstacao::estacaoMudou, this, &Programa::estacaoMudou);
+    connect(&m_sessao, &SessaoEstacao::portaPerdida, m_automatica,
+            [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, true); });
+    connect(&m_sessao, &SessaoEstacao::portaReaberta, m_automatica,
+            [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
+    connect(&m_banco, &BancoLeituras::falhaGravacao, this,
+            [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
+    connect(&m_ronda->ronda, &Ronda::terminada, this, [this] {
+        // The round left the port with its last station's settings: the current station's again.
+        const ResultadoPorta r = m_sessao.configuraPorta();
+        if (r.resultado == Resultado::Feito && r.numErro != 0)
+            Q_EMIT aviso(caixaErro(r.numErro).texto.simplified());
+    });
+}
+
+Programa::~Programa()
+{
+    encerra();
+}
+
+QString Programa::caminho(const QString &arquivo) const
+{
+    return QDir(m_pasta).absoluteFilePath(arquivo);
+}
+
+ContextoPagina &Programa::contextoPagina()
+{
+    return *m_contexto;
+}
+
+Ronda &Programa::ronda()
+{
+    return m_ronda->ronda;
+}
+
+void Programa::setEspera(std::function<void(const QString &)> abre, std::function<void()> fecha)
+{
+    m_contexto->setEspera(std::move(abre), std::move(fecha));
+}
+
+void Programa::inicia()
+{
+    if (!m_banco.aberto()) {
+        const QString texto = textoAbertura(m_banco.abre(caminho(kArquivoLeituras)));
+        if (!texto.isEmpty())
+            avisaFalha(texto);
+    }
+    m_ronda->gravacao.setBanco(&m_banco); // the round stores into the same database
+    ligaServidor(m_banco);                // and the server, when one is used, gets it all
+}
+
+void Programa::ligaServidor(BancoLeituras &banco)
+{
+    delete m_servidor;
+    m_servidor = new ServidorLeituras(m_pasta, m_preferencias.caminho(), this);
+    // The file actually opened, which is not the usual one when that one was refused.
+    m_servidor->setBancoLocal(banco.caminho());
+    connect(&banco, &BancoLeituras::leituraGravada, m_servidor, &ServidorLeituras::avisa);
+    connect(&banco, &BancoLeituras::parametrosGravados, m_servidor, &ServidorLeituras::avisa);
+    connect(&banco, &BancoLeituras::trocaGravada, m_servidor, &ServidorLeituras::avisa);
+    m_servidor->aplica();
+    Q_EMIT servidorLigado();
+}
+
+void Programa::encerra()
+{
+    if (m_encerrado)
+        return;
+    m_encerrado = true;
+    m_automatica->desliga();
+    Ronda &ronda = m_ronda->ronda;
+    if (ronda.emAndamento()) {
+        // Never a call left up: the round ends after its hang-up, in the event loop.
+        QEventLoop espera;
+        connect(&ronda, &Ronda::terminada, &espera, &QEventLoop::quit);
+        ronda.para();
+        if (ronda.emAndamento())
+            espera.exec();
+    }
+    // The forwarder never waits for a batch in flight; what it had not sent stays marked unsent
+    // in the local database, for the next run.
+    if (m_servidor)
+        m_servidor->para();
+    m_banco.fecha();
+}
+
+qint16 Programa::carregaTabela(const QString &arquivo, qint16 tabela)
+{
+    const qint16 n = m_store.CarregaLista(arquivo, tabela);
+    m_sessao.setNumErro(n);
+    if (tabela == Tabela::Estacao)
+        m_leituraPagina->carregaItens();
+    return n;
+}
+
+void Programa::avisaFalha(const QString &texto)
+{
+    if (m_falhaDita)
+        return;
+    m_falhaDita = true;
+    Q_EMIT aviso(texto);
+}
+
+QString Programa::caminhoEstacao(const QString &arquivo) const
+{
+    // "QLM.INI" may name the file without its folder: one station, one key, whatever the spelling.
+    return arquivo.isEmpty() ? arquivo : QDir::cleanPath(caminho(arquivo));
+}
+
+ChaveEstacao Programa::chaveAtual() const
+{
+    ChaveEstacao chave = chaveEstacao(m_sessao.estacao());
+    chave.arquivo = caminhoEstacao(chave.arquivo);
+    return chave;
+}
+
+void Programa::gravaTroca(const Troca &troca)
+{
+    RegistroTroca registro = registroTroca(troca);
+    registro.estacao.arquivo = caminhoEstacao(registro.estacao.arquivo);
+    m_banco.gravaTroca(registro);
+}
+
+void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
+{
+    m_banco.gravaLeitura(leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), itens, bloco));
+}
+
+void Programa::gravaParametros(const RespostaPreparada &resposta, const QDateTime &instante)
+{
+    m_banco.gravaParametros(
+        leituraParametros(chaveAtual(), instante.toMSecsSinceEpoch(), titulosParametros(m_store), resposta));
+}
+
+std::optional<LeituraLembrada> Programa::leituraLembrada(const ItensPagina &itens) const
+{
+    const std::optional<UltimaLeitura> ultima = m_banco.ultimaLeitura(chaveAtual());
+    if (!ultima)
+        return std::nullopt;
+    return lembraLeitura(*ultima, itens);
+}
+
+void Programa::estacaoMudou()
+{
+    const QString arquivo = m_sessao.arquivoAtual();
+    if (arquivo == m_arquivo)
+        return;
+    // Another station file: its own interval, and no reading on a timer the user set for the last.
+    m_arquivo = arquivo;
+    m_automatica->desliga();
+    m_automatica->setIntervalo(
+        m_preferencias.settings().value(chaveIntervalo(arquivo), LeituraAutomatica::kIntervaloPadrao).toInt());
+}
+
+void Programa::mudaIntervalo(int segundos)
+{
+    m_automatica->setIntervalo(segundos);
+    m_preferencias.settings().setValue(chaveIntervalo(m_sessao.arquivoAtual()), m_automatica->intervalo());
+}

@@ -1,0 +1,109 @@
+#pragma once
+// One run of the program without its windows: the program's folder and its preferences, the
+// station file being worked on (the line tables), the station session, the readings database and
+// what records into it (every exchange, every page reading), the page's reading, timed reading,
+// the collection round with its schedule and recording, and the forwarder to the readings server.
+// It starts them in order (inicia) and ends them in order (encerra: a running round first, which
+// ends with its hang-up, then the forwarder, then the database). The main window shows it and
+// sends it the user's commands; a program without windows runs it the same. Core layer (QtCore,
+// QtSql).
+
+#include "app/preferencias.h"
+#include "app/protecaoarquivos.h"
+#include "leituras/bancoleituras.h"
+#include "leituras/registros.h"
+#include "page/leituraautomatica.h"
+#include "page/leiturapagina.h"
+#include "sessao/sessaoestacao.h"
+#include "store/linestore.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class ContextoSessao;
+class Ronda;
+class SerialLine;
+class ServidorLeituras;
+
+class Programa : public QObject
+{
+    Q_OBJECT
+public:
+    // pasta: the folder of "QLM.INI", "QL_DAT.INI", "QL_STD.DAT", the preferences and the readings
+    // database. line, clock: the port the session talks through and the time of its waits.
+    Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject *parent = nullptr);
+    ~Programa() override;
+
+    QString pasta() const { return m_pasta; }
+    QString caminho(const QString &arquivo) const; // a name without folder lies in the program's folder
+    Preferencias &preferencias() { return m_preferencias; }
+    ProtecaoArquivos &protecao() { return m_protecao; }
+    LineStore &store() { return m_store; }
+    SessaoEstacao &sessao() { return m_sessao; }
+    BancoLeituras &banco() { return m_banco; }
+    ContextoPagina &contextoPagina();
+    LeituraPagina &leituraPagina() { return *m_leituraPagina; }
+    LeituraAutomatica &automatica() { return *m_automatica; }
+    Ronda &ronda();
+    ServidorLeituras *servidor() const { return m_servidor; }
+
+    // Once the folder is ours: the readings database (a failure said once through `aviso`) and
+    // the forwarder to the readings server as the preferences say.
+    void inicia();
+    // Ends the run in order: a running round stops and is waited for (its hang-up goes out),
+    // then the forwarder stops, then the database closes. Also done by the destructor.
+    void encerra();
+    // The forwarder over this database (tests give their own), replacing the former one.
+    void ligaServidor(BancoLeituras &banco);
+
+    // A file into one of the line tables; answers the error number, also kept by the session.
+    // The station table gives the page its items again.
+    qint16 carregaTabela(const QString &arquivo, qint16 tabela);
+
+    // The current station's key, its file as a whole path (the journal's too).
+    ChaveEstacao chaveAtual() const;
+    // Timed reading's interval for the current station, kept in the preferences (never in the
+    // station file).
+    void mudaIntervalo(int segundos);
+
+    // The wait box of a page reading, when there is a window to show it.
+    void setEspera(std::function<void(const QString &)> abre, std::function<void()> fecha);
+
+Q_SIGNALS:
+    // A short message for the user ("Info"): a refused command, a database failure, a port that
+    // a round's end could not configure again.
+    void aviso(const QString &texto);
+    // A new forwarder was made (its state comes with ServidorLeituras::estado).
+    void servidorLigado();
+
+private:
+    friend class ContextoSessao;
+    struct NucleoRonda;
+    QString caminhoEstacao(const QString &arquivo) const;
+    void gravaTroca(const Troca &troca);
+    void gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante);
+    void gravaParametros(const RespostaPreparada &resposta, const QDateTime &instante);
+    std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &itens) const;
+    void estacaoMudou();
+    void avisaFalha(const QString &texto);
+
+    QString m_pasta;
+    Preferencias m_preferencias;
+    ProtecaoArquivos m_protecao;
+    LineStore m_store;
+    SessaoEstacao m_sessao;
+    BancoLeituras m_banco;
+    std::unique_ptr<ContextoSessao> m_contexto;
+    LeituraPagina *m_leituraPagina;
+    LeituraAutomatica *m_automatica;
+    // After the session, so that a running round gives it back before it goes.
+    std::unique_ptr<NucleoRonda> m_ronda;
+    ServidorLeituras *m_servidor = nullptr;
+    QString m_arquivo;        // the station file whose interval is in use
+    bool m_falhaDita = false; // a database failure is said once
+    bool m_encerrado = false;
+};

@@ -1,0 +1,192 @@
+// One run of the program without any window (this test links no QtWidgets), against the
+// simulated station or modem on a pseudo-terminal: timed reading stores each block with the
+// instant the "Última Leitura" stamp shows; the page's "Parâmetros" and a round's "Geral" keep the
+// same parameter records; a one-station round lands in the readings database with its report row;
+// ending the run mid-round hangs up before anything closes, and leaves the database closed.
+
+#include "../ronda/arquivoestacao.h"
+#include "toolprocess.h"
+
+#include "leituras/bancoleituras.h"
+#include "page/parametros.h"
+#include "programa/programa.h"
+#include "ronda/configronda.h"
+#include "ronda/ronda.h"
+#include "serial/clock.h"
+#include "serial/qserialline.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString kCfgLocal = QStringLiteral("02010000");
+const QString kCfgModem = QStringLiteral("02010111");
+const QStringList kItens = {QStringLiteral(R"("Corrente",0,2,"A")"), QStringLiteral(R"("Contador",1,1,0,"")"),
+                            QStringLiteral(R"("Nível",2,1, 3,"5","Alto",0,"","",0,"","",0,"","",0,"","",)")};
+// A title with " = " in it: a parameter is a title and a value, never a text split again.
+const QStringList kTitulos = {QStringLiteral("Vazão = máx"), QStringLiteral("Pressão")};
+
+QStringList linhas(BancoLeituras &banco, const QString &sql)
+{
+    QStringList r;
+    QSqlQuery q(banco.conexao());
+    if (!q.exec(sql))
+        return {QStringLiteral("erro: ") + sql};
+    while (q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.record().count(); ++i)
+            campos << q.value(i).toString();
+        r << campos.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+// The simulator, a program folder with one station file, and the run over them.
+struct Bancada
+{
+    ToolProcess sim;
+    QTemporaryDir pasta;
+    QSerialLine linha;
+    SystemClock relogio;
+    std::unique_ptr<Programa> programa;
+    QString arquivo;
+
+    bool inicia(const QString &simulador, const QStringList &opcoes, const QString &cfg, const QString &registro)
+    {
+        if (!sim.start(simulador, opcoes + QStringList{QStringLiteral("--verbose")}))
+            return false;
+        linha.setMapaPortas({{1, sim.path()}});
+        arquivo =
+            escreveArquivo(pasta.path(), QStringLiteral("B.dat"), arquivoEstacao(cfg, registro, kItens, kTitulos));
+        programa = std::make_unique<Programa>(pasta.path(), linha, relogio);
+        programa->inicia();
+        // The station file as the window would open it, its station made the current one.
+        if (arquivo.isEmpty() || programa->carregaTabela(arquivo, Tabela::Estacao) != 0)
+            return false;
+        programa->sessao().setEstacao(Estacao{arquivo, QStringLiteral("B"), QStringLiteral("0001"),
+                                              QStringLiteral("5550001"), QStringLiteral("ATDT"), cfg});
+        return programa->sessao().configuraPorta().numErro == 0 && programa->banco().aberto();
+    }
+    bool iniciaEstacao()
+    {
+        return inicia(QStringLiteral("qlm-estacao"),
+                      {QStringLiteral("--variaveis"), QStringLiteral("10,20,30"), QStringLiteral("--parametros"),
+                       QStringLiteral("1,2,3"), QStringLiteral("--atraso"), QStringLiteral("50")},
+                      kCfgLocal, QStringLiteral(R"( 0,"0001","", 1,"ATDT")"));
+    }
+    BancoLeituras &banco() { return programa->banco(); }
+};
+} // namespace
+
+class TstPrograma : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void leituraAutomaticaSemJanela();
+    void mesmosParametrosDaPaginaEDaRonda();
+    void encerraNoMeioDaRondaDesligaAntes();
+};
+
+void TstPrograma::leituraAutomaticaSemJanela()
+{
+    Bancada b;
+    QVERIFY2(b.iniciaEstacao(), qPrintable(b.sim.errorString()));
+    LeituraAutomatica &automatica = b.programa->automatica();
+    b.programa->mudaIntervalo(LeituraAutomatica::kIntervaloMinimo);
+    automatica.liga();
+    // The first reading at once, the second one interval later.
+    QTRY_VERIFY_WITH_TIMEOUT(automatica.lidas() >= 2, 15000);
+    automatica.desliga();
+    QCOMPARE(automatica.saltadas(), 0);
+
+    const QStringList leituras = linhas(b.banco(), QStringLiteral("SELECT count(*) FROM leitura"));
+    QCOMPARE(leituras, QStringList{QString::number(automatica.lidas())});
+    // The page's items hold the block, as the page would show it.
+    QCOMPARE(b.programa->leituraPagina().itens().valores().mid(0, 2),
+             (QStringList{QStringLiteral("20"), QStringLiteral("10")}));
+    // The reading's own instant is both the one stored and the one the stamp shows.
+    const std::optional<UltimaLeitura> ultima = b.banco().ultimaLeitura(b.programa->chaveAtual());
+    QVERIFY(ultima);
+    QCOMPARE(b.programa->sessao().ultimaLeitura(),
+             MarcaUltimaLeitura(QDateTime::fromMSecsSinceEpoch(ultima->instante).toLocalTime(), QLocale()));
+    // Every exchange is in the journal, under the station file's whole path.
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT count(*) FROM troca WHERE comando = '3,3,3,3'")), leituras);
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT DISTINCT arquivo FROM estacao")), QStringList{b.arquivo});
+}
+
+void TstPrograma::mesmosParametrosDaPaginaEDaRonda()
+{
+    Bancada b;
+    QVERIFY2(b.iniciaEstacao(), qPrintable(b.sim.errorString()));
+    QVERIFY(b.programa->leituraPagina().leParametros());
+
+    ConfigRonda config;
+    config.arquivos = {b.arquivo};
+    config.leitura = LeituraRonda::Geral;
+    config.tentativas = 1;
+    Ronda &ronda = b.programa->ronda();
+    QSignalSpy fim(&ronda, &Ronda::terminada);
+    QVERIFY(ronda.inicia(config));
+    QVERIFY(fim.wait(30000));
+    QCOMPARE(ronda.relatorio().estacoes.value(0).desfecho, DesfechoRonda::Lida);
+    QVERIFY(!b.programa->sessao().emRodada());
+
+    // Two parameter readings, the page's then the round's, with the same records.
+    const QString sql =
+        QStringLiteral("SELECT indice, titulo, valor FROM parametro WHERE leitura = %1 ORDER BY indice");
+    const QStringList ids =
+        linhas(b.banco(), QStringLiteral("SELECT DISTINCT leitura FROM parametro ORDER BY leitura"));
+    QCOMPARE(ids.size(), 2);
+    const QStringList pagina = linhas(b.banco(), sql.arg(ids[0]));
+    QCOMPARE(pagina.value(0), QStringLiteral("1|Vazão = máx|1"));
+    QCOMPARE(pagina.value(1), QStringLiteral("2|Pressão|2"));
+    QCOMPARE(linhas(b.banco(), sql.arg(ids[1])), pagina);
+    // The round's block and its report row.
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT count(*) FROM leitura")), QStringList{QStringLiteral("2")});
+    const QList<LinhaRonda> relatorio = b.banco().linhasRonda(ronda.relatorio().inicio.toMSecsSinceEpoch());
+    QCOMPARE(relatorio.size(), 1);
+    QCOMPARE(relatorio[0].arquivo, b.arquivo);
+}
+
+void TstPrograma::encerraNoMeioDaRondaDesligaAntes()
+{
+    Bancada b;
+    // A slow dial: the run ends while the call is being made.
+    QVERIFY2(b.inicia(QStringLiteral("qlm-modem"),
+                      {QStringLiteral("--atraso-discagem"), QStringLiteral("1500"), QStringLiteral("--numero"),
+                       QStringLiteral("5550001=;letra=B;ident=0001;variaveis=7,21.5,9")},
+                      kCfgModem, QStringLiteral(R"( 0,"0001","5550001", 1,"ATDT")")),
+             qPrintable(b.sim.errorString()));
+    ConfigRonda config;
+    config.arquivos = {b.arquivo};
+    config.tentativas = 1;
+    Ronda &ronda = b.programa->ronda();
+    QSignalSpy fim(&ronda, &Ronda::terminada);
+    QVERIFY(ronda.inicia(config));
+    QTRY_VERIFY_WITH_TIMEOUT(b.sim.log().contains("<- ATDT5550001"), 10000);
+
+    QList<bool> bancoAbertoNoFim;
+    connect(&ronda, &Ronda::terminada, this, [&] { bancoAbertoNoFim << b.banco().aberto(); });
+    b.programa->encerra();
+    // The round had ended, after its hang-up, while the database was still open to keep its row.
+    QCOMPARE(fim.size(), 1);
+    QCOMPARE(bancoAbertoNoFim, QList<bool>{true});
+    QVERIFY(!b.programa->sessao().emRodada());
+    QVERIFY(!b.programa->sessao().conectado());
+    QTRY_VERIFY_WITH_TIMEOUT(b.sim.log().contains("<- ath"), 5000);
+    QVERIFY(b.sim.log().indexOf("<- ath") > b.sim.log().indexOf("<- ATDT5550001"));
+    QVERIFY(!b.banco().aberto());
+    // The report row of the stopped station was kept before the database closed.
+    BancoLeituras banco;
+    QVERIFY(banco.abre(b.pasta.filePath(kArquivoLeituras)).aberto());
+    QCOMPARE(banco.linhasRonda(ronda.relatorio().inicio.toMSecsSinceEpoch()).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TstPrograma)
+#include "tst_programa.moc"
