@@ -30,14 +30,14 @@
 #include <QVBoxLayout>
 
 MDIForm1::MDIForm1(const QString &pastaPrograma, SerialLine &line, Clock &clock, QWidget *parent)
-    : MDIForm1(*new Programa(pastaPrograma, line, clock), parent)
+    : MDIForm1(new Programa(pastaPrograma, line, clock), true, parent)
 {
-    // Gone once the window's widgets are: the pages and windows that show it go first.
-    Programa *programa = &m_programa;
-    connect(this, &QObject::destroyed, [programa] { delete programa; });
 }
 
-MDIForm1::MDIForm1(Programa &programa, QWidget *parent) : QMainWindow(parent), m_programa(programa), m_erros(this)
+MDIForm1::MDIForm1(Programa &programa, QWidget *parent) : MDIForm1(&programa, false, parent) {}
+
+MDIForm1::MDIForm1(Programa *programa, bool proprio, QWidget *parent)
+    : QMainWindow(parent), m_proprio(proprio ? programa : nullptr), m_programa(*programa), m_erros(this)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelmar Controles Eletrônicos Ltda"));
@@ -90,6 +90,9 @@ MDIForm1::MDIForm1(Programa &programa, QWidget *parent) : QMainWindow(parent), m
 MDIForm1::~MDIForm1()
 {
     m_programa.setEspera({}, {}); // the run's page readings go without a box from now on
+    // A run of the window's own ends after the windows that show it, before the window's frame.
+    if (m_proprio)
+        delete m_mdi;
 }
 
 QLabel *MDIForm1::painel(const QString &chave) const

@@ -171,6 +171,9 @@ private:
     // mdiform1_ronda.cpp
     void mostraRonda();
 
+    MDIForm1(Programa *programa, bool proprio, QWidget *parent);
+
+    std::unique_ptr<Programa> m_proprio; // the run made by the three-argument constructor
     Programa &m_programa;
     CaixaMensagem m_erros;
     Vista m_telaInicial = Vista::Terminal;

@@ -49,6 +49,7 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
 Programa::~Programa()
 {
     encerra();
+    delete m_servidor; // stopped: waits a little for a batch in flight, with the database closed
 }
 
 QString Programa::caminho(const QString &arquivo) const
