@@ -109,7 +109,7 @@ void TstPrograma::leituraAutomaticaSemJanela()
     QCOMPARE(leituras, QStringList{QString::number(automatica.lidas())});
     // The page's items hold the block, as the page would show it.
     QCOMPARE(b.programa->leituraPagina().itens().valores().mid(0, 2),
-             (QStringList{QStringLiteral("20"), QStringLiteral("10")}));
+             (QStringList{QStringLiteral("20A"), QStringLiteral("10")}));
     // The reading's own instant is both the one stored and the one the stamp shows.
     const std::optional<UltimaLeitura> ultima = b.banco().ultimaLeitura(b.programa->chaveAtual());
     QVERIFY(ultima);
@@ -147,8 +147,9 @@ void TstPrograma::mesmosParametrosDaPaginaEDaRonda()
     QCOMPARE(pagina.value(0), QStringLiteral("1|Vazão = máx|1"));
     QCOMPARE(pagina.value(1), QStringLiteral("2|Pressão|2"));
     QCOMPARE(linhas(b.banco(), sql.arg(ids[1])), pagina);
-    // The round's block and its report row.
-    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT count(*) FROM leitura")), QStringList{QStringLiteral("2")});
+    // The round's block (kind 0) and its report row.
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT tipo, count(*) FROM leitura GROUP BY tipo ORDER BY tipo")),
+             (QStringList{QStringLiteral("0|1"), QStringLiteral("1|2")}));
     const QList<LinhaRonda> relatorio = b.banco().linhasRonda(ronda.relatorio().inicio.toMSecsSinceEpoch());
     QCOMPARE(relatorio.size(), 1);
     QCOMPARE(relatorio[0].arquivo, b.arquivo);
