@@ -3,6 +3,8 @@
 
 #include "leituras/bancoleituras_p.h"
 #include "leituras/esquema.h"
+#include "leituras/provaleituras.h"
+#include "serial/clock.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -92,10 +94,34 @@ QString textoAbertura(const AberturaLeituras &a)
     case AberturaLeituras::Estado::Aberto:
         return {};
     case AberturaLeituras::Estado::AbertoAoLado:
+        if (a.motivo == AberturaLeituras::Motivo::Danificado) {
+            return QStringLiteral("O arquivo de leituras \"%1\" está danificado (%2). Ele foi mantido como está, sem "
+                                  "nenhuma gravação, e as leituras serão gravadas em \"%3\".")
+                .arg(QDir::toNativeSeparators(a.recusado), a.detalhe, QDir::toNativeSeparators(a.caminho));
+        }
         return QStringLiteral("O arquivo de leituras \"%1\" não pôde ser usado (%2). Ele foi mantido como está, "
                               "e as leituras serão gravadas em \"%3\".")
             .arg(QDir::toNativeSeparators(a.recusado), a.detalhe, QDir::toNativeSeparators(a.caminho));
     case AberturaLeituras::Estado::Falhou:
+        if (a.motivo == AberturaLeituras::Motivo::SomenteLeitura) {
+            const bool auxiliar =
+                a.recusado.endsWith(QLatin1String("-wal")) || a.recusado.endsWith(QLatin1String("-shm"));
+            return (auxiliar
+                        ? QStringLiteral("O arquivo \"%1\", do SQLite, ao lado do arquivo de leituras, não aceita "
+                                         "gravação (%2). Com o programa fechado, dê ao seu usuário permissão de "
+                                         "escrita nele (ou ao dono dele) e abra o programa de novo. As leituras não "
+                                         "serão guardadas nesta sessão.")
+                        : QStringLiteral("O arquivo de leituras \"%1\" não aceita gravação (%2). Dê ao seu usuário "
+                                         "permissão de escrita nele e abra o programa de novo. As leituras não "
+                                         "serão guardadas nesta sessão."))
+                .arg(QDir::toNativeSeparators(a.recusado), a.detalhe);
+        }
+        if (a.motivo == AberturaLeituras::Motivo::Danificado) {
+            return QStringLiteral("O arquivo de leituras \"%1\" está danificado (%2). Ele foi mantido como está, e "
+                                  "nenhum arquivo novo pôde ser criado ao lado dele. As leituras não serão guardadas "
+                                  "nesta sessão.")
+                .arg(QDir::toNativeSeparators(a.recusado), a.detalhe);
+        }
         return QStringLiteral("O arquivo de leituras \"%1\" não pôde ser aberto (%2). As leituras não serão "
                               "guardadas nesta sessão.")
             .arg(QDir::toNativeSeparators(a.recusado), a.detalhe);
@@ -110,6 +136,11 @@ BancoLeituras::BancoLeituras(QObject *parent) : QObject(parent), d(new Privado)
 
 BancoLeituras::~BancoLeituras()
 {
+    // A last try for what waits in memory, so that a close after the disk came back loses nothing.
+    if (d->retencao.ativa && !d->retencao.registros.empty())
+        tentaDeNovo();
+    delete d->tentativa; // before the clock it came from
+    d->tentativa = nullptr;
     fecha();
     delete d;
 }
@@ -119,8 +150,17 @@ enum class Tentativa { Ok, Inutilizavel, SemAcesso };
 
 struct ResultadoTentativa
 {
+    ResultadoTentativa() = default;
+    ResultadoTentativa(Tentativa t, const QString &d, AberturaLeituras::Motivo m = AberturaLeituras::Motivo::Outro,
+                       const QString &a = {})
+        : tentativa(t), detalhe(d), motivo(m), arquivo(a)
+    {
+    }
+
     Tentativa tentativa = Tentativa::SemAcesso;
     QString detalhe;
+    AberturaLeituras::Motivo motivo = AberturaLeituras::Motivo::Outro;
+    QString arquivo; // the file refused, when it is not the database itself
 };
 
 bool executa(QSqlDatabase &db, const QString &sql, QSqlError &erro)
@@ -219,12 +259,30 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
     }
     return {Tentativa::Ok, {}};
 }
+
+// The proof first (nothing written), then the connection that writes.
+ResultadoTentativa tenta(QSqlDatabase &db, const QString &caminho, const QString &nomeProva)
+{
+    const ProvaLeituras p = provaLeituras(caminho, nomeProva);
+    switch (p.estado) {
+    case ProvaLeituras::Estado::Ok:
+        return tentaAbrir(db, caminho);
+    case ProvaLeituras::Estado::Danificado:
+        return {Tentativa::Inutilizavel, p.detalhe, AberturaLeituras::Motivo::Danificado, p.arquivo};
+    case ProvaLeituras::Estado::Inutilizavel:
+        return {Tentativa::Inutilizavel, p.detalhe, AberturaLeituras::Motivo::Outro, p.arquivo};
+    case ProvaLeituras::Estado::SomenteLeitura:
+        return {Tentativa::SemAcesso, p.detalhe, AberturaLeituras::Motivo::SomenteLeitura, p.arquivo};
+    }
+    return {};
+}
 } // namespace
 
 AberturaLeituras BancoLeituras::abre(const QString &caminho)
 {
     fecha();
     d->falhaAvisada = false;
+    d->danificado.clear();
     AberturaLeituras r;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->nome);
@@ -233,19 +291,23 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
             r.recusado = caminho;
             r.detalhe = QStringLiteral("o driver SQLite do Qt não está instalado");
         } else {
-            ResultadoTentativa t = tentaAbrir(db, caminho);
+            const QString nomeProva = d->nome + QStringLiteral("-prova");
+            ResultadoTentativa t = tenta(db, caminho, nomeProva);
             if (t.tentativa == Tentativa::Ok) {
                 r.estado = AberturaLeituras::Estado::Aberto;
                 r.caminho = caminho;
             } else {
                 r.estado = AberturaLeituras::Estado::Falhou;
-                r.recusado = caminho;
+                r.motivo = t.motivo;
+                r.recusado = t.arquivo.isEmpty() ? caminho : t.arquivo;
                 r.detalhe = t.detalhe;
+                if (t.motivo == AberturaLeituras::Motivo::Danificado)
+                    d->danificado = caminho;
                 // A file that is there but not usable stays as it is; a new one beside it (or an
                 // earlier one beside it that is still good) takes the readings.
                 for (int n = 2; t.tentativa == Tentativa::Inutilizavel && n < 100; ++n) {
                     const QString aoLado = caminhoAoLado(caminho, n);
-                    t = tentaAbrir(db, aoLado);
+                    t = tenta(db, aoLado, nomeProva);
                     if (t.tentativa == Tentativa::Ok) {
                         r.estado = AberturaLeituras::Estado::AbertoAoLado;
                         r.caminho = aoLado;
@@ -258,6 +320,10 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
     }
     if (!d->aberto)
         QSqlDatabase::removeDatabase(d->nome);
+    // A retry after a failed write that fails again has nothing new to say.
+    const bool repetida = d->retencao.ativa && r.estado == AberturaLeituras::Estado::Falhou;
+    if (const QString texto = textoAbertura(r); !texto.isEmpty() && !repetida)
+        Q_EMIT avisoAbertura(texto);
     return r;
 }
 

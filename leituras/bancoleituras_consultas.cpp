@@ -2,6 +2,7 @@
 #include "leituras/bancoleituras.h"
 
 #include "leituras/bancoleituras_p.h"
+#include "serial/clock.h"
 #include "leituras/linhatroca.h"
 #include "leituras/sqlitedireto.h"
 
@@ -56,16 +57,15 @@ std::optional<qint64> BancoLeituras::idEstacao(const ChaveEstacao &estacao) cons
     return id;
 }
 
-std::optional<UltimaLeitura> BancoLeituras::ultimaLeitura(const ChaveEstacao &estacao) const
+namespace {
+// The station's last variables reading in db, by its station id.
+std::optional<UltimaLeitura> ultimaDe(const QSqlDatabase &db, qint64 est)
 {
-    const auto est = idEstacao(estacao);
-    if (!est)
-        return std::nullopt;
-    QSqlQuery q(d->db());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT id, instante FROM leitura WHERE estacao = ? AND tipo = 0 "
                              "ORDER BY instante DESC, id DESC LIMIT 1"));
-    q.bindValue(0, *est);
+    q.bindValue(0, est);
     if (!q.exec() || !q.next())
         return std::nullopt;
     UltimaLeitura r;
@@ -77,7 +77,7 @@ std::optional<UltimaLeitura> BancoLeituras::ultimaLeitura(const ChaveEstacao &es
                              "v.numero FROM item i JOIN valor v ON v.item = i.id AND v.leitura = ? "
                              "WHERE i.estacao = ? ORDER BY i.id"));
     q.bindValue(0, r.leitura);
-    q.bindValue(1, *est);
+    q.bindValue(1, est);
     if (!q.exec())
         return std::nullopt;
     while (q.next()) {
@@ -85,7 +85,53 @@ std::optional<UltimaLeitura> BancoLeituras::ultimaLeitura(const ChaveEstacao &es
                           q.value(4).toInt(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
                           numeroDe(q.value(8))});
     }
+    // A damaged page may end the rows early: half a reading is no reading.
+    if (q.lastError().isValid())
+        return std::nullopt;
     return r;
+}
+
+std::optional<UltimaLeitura> ultimaNoArquivo(const QString &caminho, const QString &nome, const ChaveEstacao &e)
+{
+    std::optional<UltimaLeitura> r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?"));
+            q.bindValue(0, e.arquivo);
+            q.bindValue(1, e.letra);
+            q.bindValue(2, e.ident);
+            if (q.exec() && q.next()) {
+                const qint64 est = q.value(0).toLongLong();
+                q.finish();
+                r = ultimaDe(db, est);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return r;
+}
+} // namespace
+
+std::optional<UltimaLeitura> BancoLeituras::ultimaLeitura(const ChaveEstacao &estacao) const
+{
+    const auto est = idEstacao(estacao);
+    if (!est)
+        return std::nullopt;
+    return ultimaDe(d->db(), *est);
+}
+
+std::optional<UltimaLeitura> BancoLeituras::ultimaLeituraLembrada(const ChaveEstacao &estacao) const
+{
+    if (auto r = ultimaLeitura(estacao))
+        return r;
+    if (d->danificado.isEmpty())
+        return std::nullopt;
+    return ultimaNoArquivo(d->danificado, d->nome + QStringLiteral("-danificado"), estacao);
 }
 
 QList<ItemRegistrado> BancoLeituras::itens(const ChaveEstacao &estacao) const

@@ -2,6 +2,7 @@
 #include "leituras/bancoleituras.h"
 
 #include "leituras/bancoleituras_p.h"
+#include "serial/clock.h"
 #include "leituras/sqlitedireto.h"
 
 #include <QSqlQuery>
@@ -250,12 +251,21 @@ private:
 };
 } // namespace
 
-std::optional<qint64> BancoLeituras::gravaLeitura(const LeituraVariaveis &leitura)
+std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis> &leituras)
 {
-    return gravaLeituras({leitura});
+    if (leituras.isEmpty())
+        return std::nullopt;
+    if (retendo()) {
+        guarda(leituras);
+        return std::nullopt;
+    }
+    const auto r = gravaLeiturasAgora(leituras);
+    if (!r && retendo())
+        guarda(leituras);
+    return r;
 }
 
-std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis> &leituras)
+std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras)
 {
     if (!d->aberto || leituras.isEmpty())
         return std::nullopt;
@@ -333,6 +343,18 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
 
 std::optional<qint64> BancoLeituras::gravaParametros(const LeituraParametros &leitura)
 {
+    if (retendo()) {
+        guarda(leitura);
+        return std::nullopt;
+    }
+    const auto r = gravaParametrosAgora(leitura);
+    if (!r && retendo())
+        guarda(leitura);
+    return r;
+}
+
+std::optional<qint64> BancoLeituras::gravaParametrosAgora(const LeituraParametros &leitura)
+{
     if (!d->aberto)
         return std::nullopt;
     qint64 id = 0, estacao = 0;
@@ -362,6 +384,18 @@ std::optional<qint64> BancoLeituras::gravaParametros(const LeituraParametros &le
 }
 
 std::optional<qint64> BancoLeituras::gravaTroca(const RegistroTroca &troca)
+{
+    if (retendo()) {
+        guarda(troca);
+        return std::nullopt;
+    }
+    const auto r = gravaTrocaAgora(troca);
+    if (!r && retendo())
+        guarda(troca);
+    return r;
+}
+
+std::optional<qint64> BancoLeituras::gravaTrocaAgora(const RegistroTroca &troca)
 {
     if (!d->aberto)
         return std::nullopt;
@@ -394,7 +428,16 @@ std::optional<qint64> BancoLeituras::gravaTroca(const RegistroTroca &troca)
 std::nullopt_t BancoLeituras::falhaEscrita(const QSqlError &erro)
 {
     const QString detalhe = bancoleituras::descreve(erro);
+    // The file written so far is tried again later (bancoleituras_retencao.cpp); meanwhile what
+    // comes is kept in memory.
+    const QString caminho = d->caminho;
     fecha();
+    if (!d->esvaziando && !caminho.isEmpty() && !d->retencao.ativa) {
+        d->retencao.caminho = caminho;
+        d->retencao.ativa = true;
+        agendaTentativa();
+        publicaRetencao();
+    }
     if (!d->falhaAvisada) {
         d->falhaAvisada = true;
         Q_EMIT falhaGravacao(detalhe);

@@ -11,7 +11,13 @@
 #include <QSqlError>
 #include <QString>
 
+#include <deque>
 #include <memory>
+#include <variant>
+
+class Clock;
+class ClockTimer;
+class SystemClock;
 
 namespace bancoleituras {
 // Rows per execution of the bulk insert: one step then writes many rows, which roughly halves
@@ -23,12 +29,33 @@ QString descreve(const QSqlError &e);
 QByteArray sqlInsereValores(int linhas);
 } // namespace bancoleituras
 
+// The records a failed write left to write later, in their order.
+struct Retencao
+{
+    using Registro = std::variant<LeituraVariaveis, LeituraParametros, RegistroTroca>;
+    bool ativa = false; // a write failed: the file is closed, records wait here
+    QString caminho;    // the file to open again
+    std::deque<Registro> registros;
+    int leituras = 0;    // variables and parameters readings among them
+    int descartadas = 0; // dropped past kMaxRetidos
+    int pausaMs = 0;     // the last pause between tries
+    QString estado;      // estadoGravacao()
+};
+
 struct BancoLeituras::Privado
 {
+    ~Privado();
+    Clock *relogio = nullptr;
+    std::unique_ptr<SystemClock> relogioProprio;
+    ClockTimer *tentativa = nullptr; // the next try; made on first need
+    Retencao retencao;
+    bool esvaziando = false; // writing kept records: a failure keeps them where they are
+
     QString nome; // the connection's name, unique to this object
     QString caminho;
     bool aberto = false;
     bool falhaAvisada = false;
+    QString danificado; // a damaged file abre() set aside, still read for the last reading
     QHash<QString, qint64> estacoes;
     QHash<QPair<qint64, QString>, qint64> itens;
     // Finalized before the connection closes: one row, and kLinhasPorComando rows at once.
