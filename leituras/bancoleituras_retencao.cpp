@@ -101,6 +101,9 @@ void BancoLeituras::tentaDeNovo()
         agendaTentativa();
         return;
     }
+    // Failed writes may have left frames in the "-wal" that nothing reuses before a checkpoint:
+    // on a disk that was full, that is the space the kept records need.
+    consolida();
     d->esvaziando = true;
     while (!r.registros.empty()) {
         const Retencao::Registro &registro = r.registros.front();
