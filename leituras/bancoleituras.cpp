@@ -273,6 +273,8 @@ ResultadoTentativa tenta(QSqlDatabase &db, const QString &caminho, const QString
         return {Tentativa::Inutilizavel, p.detalhe, AberturaLeituras::Motivo::Outro, p.arquivo};
     case ProvaLeituras::Estado::SomenteLeitura:
         return {Tentativa::SemAcesso, p.detalhe, AberturaLeituras::Motivo::SomenteLeitura, p.arquivo};
+    case ProvaLeituras::Estado::Ilegivel:
+        return {Tentativa::SemAcesso, p.detalhe, AberturaLeituras::Motivo::Outro, p.arquivo};
     }
     return {};
 }

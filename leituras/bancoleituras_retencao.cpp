@@ -94,8 +94,11 @@ void BancoLeituras::tentaDeNovo()
     // The same file, proved again: a file found damaged now gives a new one beside it.
     const QString caminho = r.caminho;
     const bool avisada = d->falhaAvisada;
+    const QString danificado = d->danificado;
     const AberturaLeituras a = abre(caminho);
     d->falhaAvisada = avisada;
+    if (d->danificado.isEmpty())
+        d->danificado = danificado;
     r.caminho = caminho;
     if (!a.aberto()) {
         agendaTentativa();

@@ -40,11 +40,12 @@ ProvaLeituras verifica(QSqlDatabase &db, const QString &caminho)
     const auto erro = [&](const QSqlError &e) {
         const int codigo = e.nativeErrorCode().toInt() & 0xFF;
         const bool danificado = codigo == kSqliteCorrupt || codigo == kSqliteNotADb;
-        return ProvaLeituras{danificado ? ProvaLeituras::Estado::Danificado : ProvaLeituras::Estado::Inutilizavel,
-                             caminho, descreve(e)};
+        return ProvaLeituras{danificado ? ProvaLeituras::Estado::Danificado : ProvaLeituras::Estado::Ilegivel, caminho,
+                             descreve(e)};
     };
+    // As before the proof: a file that is there and will not open is set aside.
     if (!db.open())
-        return erro(db.lastError());
+        return {ProvaLeituras::Estado::Inutilizavel, caminho, descreve(db.lastError())};
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return erro(q.lastError());

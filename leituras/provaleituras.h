@@ -18,6 +18,7 @@ struct ProvaLeituras
         Danificado,     // SQLite found damage: `detalhe` says where
         Inutilizavel,   // not a readings file, or a newer program's
         SomenteLeitura, // `arquivo` (the database, its "-wal" or its "-shm") refuses to be written
+        Ilegivel,       // it could not be read now (locked, no room for its "-shm"): not damaged
     };
     Estado estado = Estado::Ok;
     QString arquivo; // the file the state is about
