@@ -9,6 +9,8 @@
 
 #include "leituras/registros.h"
 
+class Clock;
+
 #include <QObject>
 #include <QSqlError>
 #include <QSqlDatabase>
@@ -26,7 +28,13 @@ struct AberturaLeituras
         AbertoAoLado, // that file could not be used (damaged, newer schema): `caminho` is a new one beside it
         Falhou,       // nothing could be opened or created: readings are not kept this run
     };
+    enum class Motivo {
+        Outro,
+        Danificado,     // SQLite found damage in `recusado`; it was not written at all
+        SomenteLeitura, // `recusado` (the database, its "-wal" or its "-shm") refuses writes
+    };
     Estado estado = Estado::Falhou;
+    Motivo motivo = Motivo::Outro;
     QString caminho;  // the file in use (empty when Falhou)
     QString recusado; // the file that could not be used (AbertoAoLado, Falhou)
     QString detalhe;  // the engine's or the system's reason, for the message
@@ -44,7 +52,9 @@ public:
     explicit BancoLeituras(QObject *parent = nullptr);
     ~BancoLeituras() override;
 
-    // Opens (or creates) the database at caminho, usually <program folder>/kArquivoLeituras.
+    // Opens (or creates) the database at caminho, usually <program folder>/kArquivoLeituras. An
+    // existing file is proved first (provaleituras.h) through a connection that cannot write.
+    // An opening that was not plain also emits avisoAbertura(textoAbertura(...)).
     AberturaLeituras abre(const QString &caminho);
     void fecha();
     bool aberto() const;
@@ -54,13 +64,28 @@ public:
 
     // One transaction each. The id of the stored reading or exchange, or nothing when the
     // database is not open or the write failed (the first failure emits falhaGravacao once and
-    // closes the database: the page and the line go on without it).
-    std::optional<qint64> gravaLeitura(const LeituraVariaveis &leitura);
+    // closes the database: the page and the line go on without it). After a failed write, what
+    // could not be written and what comes next is kept in memory (at most kMaxRetidos records,
+    // readings and exchanges together; past it the oldest is dropped and counted) and the file
+    // is opened again after a pause that grows from 1 s to 1 min; once it opens, the kept
+    // records are written in their order. estadoGravacao tells how it stands.
+    std::optional<qint64> gravaLeitura(const LeituraVariaveis &leitura) { return gravaLeituras({leitura}); }
     std::optional<qint64> gravaParametros(const LeituraParametros &leitura);
     std::optional<qint64> gravaTroca(const RegistroTroca &troca);
     // Many variables readings in one transaction (readings gathered elsewhere, a bulk load):
     // all or none. The id of the last one.
     std::optional<qint64> gravaLeituras(const QList<LeituraVariaveis> &leituras);
+
+    static constexpr int kMaxRetidos = 10000;
+    // The clock of the retries (the system's when none is set); it must outlive this object.
+    void setRelogio(Clock *relogio);
+    // Readings (variables and parameters) kept in memory, waiting to be written.
+    int aguardandoGravacao() const;
+    // Records dropped from memory since the first failed write, past kMaxRetidos.
+    int descartadas() const;
+    // "Leituras: 12 aguardando gravação" while readings wait, "Leituras gravadas" once they are
+    // all written; empty while no write ever failed.
+    QString estadoGravacao() const;
 
     // A collection round's report row (bancoleituras_ronda.cpp); the rows of the round that
     // started at `ronda` (UTC ms), in their order.
@@ -73,6 +98,10 @@ public:
     std::optional<qint64> idEstacao(const ChaveEstacao &estacao) const;
 
     std::optional<UltimaLeitura> ultimaLeitura(const ChaveEstacao &estacao) const;
+    // For the page's "last reading": ultimaLeitura, or, when the file in use has none for the
+    // station, the last one that can still be read from a damaged file set aside by abre()
+    // (read through a connection that cannot write; nothing when it cannot be read either).
+    std::optional<UltimaLeitura> ultimaLeituraLembrada(const ChaveEstacao &estacao) const;
     // Every item the station ever had, by position then id, with the first and last time seen.
     QList<ItemRegistrado> itens(const ChaveEstacao &estacao) const;
     // The item's values over [de, ate] (UTC ms, both ends included), oldest first.
@@ -87,14 +116,30 @@ public:
     void consolida();
 
 Q_SIGNALS:
+    // An opening that was not plain, once, in words for the user (the window shows it).
+    void avisoAbertura(const QString &texto);
     void leituraGravada(qint64 leitura, qint64 estacao, qint64 instante);
     void parametrosGravados(qint64 leitura, qint64 estacao, qint64 instante);
     void trocaGravada(qint64 troca);
     // The first write that failed; the database is closed after it.
     void falhaGravacao(const QString &detalhe);
+    // estadoGravacao(), when it changes: for a status bar panel of its own.
+    void estadoGravacaoMudou(const QString &texto);
 
 private:
     std::nullopt_t falhaEscrita(const QSqlError &erro);
+    std::optional<qint64> gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras);
+    std::optional<qint64> gravaParametrosAgora(const LeituraParametros &leitura);
+    std::optional<qint64> gravaTrocaAgora(const RegistroTroca &troca);
+    // bancoleituras_retencao.cpp. Whether records now go to memory (a write failed, and this
+    // is not the writing of the kept ones).
+    bool retendo() const;
+    void guarda(const QList<LeituraVariaveis> &leituras);
+    void guarda(const LeituraParametros &leitura);
+    void guarda(const RegistroTroca &troca);
+    void tentaDeNovo();
+    void agendaTentativa();
+    void publicaRetencao();
 
     struct Privado;
     Privado *d;

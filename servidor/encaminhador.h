@@ -20,6 +20,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
+
+class LotesEncaminhamento;
 class QSqlQuery;
 class QTimer;
 
@@ -80,13 +83,19 @@ private:
         bool insere(QSqlQuery &q, QString *erro) const;
     };
 
+    // A batch of readings on its way (encaminhador_leituras.cpp).
+    struct LoteLeituras;
+
     void ciclo();
-    bool abreLocal(QString *erro);
     bool abreServidor(QString *erro);
     void fechaServidor();
     bool atualizaCadastro(QString *erro);
     // One batch of readings (and one of exchanges); resta tells whether more wait.
     bool enviaLeituras(bool *resta, QString *erro);
+    bool leValores(LoteLeituras &lote, QString *erro);
+    bool leParametros(LoteLeituras &lote, QString *erro);
+    void listaCadastroNovo(LoteLeituras &lote);
+    bool gravaLeituras(LoteLeituras &lote, QString *erro);
     bool enviaTrocas(bool *resta, QString *erro);
     bool garanteMesesDe(qint64 deMs, qint64 ateMs, QString *erro);
     bool pendentes(qint64 *leituras, QString *erro);
@@ -94,7 +103,8 @@ private:
     void falhou(const QString &texto);
 
     OpcoesEncaminhador m_opcoes;
-    QString m_nomeLocal, m_nomeServidor;
+    std::unique_ptr<LotesEncaminhamento> m_local; // read only through leituras/
+    QString m_nomeServidor;
     QTimer *m_timer = nullptr;
     int m_pausaMs = 0; // > 0 while waiting to retry
     QString m_estado;

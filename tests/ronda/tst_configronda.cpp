@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Before the first use below: QTest's columns hold the settings in a QVariant.
+Q_DECLARE_METATYPE(ConfigRonda)
+
 class TstConfigRonda : public QObject
 {
     Q_OBJECT
@@ -71,8 +74,6 @@ private Q_SLOTS:
         QVERIFY(c.arquivos.isEmpty());
     }
 };
-
-Q_DECLARE_METATYPE(ConfigRonda)
 
 QTEST_GUILESS_MAIN(TstConfigRonda)
 #include "tst_configronda.moc"
