@@ -57,7 +57,7 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
         int maior = 0;
         for (const QString &t : textos)
             maior = std::max(maior, medida.horizontalAdvance(t));
-        return maior + 2 * m;
+        return maior + 3 * m;
     };
     QStringList tipos, resultados;
     for (int t = int(TipoRegistro::Variaveis); t <= int(TipoRegistro::Desligamento); ++t)
@@ -65,13 +65,14 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     for (int r = int(ResultadoTroca::Respondida); r <= int(ResultadoTroca::FalhaDiscagem); ++r)
         resultados << textoResultado(ResultadoTroca(r), {});
     cab->resizeSection(ModeloTrocas::ColInstante, largura({QStringLiteral("0000-00-00 00:00:00.000")}));
-    cab->resizeSection(ModeloTrocas::ColEstacao, 16 * m);
+    cab->resizeSection(ModeloTrocas::ColEstacao, 15 * m);
     cab->resizeSection(ModeloTrocas::ColTipo, largura(tipos));
-    cab->resizeSection(ModeloTrocas::ColComando, 11 * m);
+    cab->resizeSection(ModeloTrocas::ColComando, 12 * m);
     cab->resizeSection(ModeloTrocas::ColResultado, largura(resultados));
     cab->resizeSection(ModeloTrocas::ColDuracao, largura({QStringLiteral("Duração (ms)")}));
-    cab->resizeSection(ModeloTrocas::ColEnviado, 19 * m);
-    cab->setStretchLastSection(true);
+    // The bytes share what is left, so the table never needs a horizontal scroll bar.
+    cab->setSectionResizeMode(ModeloTrocas::ColEnviado, QHeaderView::Stretch);
+    cab->setSectionResizeMode(ModeloTrocas::ColRecebido, QHeaderView::Stretch);
     cab->setMinimumSectionSize(5 * m);
 
     auto *layout = new QVBoxLayout(this);

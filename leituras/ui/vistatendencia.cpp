@@ -37,16 +37,16 @@ QString nomeItemTendencia(const ItemRegistrado &item)
     return unidade.isEmpty() ? item.titulo : item.titulo + u' ' + unidade;
 }
 
-VistaTendencia::VistaTendencia(QWidget *parent) : QChartView(parent)
+// The chart given at construction: a chart set later would leave the view's own one behind.
+VistaTendencia::VistaTendencia(QWidget *parent) : QChartView(new QChart, parent)
 {
-    m_grafico = new QChart;
+    m_grafico = chart();
     m_grafico->legend()->setAlignment(Qt::AlignBottom);
     m_grafico->setMargins(QMargins(4, 4, 4, 4));
     m_eixoX = new QDateTimeAxis;
     m_eixoX->setTickCount(7);
     m_grafico->addAxis(m_eixoX, Qt::AlignBottom);
     eixoValores(0);
-    setChart(m_grafico);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::HorizontalRubberBand);
     setFocusPolicy(Qt::StrongFocus);

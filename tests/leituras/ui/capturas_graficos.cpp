@@ -103,13 +103,14 @@ int main(int argc, char **argv)
     for (const QSize tamanho : {QSize(1000, 590), QSize(1256, 620)}) {
         const QString sufixo = QStringLiteral("_%1").arg(tamanho.width() == 1000 ? 1024 : 1280);
         janela.resize(tamanho);
-        QTest::qWait(300);
+        QTest::qWait(600);
         VistaTendencia *vista = janela.tendencia();
         QChart *grafico = vista->chart();
         QLineSeries *linha = nullptr;
         for (QAbstractSeries *s : grafico->series()) {
-            if (s->name().startsWith(QLatin1String("Pressão")))
-                linha = static_cast<QLineSeries *>(s);
+            auto *l = static_cast<QLineSeries *>(s);
+            if (s->name().startsWith(QStringLiteral("Pressão")) && (!linha || l->count() > linha->count()))
+                linha = l;
         }
         if (linha && linha->count() > 0) {
             const QPointF ponto = linha->at(linha->count() * 2 / 3);
