@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,24 +26,15 @@ constexpr qsizetype kBufferArquivo = 1 << 20;
 
 QAtomicInt g_conexoes;
 
-// A text cell (UTF-8): quoted when it holds the separator, a quote or a line end.
-void acrescentaTexto(QByteArray &linha, QByteArrayView utf8)
+// A text that a spreadsheet would read as a formula: it begins with "=", "+", "-", "@", a tab or a
+// CR, and is not a plain number ("-1,5" stays a number).
+bool pareceFormula(QByteArrayView utf8)
 {
-    const bool aspas =
-        std::any_of(utf8.begin(), utf8.end(), [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
-    if (!aspas) {
-        linha += utf8;
-        return;
-    }
-    linha += '"';
-    for (const char c : utf8) {
-        if (c == '"')
-            linha += '"';
-        linha += c;
-    }
-    linha += '"';
+    if (utf8.isEmpty() || !QByteArrayView("=+-@\t\r").contains(utf8.front()))
+        return false;
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+    return !numero.match(QString::fromUtf8(utf8)).hasMatch();
 }
-
 // The number as its shortest exact decimal text, with the decimal comma and no grouping.
 void acrescentaNumero(QByteArray &linha, double valor)
 {
@@ -104,17 +96,59 @@ ResultadoExportacao falhaBanco(const QString &detalhe)
 }
 } // namespace
 
+void acrescentaTextoCsv(QByteArray &linha, QByteArrayView utf8)
+{
+    // A leading apostrophe: the spreadsheet shows the text as it is and runs nothing.
+    const QByteArray neutro = pareceFormula(utf8) ? "'" + utf8.toByteArray() : QByteArray();
+    const QByteArrayView texto = neutro.isEmpty() ? utf8 : QByteArrayView(neutro);
+    const bool aspas =
+        std::any_of(texto.begin(), texto.end(), [](char c) { return c == ';' || c == '"' || c == '\r' || c == '\n'; });
+    if (!aspas) {
+        linha += texto;
+        return;
+    }
+    linha += '"';
+    for (const char c : texto) {
+        if (c == '"')
+            linha += '"';
+        linha += c;
+    }
+    linha += '"';
+}
+
+QString nomeArquivoSeguro(const QString &base, const QString &extensao)
+{
+    // Quotes would make the file dialog read a list of names; the others name folders, devices or
+    // wildcards somewhere.
+    static const QString proibidos = QStringLiteral("\"*/\\:<>?|");
+    QString nome;
+    for (const QChar c : base)
+        nome += c.unicode() < 0x20 || c.unicode() == 0x7F || proibidos.contains(c) ? u'_' : c;
+    // Trailing dots and blanks vanish on some file systems; leading ones hide the file.
+    while (!nome.isEmpty() && (nome.front() == u'.' || nome.front().isSpace()))
+        nome.remove(0, 1);
+    while (!nome.isEmpty() && (nome.back() == u'.' || nome.back().isSpace()))
+        nome.chop(1);
+    if (nome.isEmpty())
+        nome = QStringLiteral("leituras");
+    const QString sufixo = u'.' + extensao;
+    if (!nome.endsWith(sufixo, Qt::CaseInsensitive))
+        nome += sufixo;
+    return nome;
+}
+
 void acrescentaCelulaCsv(QByteArray &linha, bool numerica, std::optional<double> numero, QByteArrayView textoUtf8)
 {
     if (numerica && numero)
         acrescentaNumero(linha, *numero);
     else if (textoUtf8 != QByteArrayView("Sem Registro"))
-        acrescentaTexto(linha, textoUtf8);
+        acrescentaTextoCsv(linha, textoUtf8);
 }
 
 void acrescentaTituloCsv(QByteArray &linha, const QString &titulo, const QString &unidade)
 {
-    acrescentaTexto(linha, (unidade.isEmpty() ? titulo : titulo + QStringLiteral(" (") + unidade + u')').toUtf8());
+    const QString u = unidade.trimmed();
+    acrescentaTextoCsv(linha, (u.isEmpty() ? titulo : titulo + QStringLiteral(" (") + u + u')').toUtf8());
 }
 
 QByteArray inicioCsv()
@@ -178,7 +212,12 @@ QString textoExportacao(const ResultadoExportacao &r)
 {
     switch (r.estado) {
     case ResultadoExportacao::Estado::Gravado:
-        return QStringLiteral("Exportadas %1 leituras de %2 itens.").arg(r.linhas).arg(r.colunas);
+        return QStringLiteral("%1 %L2 %3 de %L4 %5.")
+            .arg(r.linhas == 1 ? QStringLiteral("Exportada") : QStringLiteral("Exportadas"))
+            .arg(r.linhas)
+            .arg(r.linhas == 1 ? QStringLiteral("leitura") : QStringLiteral("leituras"))
+            .arg(r.colunas)
+            .arg(r.colunas == 1 ? QStringLiteral("item") : QStringLiteral("itens"));
     case ResultadoExportacao::Estado::Vazio:
         return QStringLiteral("Não há leituras da estação no período escolhido.");
     case ResultadoExportacao::Estado::Cancelado:

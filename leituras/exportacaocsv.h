@@ -50,9 +50,16 @@ using Exportador = std::function<ResultadoExportacao(
 // The pieces of the file, for an export that reads another source and must write the same bytes.
 // A cell: a number of a non-conditional item as its shortest exact decimal with the comma, else
 // the text shown ("Sem Registro" left empty), quoted when it holds ";", a quote or a line end.
+// Numbers are never changed; a text a spreadsheet would take for a formula gets a leading "'".
 void acrescentaCelulaCsv(QByteArray &linha, bool numerica, std::optional<double> numero, QByteArrayView textoUtf8);
-// A column's heading, "title (unit)" or the title alone, as a cell.
+// A text cell by the same rules (quoted when needed, a formula neutralised).
+void acrescentaTextoCsv(QByteArray &linha, QByteArrayView utf8);
+// A column's heading, "title (unit)" with the unit trimmed, or the title alone, as a cell.
 void acrescentaTituloCsv(QByteArray &linha, const QString &titulo, const QString &unidade);
+// A name for the save dialog to propose: `base` with the characters the dialog or a file system
+// would read otherwise (quotes, slashes, wildcards, control characters) as "_", ending in
+// ".extensao".
+QString nomeArquivoSeguro(const QString &base, const QString &extensao);
 // The start of the file: the BOM and the time column's heading.
 QByteArray inicioCsv();
 // A row's time cell: "AAAA-MM-DD HH:MM:SS" in local time.

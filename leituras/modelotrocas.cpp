@@ -2,6 +2,7 @@
 
 #include "leituras/bancoleituras.h"
 #include "leituras/controles.h"
+#include "leituras/exportacaocsv.h"
 #include "leituras/linhatroca.h"
 #include "store/cp1252.h"
 
@@ -116,8 +117,7 @@ struct ModeloTrocas::Privado
     explicit Privado(BancoLeituras &b) : banco(b) {}
 
     BancoLeituras &banco;
-    QString texto;
-    std::optional<ChaveEstacao> estacao;
+    FiltroTrocas filtro;
     // The WHERE clause of the filter (after "WHERE ") and its values, in order.
     QString condicao;
     QVariantList valores;
@@ -132,8 +132,9 @@ struct ModeloTrocas::Privado
         QStringList partes;
         valores.clear();
         nenhuma = false;
-        if (estacao) {
-            const auto id = banco.idEstacao(*estacao);
+        const QString &texto = filtro.texto;
+        if (filtro.estacao) {
+            const auto id = banco.idEstacao(*filtro.estacao);
             if (!id)
                 nenhuma = true;
             partes << QStringLiteral("t.estacao = ?");
@@ -180,6 +181,20 @@ struct ModeloTrocas::Privado
             if (!resultados.isEmpty())
                 ou << QStringLiteral("t.resultado IN (%1)").arg(resultados.join(u','));
             partes << u'(' + ou.join(QStringLiteral(" OR ")) + u')';
+        }
+        if (!filtro.resultados.isEmpty()) {
+            QStringList resultados;
+            for (const ResultadoTroca r : filtro.resultados)
+                resultados << QString::number(int(r));
+            partes << QStringLiteral("t.resultado IN (%1)").arg(resultados.join(u','));
+        }
+        if (filtro.de) {
+            partes << QStringLiteral("t.instante >= ?");
+            valores << *filtro.de;
+        }
+        if (filtro.ate) {
+            partes << QStringLiteral("t.instante <= ?");
+            valores << *filtro.ate;
         }
         condicao = partes.isEmpty() ? QStringLiteral("1") : partes.join(QStringLiteral(" AND "));
     }
@@ -273,9 +288,16 @@ ModeloTrocas::~ModeloTrocas()
 
 void ModeloTrocas::setFiltro(const QString &texto, std::optional<ChaveEstacao> estacao)
 {
+    FiltroTrocas filtro = d->filtro;
+    filtro.texto = texto;
+    filtro.estacao = std::move(estacao);
+    setFiltro(filtro);
+}
+
+void ModeloTrocas::setFiltro(const FiltroTrocas &filtro)
+{
     beginResetModel();
-    d->texto = texto;
-    d->estacao = std::move(estacao);
+    d->filtro = filtro;
     d->paginas.clear();
     d->usoPaginas.clear();
     d->montaCondicao();
@@ -291,7 +313,17 @@ void ModeloTrocas::setFiltro(const QString &texto, std::optional<ChaveEstacao> e
 
 QString ModeloTrocas::filtroTexto() const
 {
-    return d->texto;
+    return d->filtro.texto;
+}
+
+const FiltroTrocas &ModeloTrocas::filtro() const
+{
+    return d->filtro;
+}
+
+QString textoContagemTrocas(qsizetype trocas)
+{
+    return trocas == 1 ? QStringLiteral("1 troca") : QStringLiteral("%L1 trocas").arg(trocas);
 }
 
 int ModeloTrocas::rowCount(const QModelIndex &parent) const
@@ -345,7 +377,8 @@ QVariant ModeloTrocas::data(const QModelIndex &index, int role) const
 
 QVariant ModeloTrocas::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    // The heading in its tool tip too: a narrowed column elides it.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case ColInstante:
@@ -391,18 +424,47 @@ bool ModeloTrocas::gravaTexto(QIODevice &destino) const
     QStringList cabecalho;
     for (int c = 0; c < NumColunas; ++c)
         cabecalho << headerData(c, Qt::Horizontal).toString();
-    QByteArray bloco = cabecalho.join(u'\t').toUtf8() + "\r\n";
+    return grava(destino, cabecalho.join(u'\t').toUtf8() + "\r\n", [](QByteArray &bloco, const TrocaGravada &g) {
+        QStringList colunas;
+        for (int c = 0; c < NumColunas; ++c)
+            colunas << textoColuna(g, c);
+        bloco += colunas.join(u'\t').toUtf8();
+        bloco += "\r\n";
+    });
+}
+
+bool ModeloTrocas::gravaCsv(QIODevice &destino) const
+{
+    QByteArray cabecalho = QByteArrayLiteral("\xEF\xBB\xBF"); // the BOM, as the readings' file
+    for (int c = 0; c < NumColunas; ++c) {
+        if (c > 0)
+            cabecalho += ';';
+        acrescentaTextoCsv(cabecalho, headerData(c, Qt::Horizontal).toString().toUtf8());
+    }
+    cabecalho += "\r\n";
+    return grava(destino, cabecalho, [](QByteArray &bloco, const TrocaGravada &g) {
+        bloco += dataHoraCsv(g.troca.instante);
+        for (int c = ColInstante + 1; c < NumColunas; ++c) {
+            bloco += ';';
+            if (c == ColDuracao)
+                bloco += QByteArray::number(g.troca.duracao);
+            else
+                acrescentaTextoCsv(bloco, textoColuna(g, c).toUtf8());
+        }
+        bloco += "\r\n";
+    });
+}
+
+bool ModeloTrocas::grava(QIODevice &destino, const QByteArray &cabecalho,
+                         const std::function<void(QByteArray &, const TrocaGravada &)> &linha) const
+{
+    QByteArray bloco = cabecalho;
     // Straight from the database by pages, past the rows the view keeps.
     constexpr qsizetype kLote = 1000;
     for (qsizetype de = 0; de < qsizetype(d->ids.size()); de += kLote) {
         const QList<TrocaGravada> lote = d->busca(de, std::min<qsizetype>(de + kLote, qsizetype(d->ids.size())));
-        for (const TrocaGravada &g : lote) {
-            QStringList colunas;
-            for (int c = 0; c < NumColunas; ++c)
-                colunas << textoColuna(g, c);
-            bloco += colunas.join(u'\t').toUtf8();
-            bloco += "\r\n";
-        }
+        for (const TrocaGravada &g : lote)
+            linha(bloco, g);
         if (destino.write(bloco) != bloco.size())
             return false;
         bloco.clear();

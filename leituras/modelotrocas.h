@@ -7,10 +7,23 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <optional>
 
 class BancoLeituras;
 class QIODevice;
+
+// What the journal shows: rows whose command, bytes (as shown), station or outcome hold `texto`
+// (any case), of one station or of all, with one of `resultados` (none: any), between `de` and
+// `ate` (UTC ms, both included).
+struct FiltroTrocas
+{
+    QString texto;
+    std::optional<ChaveEstacao> estacao;
+    QList<ResultadoTroca> resultados;
+    std::optional<qint64> de;
+    std::optional<qint64> ate;
+};
 
 class ModeloTrocas : public QAbstractTableModel
 {
@@ -40,7 +53,9 @@ public:
     // Rows whose command, bytes (as shown), station or outcome hold `texto` (any case), of one
     // station or of all (nothing). Reloads the ids.
     void setFiltro(const QString &texto, std::optional<ChaveEstacao> estacao);
+    void setFiltro(const FiltroTrocas &filtro);
     QString filtroTexto() const;
+    const FiltroTrocas &filtro() const;
 
     // The exchange on a row.
     std::optional<TrocaGravada> troca(int linha) const;
@@ -48,8 +63,14 @@ public:
     bool gravaTexto(QIODevice &destino) const;
     // One row as the text file holds it (tab-separated columns).
     QString linhaTexto(int linha) const;
+    // Every row of the filter as a spreadsheet file, by the readings export's rules (";", UTF-8
+    // with a BOM, CR LF, "AAAA-MM-DD HH:MM:SS", formulas neutralised). False when a write failed.
+    bool gravaCsv(QIODevice &destino) const;
 
 private:
+    bool grava(QIODevice &destino, const QByteArray &cabecalho,
+               const std::function<void(QByteArray &, const TrocaGravada &)> &linha) const;
+
     struct Privado;
     Privado *d;
 };
@@ -57,3 +78,5 @@ private:
 // The texts of the kinds and outcomes, as the journal shows them.
 QString textoTipo(TipoRegistro tipo);
 QString textoResultado(ResultadoTroca resultado, const QString &codigo);
+// "1 troca", "2 trocas".
+QString textoContagemTrocas(qsizetype trocas);

@@ -3,7 +3,11 @@
 #include "store/fields.h"
 #include "store/numtext.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 constexpr qint64 kPassosLacuna = 3; // usual steps that a silence may last before the line breaks
@@ -107,4 +111,119 @@ QList<LimiteCondicao> limitesCondicao(const QString &linha)
     std::stable_sort(limites.begin(), limites.end(),
                      [](const LimiteCondicao &a, const LimiteCondicao &b) { return a.valor < b.valor; });
     return limites;
+}
+
+QString unidadeEntreParenteses(const QString &unidade)
+{
+    const QString u = unidade.trimmed();
+    return u.isEmpty() ? QString() : u'(' + u + u')';
+}
+
+QString formatoTempo(qint64 de, qint64 ate, int marcas)
+{
+    const double passo = double(std::max<qint64>(ate - de, 0)) / std::max(1, marcas - 1);
+    // A margin over the unit: the axis places its labels in floating point.
+    QString hora = passo >= 61'000  ? QStringLiteral("HH:mm")
+                   : passo >= 1'001 ? QStringLiteral("HH:mm:ss")
+                                    : QStringLiteral("HH:mm:ss.zzz");
+    const QDate primeiro = QDateTime::fromMSecsSinceEpoch(de).date();
+    const QDate ultimo = QDateTime::fromMSecsSinceEpoch(ate).date();
+    if (primeiro.year() != ultimo.year())
+        return QStringLiteral("dd/MM/yyyy ") + hora;
+    if (primeiro != ultimo)
+        return QStringLiteral("dd/MM ") + hora;
+    return hora;
+}
+
+QStringList rotulosTempo(qint64 de, qint64 ate, int marcas)
+{
+    const QString formato = formatoTempo(de, ate, marcas);
+    QStringList rotulos;
+    for (int k = 0; k < marcas; ++k) {
+        const double t = double(de) + double(ate - de) * k / std::max(1, marcas - 1);
+        rotulos << QDateTime::fromMSecsSinceEpoch(qint64(t)).toString(formato);
+    }
+    return rotulos;
+}
+
+EscalaValores escalaValores(double menor, double maior)
+{
+    if (!std::isfinite(menor) || !std::isfinite(maior)) {
+        menor = 0;
+        maior = 1;
+    }
+    if (maior - menor < 1e-9) {
+        menor -= 1;
+        maior += 1;
+    }
+    const double bruto = (maior - menor) / 6;
+    const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
+    const double razao = bruto / potencia;
+    const double passo = (razao <= 1 ? 1 : razao <= 2 ? 2 : razao <= 5 ? 5 : 10) * potencia;
+    EscalaValores e;
+    e.base = std::floor(menor / passo) * passo;
+    e.topo = std::ceil(maior / passo) * passo;
+    e.marcas = int(std::lround((e.topo - e.base) / passo)) + 1;
+    return e;
+}
+
+QList<QList<int>> gruposPorUnidade(const QStringList &unidades)
+{
+    QList<QList<int>> grupos;
+    QStringList vistas;
+    for (int i = 0; i < unidades.size(); ++i) {
+        const QString u = unidades[i].trimmed();
+        const qsizetype g = vistas.indexOf(u);
+        if (g < 0) {
+            vistas << u;
+            grupos.append(QList<int>{i});
+        } else {
+            grupos[g].append(i);
+        }
+    }
+    return grupos;
+}
+
+QList<int> tracosCurvas(const QList<QList<PontoSerie>> &desenhadas, int cores)
+{
+    auto iguais = [](const QList<PontoSerie> &a, const QList<PontoSerie> &b) {
+        return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const auto &p, const auto &q) {
+                   return p.instante == q.instante && p.valor == q.valor;
+               });
+    };
+    QList<int> tracos;
+    for (qsizetype k = 0; k < desenhadas.size(); ++k) {
+        int traco = int(k / std::max(1, cores));
+        for (qsizetype j = 0; j < k; ++j) {
+            if (!desenhadas[k].isEmpty() && iguais(desenhadas[j], desenhadas[k]))
+                ++traco;
+        }
+        tracos << traco;
+    }
+    return tracos;
+}
+
+std::pair<qint64, qint64> faixaAjustada(qint64 de, qint64 ate, const QList<QList<PontoSerie>> &series)
+{
+    constexpr qint64 kMargemMinimaMs = 30'000;
+    qint64 primeiro = std::numeric_limits<qint64>::max();
+    qint64 ultimo = std::numeric_limits<qint64>::min();
+    for (const QList<PontoSerie> &serie : series) {
+        for (const PontoSerie &p : serie) {
+            if (p.valor && p.instante >= de && p.instante <= ate) {
+                primeiro = std::min(primeiro, p.instante);
+                ultimo = std::max(ultimo, p.instante);
+            }
+        }
+    }
+    if (primeiro > ultimo || 2 * (ultimo - primeiro) >= ate - de)
+        return {de, ate};
+    const qint64 margem = std::max(kMargemMinimaMs, (ultimo - primeiro) / 20);
+    return {std::max(de, primeiro - margem), std::min(ate, ultimo + margem)};
+}
+
+bool marcaPontos(qsizetype pontos, double largura)
+{
+    // Over 12 pixels a point: the points are few enough to count.
+    return pontos > 0 && double(pontos) * 12 <= largura;
 }

@@ -6,6 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // A series reduced for drawing over [de, ate] (UTC ms) split into `colunas` columns: in each
 // column, each run of joined points keeps its first, lowest, highest and last point, in time
@@ -31,3 +34,37 @@ struct LimiteCondicao
 // The limits of a stored display item line (section #2#); none for kinds 0 and 1 and for
 // conditions not in use ("N.U.", or a code outside 1 to 5). Sorted by value.
 QList<LimiteCondicao> limitesCondicao(const QString &linha);
+
+// A unit as an axis title or a column heading shows it: "(m)" for " m", empty for no unit.
+QString unidadeEntreParenteses(const QString &unidade);
+
+// The time axis' label format for `marcas` labels spread evenly over [de, ate] (UTC ms, shown in
+// local time): fine enough that no two labels read the same, with the date when the range spans
+// days (and the year when it spans years).
+QString formatoTempo(qint64 de, qint64 ate, int marcas);
+// The labels such an axis shows.
+QStringList rotulosTempo(qint64 de, qint64 ate, int marcas);
+
+// A value axis' bounds on a step of 1, 2 or 5 times a power of ten, from the data alone: the same
+// data gives the same labels, so their width does not move the plot and call for another drawing.
+struct EscalaValores
+{
+    double base = 0;
+    double topo = 1;
+    int marcas = 2;
+};
+EscalaValores escalaValores(double menor, double maior);
+
+// The value axes: indexes of the curves sharing a unit (blanks ignored), in order of first use.
+QList<QList<int>> gruposPorUnidade(const QStringList &unidades);
+
+// The dash pattern of each drawn curve (0: solid): a line the colours have run out for, or that
+// draws exactly the points of an earlier one, gets the next pattern, so it never hides another.
+QList<int> tracosCurvas(const QList<QList<PontoSerie>> &desenhadas, int cores);
+
+// The range drawn by default: the chosen one, or the data's own with a small margin when the data
+// covers less than half of it. Points with no number are ignored.
+std::pair<qint64, qint64> faixaAjustada(qint64 de, qint64 ate, const QList<QList<PontoSerie>> &series);
+
+// Markers on the points of a line that has this few of them over so many pixels.
+bool marcaPontos(qsizetype pontos, double largura);

@@ -1,19 +1,17 @@
 #pragma once
 // "Gráficos": the trend of a station's numeric items over the last hour, day or week or a chosen
-// interval, one line per item labelled with its title and unit, a conditional item's limits as
-// dashed lines with their texts, gaps left open. The data stays whole in memory; what is drawn is
-// thinned to the plot's pixel columns (decimaSerie) and drawn again on resize and zoom. New
-// readings are added as the database stores them. "Exportar Leituras..." writes the range as CSV
-// (exportaCsv) and "Salvar Imagem..." the chart as PNG. With a readings server configured,
-// "Origem" chooses whether all of it comes from this computer or from the server; either way the
-// window reads through a FonteLeituras and never waits on it. Thin window over
-// leituras/tendencia.h and leituras/fonteleituras.h.
+// interval. The window holds the controls and asks for the data; VistaTendencia draws it
+// (leituras/ui/vistatendencia.h). The data stays whole in memory; new readings are added as the
+// database stores them. "Exportar Leituras..." asks for the range in its own dialog (the range
+// shown, up to now when the newest reading is in view) and writes it as CSV (exportaCsv);
+// "Salvar Imagem..." writes the chart as PNG with the station, items and range on it. With a
+// readings server configured, "Origem" chooses whether all of it comes from this computer or from
+// the server; either way the window reads through a FonteLeituras and never waits on it.
 
 #include "leituras/registros.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -23,17 +21,13 @@ class BancoLeituras;
 class ExportacaoCsv;
 class FonteLeituras;
 class LeitorLeituras;
-class QChart;
 class QChartView;
 class QComboBox;
-class QDateTimeAxis;
 class QDateTimeEdit;
-class QGraphicsSimpleTextItem;
 class QLabel;
-class QLineSeries;
 class QListWidget;
 class QPushButton;
-class QValueAxis;
+class VistaTendencia;
 struct ResultadoExportacao;
 
 class FrmGraficos : public QWidget
@@ -44,6 +38,13 @@ public:
     using Relogio = std::function<qint64()>;
     // The save dialog: the chosen path, empty when cancelled.
     using EscolheArquivo = std::function<QString(QWidget *pai, const QString &proposto, const QString &filtro)>;
+    // The export's range as the user confirmed it: UTC ms, both ends included.
+    struct IntervaloExportacao
+    {
+        qint64 de = 0;
+        qint64 ate = 0;
+        bool ateAgora = false; // up to the moment of the export, whatever ate says
+    };
 
     enum class Periodo { UltimaHora, UltimoDia, UltimaSemana, Intervalo };
     enum class Origem { Local, Servidor };
@@ -63,10 +64,15 @@ public:
     void setPeriodo(Periodo periodo);
     void setIntervalo(const QDateTime &de, const QDateTime &ate);
 
-    QChartView *vista() const { return m_vista; }
-    // The range drawn, UTC ms.
+    QChartView *vista() const;
+    VistaTendencia *tendencia() const { return m_vista; }
+    // The range chosen, UTC ms (the drawing may show less: a zoom, or data much shorter).
     qint64 de() const { return m_de; }
     qint64 ate() const { return m_ate; }
+    // What the export's dialog offers: the range shown, and whether it reaches the newest reading.
+    IntervaloExportacao intervaloExportacao() const;
+    // The caption "Salvar Imagem..." puts on the picture: station, items and range.
+    QString legendaImagem() const;
 
 public Q_SLOTS:
     void atualizaEstacoes();
@@ -80,21 +86,12 @@ Q_SIGNALS:
     void imagemGravada(bool ok, const QString &detalhe);
 
 private:
-    struct Curva
-    {
-        ItemRegistrado item;
-        QList<PontoSerie> pontos; // the whole range, oldest first
-        qint64 lacuna = 0;        // longest step still joined
-    };
-
     void montaControles();
     void estacaoEscolhida();
     void periodoEscolhido();
     void recarrega();
     void calculaIntervalo();
-    void redesenha();
-    void desenhaLimites(const Curva &curva, const QColor &cor, qint64 de, qint64 ate);
-    void posicionaRotulos();
+    void aoRedesenhar();
     void leituraNova(const ChaveEstacao &estacao, qint64 instante);
     // Asks the current origin; depois runs on this thread with the answers, unless a newer
     // question made them stale (pedido).
@@ -102,7 +99,7 @@ private:
     void consulta(std::function<void(LeitorLeituras &, Respostas &)> trabalho,
                   std::function<void(const Respostas &)> depois, bool atualiza = true);
     void origemEscolhida();
-    void aoMudarEixo();
+    std::optional<IntervaloExportacao> perguntaIntervalo();
     void mostraResultado(const ResultadoExportacao &resultado);
     QList<qint64> itensMarcados() const;
     QString nomeProposto(const QString &extensao) const;
@@ -126,27 +123,14 @@ private:
     QDateTimeEdit *m_editAte = nullptr;
     QPushButton *m_exportar = nullptr;
     QPushButton *m_imagem = nullptr;
+    QPushButton *m_inteiro = nullptr; // shows the whole range after a zoom
     QLabel *m_situacao = nullptr;
-    QChartView *m_vista = nullptr;
-    QChart *m_grafico = nullptr;
-    QDateTimeAxis *m_eixoX = nullptr;
-    QValueAxis *m_eixoY = nullptr;
+    VistaTendencia *m_vista = nullptr;
 
     QList<ChaveEstacao> m_estacoes;
     std::optional<ChaveEstacao> m_estacaoAtual;
     QList<ItemRegistrado> m_itensEstacao;
-    QList<Curva> m_curvas;
-    struct Rotulo
-    {
-        QGraphicsSimpleTextItem *texto;
-        QLineSeries *linha; // the limit's line, whose axes place the text
-        double valor;
-    };
-    QList<Rotulo> m_rotulos;
     qint64 m_de = 0;
     qint64 m_ate = 0;
-    std::optional<std::pair<qint64, qint64>> m_zoom; // a range chosen with the mouse
-    bool m_desenhando = false;
-    int m_colunas = 0;  // of the last drawing
-    QTimer m_redesenho; // gathers resizes, zooms and new readings into one drawing
+    QString m_textoExportacao; // the file and range of the export under way, for its message
 };

@@ -3,7 +3,9 @@
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -34,23 +36,7 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     setObjectName(QStringLiteral("FrmRegistroTrocas"));
     setWindowTitle(QStringLiteral("Registro de Trocas"));
 
-    m_filtro = new QLineEdit(this);
-    m_filtro->setObjectName(QStringLiteral("TxtFiltro"));
-    m_filtro->setPlaceholderText(QStringLiteral("Texto enviado ou recebido, comando, resultado"));
-    m_filtro->setClearButtonEnabled(true);
-    m_estacao = new QComboBox(this);
-    m_estacao->setObjectName(QStringLiteral("CmbFiltroEstacao"));
-    m_estacao->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_salvar = new QPushButton(QStringLiteral("&Salvar..."), this);
-    m_salvar->setObjectName(QStringLiteral("CmdSalvar"));
-    m_contagem = new QLabel(this);
-    m_contagem->setObjectName(QStringLiteral("LabContagem"));
-    m_aviso = new QLabel(this);
-    m_aviso->setObjectName(QStringLiteral("LabAviso"));
-    m_aviso->setWordWrap(true);
-    m_aviso->setStyleSheet(QStringLiteral("color: #a00000;"));
-    m_aviso->hide();
-
+    montaFiltros();
     m_tabela = new QTableView(this);
     m_tabela->setObjectName(QStringLiteral("TabTrocas"));
     m_tabela->setModel(m_modelo);
@@ -64,32 +50,33 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     m_tabela->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     QHeaderView *cab = m_tabela->horizontalHeader();
     cab->setSectionResizeMode(QHeaderView::Interactive);
-    const int m = fontMetrics().horizontalAdvance(u'0');
-    cab->resizeSection(ModeloTrocas::ColInstante, 23 * m);
-    cab->resizeSection(ModeloTrocas::ColEstacao, 17 * m);
-    cab->resizeSection(ModeloTrocas::ColTipo, 11 * m);
+    // Wide enough for the texts the program writes; what is longer is elided, whole in its tool tip.
+    const QFontMetrics medida = fontMetrics();
+    const int m = medida.horizontalAdvance(u'0');
+    auto largura = [&](const QStringList &textos) {
+        int maior = 0;
+        for (const QString &t : textos)
+            maior = std::max(maior, medida.horizontalAdvance(t));
+        return maior + 3 * m;
+    };
+    QStringList tipos, resultados;
+    for (int t = int(TipoRegistro::Variaveis); t <= int(TipoRegistro::Desligamento); ++t)
+        tipos << textoTipo(TipoRegistro(t));
+    for (int r = int(ResultadoTroca::Respondida); r <= int(ResultadoTroca::FalhaDiscagem); ++r)
+        resultados << textoResultado(ResultadoTroca(r), {});
+    cab->resizeSection(ModeloTrocas::ColInstante, largura({QStringLiteral("0000-00-00 00:00:00.000")}));
+    cab->resizeSection(ModeloTrocas::ColEstacao, 15 * m);
+    cab->resizeSection(ModeloTrocas::ColTipo, largura(tipos));
     cab->resizeSection(ModeloTrocas::ColComando, 12 * m);
-    cab->resizeSection(ModeloTrocas::ColResultado, 21 * m);
-    cab->resizeSection(ModeloTrocas::ColDuracao, 11 * m);
-    cab->resizeSection(ModeloTrocas::ColEnviado, 26 * m);
-    cab->setStretchLastSection(true);
+    cab->resizeSection(ModeloTrocas::ColResultado, largura(resultados));
+    cab->resizeSection(ModeloTrocas::ColDuracao, largura({QStringLiteral("Duração (ms)")}));
+    // The bytes share what is left, so the table never needs a horizontal scroll bar.
+    cab->setSectionResizeMode(ModeloTrocas::ColEnviado, QHeaderView::Stretch);
+    cab->setSectionResizeMode(ModeloTrocas::ColRecebido, QHeaderView::Stretch);
+    cab->setMinimumSectionSize(5 * m);
 
-    auto *filtros = new QHBoxLayout;
-    auto *rotuloTexto = new QLabel(QStringLiteral("&Filtro:"), this);
-    rotuloTexto->setBuddy(m_filtro);
-    auto *rotuloEstacao = new QLabel(QStringLiteral("&Estação:"), this);
-    rotuloEstacao->setBuddy(m_estacao);
-    filtros->addWidget(rotuloTexto);
-    filtros->addWidget(m_filtro, 1);
-    filtros->addSpacing(12);
-    filtros->addWidget(rotuloEstacao);
-    filtros->addWidget(m_estacao);
-    filtros->addSpacing(12);
-    filtros->addWidget(m_contagem);
-    filtros->addSpacing(12);
-    filtros->addWidget(m_salvar);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filtros);
+    layout->addLayout(m_linhasFiltro);
     layout->addWidget(m_aviso);
     layout->addWidget(m_tabela, 1);
 
@@ -99,6 +86,18 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     connect(m_espera, &QTimer::timeout, this, &FrmRegistroTrocas::aplicaFiltro);
     connect(m_filtro, &QLineEdit::textChanged, m_espera, qOverload<>(&QTimer::start));
     connect(m_estacao, &QComboBox::activated, this, &FrmRegistroTrocas::aplicaFiltro);
+    connect(m_resultado, &QComboBox::activated, this, &FrmRegistroTrocas::aplicaFiltro);
+    connect(m_periodo, &QCheckBox::toggled, this, [this](bool ligado) {
+        m_de->setEnabled(ligado);
+        m_ate->setEnabled(ligado);
+        aplicaFiltro();
+    });
+    for (QDateTimeEdit *edit : {m_de, m_ate}) {
+        connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
+            if (m_periodo->isChecked())
+                m_espera->start();
+        });
+    }
     connect(m_salvar, &QPushButton::clicked, this, &FrmRegistroTrocas::salva);
 
     // Follows new rows while the last one is in view; a user who scrolled up stays put.
@@ -106,12 +105,12 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     connect(barra, &QScrollBar::valueChanged, this,
             [this, barra](int valor) { m_seguindo = valor >= barra->maximum(); });
     connect(m_modelo, &QAbstractItemModel::rowsInserted, this, [this]() {
-        m_contagem->setText(QStringLiteral("%L1 trocas").arg(m_modelo->rowCount()));
+        mostraContagem();
         if (m_seguindo)
             m_tabela->scrollToBottom();
     });
     connect(m_modelo, &QAbstractItemModel::modelReset, this, [this]() {
-        m_contagem->setText(QStringLiteral("%L1 trocas").arg(m_modelo->rowCount()));
+        mostraContagem();
         m_tabela->scrollToBottom();
         m_seguindo = true;
     });
@@ -121,13 +120,93 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     });
 
     m_escolhe = [](QWidget *pai, const QString &proposto) {
-        return QFileDialog::getSaveFileName(pai, QStringLiteral("Salvar Registro de Trocas"), proposto,
-                                            QStringLiteral("Texto (*.txt);;Todos os arquivos (*)"));
+        const QString texto = QStringLiteral("Texto (*.txt)");
+        const QString planilha = QStringLiteral("Planilha CSV (*.csv)");
+        QString escolhido;
+        QString caminho = QFileDialog::getSaveFileName(pai, QStringLiteral("Salvar Registro de Trocas"), proposto,
+                                                       texto + QStringLiteral(";;") + planilha, &escolhido);
+        // The kind chosen in the dialog names the file when the name does not.
+        if (!caminho.isEmpty() && escolhido == planilha &&
+            !caminho.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+            if (caminho.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+                caminho.chop(4);
+            caminho += QStringLiteral(".csv");
+        }
+        return caminho;
     };
     atualizaEstacoes();
-    m_contagem->setText(QStringLiteral("%L1 trocas").arg(m_modelo->rowCount()));
+    mostraContagem();
     m_tabela->scrollToBottom();
     resize(1200, 560);
+}
+
+void FrmRegistroTrocas::montaFiltros()
+{
+    m_filtro = new QLineEdit(this);
+    m_filtro->setObjectName(QStringLiteral("TxtFiltro"));
+    m_filtro->setPlaceholderText(QStringLiteral("Texto enviado ou recebido, comando, resultado"));
+    m_filtro->setClearButtonEnabled(true);
+    m_estacao = new QComboBox(this);
+    m_estacao->setObjectName(QStringLiteral("CmbFiltroEstacao"));
+    m_estacao->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_resultado = new QComboBox(this);
+    m_resultado->setObjectName(QStringLiteral("CmbFiltroResultado"));
+    m_resultado->addItem(QStringLiteral("Todos"));
+    for (int r = int(ResultadoTroca::Respondida); r <= int(ResultadoTroca::FalhaDiscagem); ++r)
+        m_resultado->addItem(textoResultado(ResultadoTroca(r), {}), r);
+    m_periodo = new QCheckBox(QStringLiteral("&Período de"), this);
+    m_periodo->setObjectName(QStringLiteral("ChkFiltroPeriodo"));
+    const QDate hoje = QDate::currentDate();
+    m_de = new QDateTimeEdit(QDateTime(hoje, QTime(0, 0)), this);
+    m_de->setObjectName(QStringLiteral("TxtFiltroDe"));
+    m_ate = new QDateTimeEdit(QDateTime(hoje, QTime(23, 59)), this);
+    m_ate->setObjectName(QStringLiteral("TxtFiltroAte"));
+    for (QDateTimeEdit *edit : {m_de, m_ate}) {
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+    }
+    m_salvar = new QPushButton(QStringLiteral("&Salvar..."), this);
+    m_salvar->setObjectName(QStringLiteral("CmdSalvar"));
+    m_contagem = new QLabel(this);
+    m_contagem->setObjectName(QStringLiteral("LabContagem"));
+    m_aviso = new QLabel(this);
+    m_aviso->setObjectName(QStringLiteral("LabAviso"));
+    m_aviso->setWordWrap(true);
+    m_aviso->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_aviso->hide();
+
+    auto rotulo = [this](const QString &texto, QWidget *par) {
+        auto *r = new QLabel(texto, this);
+        r->setBuddy(par);
+        return r;
+    };
+    auto *textos = new QHBoxLayout;
+    textos->addWidget(rotulo(QStringLiteral("&Filtro:"), m_filtro));
+    textos->addWidget(m_filtro, 1);
+    textos->addSpacing(12);
+    textos->addWidget(rotulo(QStringLiteral("&Estação:"), m_estacao));
+    textos->addWidget(m_estacao);
+    textos->addSpacing(12);
+    textos->addWidget(rotulo(QStringLiteral("&Resultado:"), m_resultado));
+    textos->addWidget(m_resultado);
+    auto *periodo = new QHBoxLayout;
+    periodo->addWidget(m_periodo);
+    periodo->addWidget(m_de);
+    periodo->addWidget(new QLabel(QStringLiteral("até"), this));
+    periodo->addWidget(m_ate);
+    periodo->addStretch(1);
+    periodo->addWidget(m_contagem);
+    periodo->addSpacing(12);
+    periodo->addWidget(m_salvar);
+    m_linhasFiltro = new QVBoxLayout;
+    m_linhasFiltro->addLayout(textos);
+    m_linhasFiltro->addLayout(periodo);
+}
+
+void FrmRegistroTrocas::mostraContagem()
+{
+    m_contagem->setText(textoContagemTrocas(m_modelo->rowCount()));
 }
 
 void FrmRegistroTrocas::setEscolheArquivo(EscolheArquivo escolhe)
@@ -162,11 +241,19 @@ void FrmRegistroTrocas::atualizaEstacoes()
 void FrmRegistroTrocas::aplicaFiltro()
 {
     m_espera->stop();
-    std::optional<ChaveEstacao> estacao;
+    FiltroTrocas filtro;
+    filtro.texto = m_filtro->text();
     const QStringList chave = m_estacao->currentData().toStringList();
     if (chave.size() == 3)
-        estacao = ChaveEstacao{chave[0], chave[1], chave[2]};
-    m_modelo->setFiltro(m_filtro->text(), estacao);
+        filtro.estacao = ChaveEstacao{chave[0], chave[1], chave[2]};
+    if (m_resultado->currentIndex() > 0)
+        filtro.resultados = {ResultadoTroca(m_resultado->currentData().toInt())};
+    if (m_periodo->isChecked()) {
+        // "Até" takes its whole minute.
+        filtro.de = m_de->dateTime().toMSecsSinceEpoch();
+        filtro.ate = m_ate->dateTime().toMSecsSinceEpoch() + 59'999;
+    }
+    m_modelo->setFiltro(filtro);
 }
 
 void FrmRegistroTrocas::salva()
@@ -178,7 +265,9 @@ void FrmRegistroTrocas::salva()
     if (caminho.isEmpty())
         return;
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || !m_modelo->gravaTexto(arquivo) || !arquivo.commit()) {
+    const bool planilha = caminho.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!arquivo.open(QIODevice::WriteOnly) ||
+        !(planilha ? m_modelo->gravaCsv(arquivo) : m_modelo->gravaTexto(arquivo)) || !arquivo.commit()) {
         const QString detalhe = arquivo.errorString();
         arquivo.cancelWriting();
         mostraAviso(QStringLiteral("O registro não pôde ser salvo em \"%1\" (%2). Nada foi gravado.")

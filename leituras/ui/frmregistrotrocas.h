@@ -1,7 +1,8 @@
 #pragma once
 // "Registro de Trocas": the journal of exchanges in a table over ModeloTrocas, newest at the
-// bottom, following new rows while scrolled to the bottom, with a text filter, a station filter
-// and "Salvar" (the shown rows as text). Thin window; the rules live in ModeloTrocas.
+// bottom, following new rows while scrolled to the bottom, with filters by text, station,
+// outcome and period, and "Salvar..." (the shown rows as text, or as a spreadsheet file when the
+// name ends in ".csv"). Thin window; the rules live in ModeloTrocas.
 
 #include <QWidget>
 
@@ -9,18 +10,22 @@
 
 class BancoLeituras;
 class ModeloTrocas;
+class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 
 class FrmRegistroTrocas : public QWidget
 {
     Q_OBJECT
 public:
-    // The save dialog as a seam: returns the chosen path, empty when cancelled.
+    // The save dialog as a seam: returns the chosen path, empty when cancelled. A path ending in
+    // ".csv" gets the spreadsheet format, any other the text.
     using EscolheArquivo = std::function<QString(QWidget *pai, const QString &proposto)>;
 
     explicit FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent = nullptr);
@@ -38,18 +43,25 @@ Q_SIGNALS:
     void falhaGravacao(const QString &detalhe);
 
 private:
+    void montaFiltros();
     void atualizaEstacoes();
     void aplicaFiltro();
+    void mostraContagem();
     void mostraAviso(const QString &texto);
 
     BancoLeituras &m_banco;
     ModeloTrocas *m_modelo = nullptr;
     QLineEdit *m_filtro = nullptr;
     QComboBox *m_estacao = nullptr;
+    QComboBox *m_resultado = nullptr;
+    QCheckBox *m_periodo = nullptr;
+    QDateTimeEdit *m_de = nullptr;
+    QDateTimeEdit *m_ate = nullptr;
     QPushButton *m_salvar = nullptr;
     QLabel *m_contagem = nullptr;
     QLabel *m_aviso = nullptr;
     QTableView *m_tabela = nullptr;
+    QVBoxLayout *m_linhasFiltro = nullptr;
     QTimer *m_espera = nullptr; // the filter applies once typing pauses
     EscolheArquivo m_escolhe;
     bool m_seguindo = true;

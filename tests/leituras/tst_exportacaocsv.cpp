@@ -43,6 +43,10 @@ private Q_SLOTS:
     void destinoSemEscrita();
     void bancoAusente();
     void cancelada();
+    void formulasNeutralizadas_data();
+    void formulasNeutralizadas();
+    void nomeSeguro_data();
+    void nomeSeguro();
 
 private:
     PedidoExportacao pedido(const QString &destino) const;
@@ -183,6 +187,75 @@ void TstExportacaoCsv::cancelada()
     QCOMPARE(r.estado, ResultadoExportacao::Estado::Cancelado);
     QVERIFY(!QFile::exists(destino));
     QCOMPARE(QDir(m_pasta.path()).entryList({QStringLiteral("cancelada*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A text a spreadsheet would run as a formula gets a leading apostrophe; numbers and texts that
+// only hold such a character later stay as they are. One station per case, through the whole export.
+void TstExportacaoCsv::formulasNeutralizadas_data()
+{
+    QTest::addColumn<int>("forma");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QByteArray>("celula");
+    QTest::newRow("=") << 2 << "=1+1" << QByteArray("'=1+1");
+    QTest::newRow("+") << 2 << "+x" << QByteArray("'+x");
+    QTest::newRow("-") << 2 << "-x" << QByteArray("'-x");
+    QTest::newRow("@") << 2 << "@x" << QByteArray("'@x");
+    QTest::newRow("tab") << 2 << "\tx" << QByteArray("'\tx");
+    QTest::newRow("CR, quoted as well") << 2 << "\rx" << QByteArray("\"'\rx\"");
+    QTest::newRow("formula with the separator") << 2 << "=A1;B1" << QByteArray("\"'=A1;B1\"");
+    QTest::newRow("a sign inside") << 2 << "a=b-c" << QByteArray("a=b-c");
+    QTest::newRow("a negative number as text") << 2 << "-1,5" << QByteArray("-1,5");
+    QTest::newRow("a negative number") << 1 << "-3.5" << QByteArray("-3,5");
+}
+
+void TstExportacaoCsv::formulasNeutralizadas()
+{
+    QFETCH(int, forma);
+    QFETCH(QString, valor);
+    QFETCH(QByteArray, celula);
+    static int caso = 0;
+    const ChaveEstacao estacao{QStringLiteral("/campo/FORMULAS.DAT"), QStringLiteral("F"), QString::number(++caso)};
+    {
+        BancoLeituras banco;
+        QVERIFY(banco.abre(m_pasta.filePath(kArquivoLeituras)).aberto());
+        QVERIFY(banco.gravaLeitura({estacao, kDe, {valorItem(forma, QStringLiteral("Valor"), {}, 1, valor, valor)}}));
+    }
+    PedidoExportacao p = pedido(m_pasta.filePath(QStringLiteral("formulas.csv")));
+    p.estacao = estacao;
+    QVERIFY(exportaCsv(p).ok());
+    const QByteArray bytes = conteudoArquivo(p.destino);
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF"
+                               "Data e hora;Valor\r\n2026-01-15 09:00:00;") +
+                        celula + "\r\n");
+}
+
+void TstExportacaoCsv::nomeSeguro_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("quotes") << "Es\"ta\"ção-2026-01-15"
+                            << "Es_ta_ção-2026-01-15.csv";
+    QTest::newRow("a quote alone, as the dialog would read q") << "q\""
+                                                               << "q_.csv";
+    QTest::newRow("slashes and wildcards") << "a/b\\c*d?e<f>g|h:i"
+                                           << "a_b_c_d_e_f_g_h_i.csv";
+    QTest::newRow("control characters") << "linha\nnova\t"
+                                        << "linha_nova_.csv";
+    QTest::newRow("dots and blanks at the ends") << " ..estação. "
+                                                 << "estação.csv";
+    QTest::newRow("nothing left") << "\""
+                                  << "_.csv";
+    QTest::newRow("empty") << ""
+                           << "leituras.csv";
+    QTest::newRow("already .csv") << "dados.CSV"
+                                  << "dados.CSV";
+}
+
+void TstExportacaoCsv::nomeSeguro()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, nome);
+    QCOMPARE(nomeArquivoSeguro(base, QStringLiteral("csv")), nome);
 }
 
 QTEST_GUILESS_MAIN(TstExportacaoCsv)

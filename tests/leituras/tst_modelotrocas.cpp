@@ -48,6 +48,10 @@ private Q_SLOTS:
     void filtro();
     void novasTrocasNoFim();
     void textoGravado();
+    void resultadoEPeriodo_data();
+    void resultadoEPeriodo();
+    void planilhaGravada();
+    void contagem();
 
 private:
     QTemporaryDir m_pasta;
@@ -168,6 +172,83 @@ void TstModeloTrocas::textoGravado()
                                 "\t/1/1<CR><LF>\r\n"));
     QCOMPARE(m.linhaTexto(0) + QStringLiteral("\r\n"),
              QString::fromUtf8(destino.data()).section(QStringLiteral("\r\n"), 1));
+}
+
+void TstModeloTrocas::resultadoEPeriodo_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<int>>("resultados");
+    QTest::addColumn<int>("de"); // seconds after kInicio; -1: no bound
+    QTest::addColumn<int>("ate");
+    QTest::addColumn<int>("linhas");
+    const int r = int(ResultadoTroca::Respondida);
+    QTest::newRow("answered") << "" << QList<int>{r} << -1 << -1 << kTrocas;
+    QTest::newRow("refused") << "" << QList<int>{int(ResultadoTroca::Recusada)} << -1 << -1 << 1;
+    QTest::newRow("dial failed") << "" << QList<int>{int(ResultadoTroca::FalhaDiscagem)} << -1 << -1 << 1;
+    QTest::newRow("silent: none") << "" << QList<int>{int(ResultadoTroca::Silenciosa)} << -1 << -1 << 0;
+    QTest::newRow("port lost: none") << "" << QList<int>{int(ResultadoTroca::PortaPerdida)} << -1 << -1 << 0;
+    QTest::newRow("two outcomes") << "" << QList<int>{r, int(ResultadoTroca::FalhaDiscagem)} << -1 << -1 << kTrocas + 1;
+    QTest::newRow("both ends included") << "" << QList<int>{} << 10 << 19 << 10;
+    QTest::newRow("one instant, two exchanges") << "" << QList<int>{} << 0 << 0 << 2;
+    QTest::newRow("from a time on") << "" << QList<int>{} << kTrocas - 5 << -1 << 6;
+    QTest::newRow("up to a time") << "" << QList<int>{} << -1 << 4 << 6;
+    QTest::newRow("with the text and an outcome") << "/2" << QList<int>{r} << 2000 << kTrocas << 1000;
+    QTest::newRow("an empty period") << "" << QList<int>{} << 20 << 10 << 0;
+}
+
+void TstModeloTrocas::resultadoEPeriodo()
+{
+    QFETCH(QString, texto);
+    QFETCH(QList<int>, resultados);
+    QFETCH(int, de);
+    QFETCH(int, ate);
+    QFETCH(int, linhas);
+    FiltroTrocas filtro;
+    filtro.texto = texto;
+    for (const int r : resultados)
+        filtro.resultados << ResultadoTroca(r);
+    if (de >= 0)
+        filtro.de = kInicio + qint64(de) * 1000;
+    if (ate >= 0)
+        filtro.ate = kInicio + qint64(ate) * 1000;
+    ModeloTrocas m(m_banco);
+    m.setFiltro(filtro);
+    QCOMPARE(m.rowCount(), linhas);
+    // The text box alone keeps the rest of the filter.
+    m.setFiltro(texto, std::nullopt);
+    QCOMPARE(m.rowCount(), linhas);
+}
+
+// The spreadsheet's file: the readings export's rules, a formula neutralised, the duration a number.
+void TstModeloTrocas::planilhaGravada()
+{
+    QTemporaryDir pasta;
+    BancoLeituras banco;
+    QVERIFY(banco.abre(pasta.filePath(kArquivoLeituras)).aberto());
+    RegistroTroca t = trocaVariaveis(kB, 1, 700);
+    QVERIFY(banco.gravaTroca(t));
+    t.tipo = TipoRegistro::Console;
+    t.comando = QStringLiteral("=1+1");
+    t.recebido = "-x; \"y\"";
+    t.resultado = ResultadoTroca::Silenciosa;
+    QVERIFY(banco.gravaTroca(t));
+    ModeloTrocas m(banco);
+    QBuffer destino;
+    QVERIFY(destino.open(QIODevice::WriteOnly));
+    QVERIFY(m.gravaCsv(destino));
+    const QByteArray hora = QDateTime::fromMSecsSinceEpoch(kInicio + 1000).toString("yyyy-MM-dd HH:mm:ss").toLatin1();
+    QCOMPARE(
+        destino.data(),
+        QByteArray("\xEF\xBB\xBFInstante;Estação;Tipo;Comando;Resultado;Duração (ms);Enviado;Recebido\r\n") + hora +
+            ";B 0042 (NORTE.DAT);Variáveis;3,3,3,3;Respondida;700;<ENQ>B0042<CR>3,3,3,3<CR>;/1/1<CR><LF>\r\n" + hora +
+            ";B 0042 (NORTE.DAT);Console;'=1+1;Sem resposta;700;<ENQ>B0042<CR>3,3,3,3<CR>;\"'-x; \"\"y\"\"\"\r\n");
+}
+
+void TstModeloTrocas::contagem()
+{
+    QCOMPARE(textoContagemTrocas(0), QStringLiteral("0 trocas"));
+    QCOMPARE(textoContagemTrocas(1), QStringLiteral("1 troca"));
+    QCOMPARE(textoContagemTrocas(2), QStringLiteral("2 trocas"));
 }
 
 QTEST_GUILESS_MAIN(TstModeloTrocas)

@@ -3,7 +3,9 @@
 
 #include "leituras/tendencia.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -153,6 +155,81 @@ private Q_SLOTS:
         for (const LimiteCondicao &l : limitesCondicao(linha))
             lidos << QString::number(l.valor) + u'=' + l.textos.join(u'/');
         QCOMPARE(lidos.join(u' '), limites);
+    }
+
+    // Whatever the zoom, no two labels of the time axis read the same; a range over days says
+    // the date. Instants in the test's zone (TZ is set by the test's environment).
+    void timeLabelsNeverRepeat_data()
+    {
+        QTest::addColumn<QDateTime>("de");
+        QTest::addColumn<qint64>("largura");
+        QTest::addColumn<bool>("comData");
+        const QDateTime tarde(QDate(2026, 3, 10), QTime(19, 40, 30));
+        QTest::newRow("a day") << QDateTime(QDate(2026, 3, 10), QTime(0, 0)) << 24 * 3600'000LL << true;
+        QTest::newRow("ten minutes") << tarde << 600'000LL << false;
+        QTest::newRow("two minutes and a half") << tarde << 150'000LL << false;
+        QTest::newRow("six minutes, a minute a label") << tarde << 360'000LL << false;
+        QTest::newRow("twenty seconds") << tarde << 20'000LL << false;
+        QTest::newRow("two seconds") << tarde << 2'000LL << false;
+        QTest::newRow("four minutes over midnight")
+            << QDateTime(QDate(2026, 3, 10), QTime(23, 58)) << 240'000LL << true;
+        QTest::newRow("a week") << tarde << 7 * 24 * 3600'000LL << true;
+        QTest::newRow("over the new year") << QDateTime(QDate(2026, 12, 31), QTime(12, 0)) << 24 * 3600'000LL << true;
+    }
+    void timeLabelsNeverRepeat()
+    {
+        QFETCH(QDateTime, de);
+        QFETCH(qint64, largura);
+        QFETCH(bool, comData);
+        const qint64 inicio = de.toMSecsSinceEpoch();
+        for (const int marcas : {3, 5, 7}) {
+            const QStringList rotulos = rotulosTempo(inicio, inicio + largura, marcas);
+            QCOMPARE(rotulos.size(), marcas);
+            QCOMPARE(QSet<QString>(rotulos.cbegin(), rotulos.cend()).size(), rotulos.size());
+            QCOMPARE(rotulos.first().contains(u'/'), comData);
+        }
+    }
+
+    void unitsGroupTheAxes()
+    {
+        QCOMPARE(gruposPorUnidade({QStringLiteral(" m"), QStringLiteral("bar"), QStringLiteral("m"), QString(),
+                                   QStringLiteral(" bar ")}),
+                 (QList<QList<int>>{{0, 2}, {1, 4}, {3}}));
+        QCOMPARE(unidadeEntreParenteses(QStringLiteral(" m")), QStringLiteral("(m)"));
+        QCOMPARE(unidadeEntreParenteses(QStringLiteral("  ")), QString());
+    }
+
+    // A line that draws exactly what an earlier one draws, or that the colours ran out for, is dashed.
+    void coincidentLinesAreDashed()
+    {
+        const QList<PontoSerie> nivel = serie(QStringLiteral("0:1 5:2 10:-"));
+        const QList<PontoSerie> outra = serie(QStringLiteral("0:1 5:3"));
+        QCOMPARE(tracosCurvas({nivel, nivel, outra, nivel}, 6), (QList<int>{0, 1, 0, 2}));
+        QCOMPARE(tracosCurvas({outra, nivel, nivel}, 2), (QList<int>{0, 0, 2}));
+        QCOMPARE(tracosCurvas({{}, {}}, 6), (QList<int>{0, 0}));
+    }
+
+    void defaultRangeFitsShortData_data()
+    {
+        QTest::addColumn<QString>("pontos");
+        QTest::addColumn<qint64>("de");
+        QTest::addColumn<qint64>("ate");
+        // A day chosen, [0, 86 400 000].
+        QTest::newRow("three minutes of data") << "3600000:1 3780000:2" << 3570000LL << 3810000LL;
+        QTest::newRow("one point") << "3600000:1" << 3570000LL << 3630000LL;
+        QTest::newRow("most of the day") << "1000:1 80000000:2" << 0LL << 86400000LL;
+        QTest::newRow("no data") << "" << 0LL << 86400000LL;
+        QTest::newRow("only gaps") << "5:- 9:-" << 0LL << 86400000LL;
+        QTest::newRow("near an end, kept inside") << "10000:1 20000:1" << 0LL << 50000LL;
+    }
+    void defaultRangeFitsShortData()
+    {
+        QFETCH(QString, pontos);
+        QFETCH(qint64, de);
+        QFETCH(qint64, ate);
+        const auto faixa = faixaAjustada(0, 86400000, {serie(pontos)});
+        QCOMPARE(faixa.first, de);
+        QCOMPARE(faixa.second, ate);
     }
 };
 

@@ -12,13 +12,16 @@
 #include "servidor/exportacaoservidor.h"
 #include "servidor/fonteservidor.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QDialog>
 #include <QSignalSpy>
+#include <QTimer>
 
 class TstServidorGraficos : public QObject
 {
@@ -166,6 +169,8 @@ void TstServidorGraficos::graficosDoServidor()
     janela.setEscolheArquivo(
         [&](QWidget *, const QString &, const QString &) { return saida.filePath(QStringLiteral("janela.csv")); });
     QSignalSpy exportou(&janela, &FrmGraficos::exportacaoTerminada);
+    // The range the export's dialog offers, accepted as it is.
+    QTimer::singleShot(0, [] { qobject_cast<QDialog *>(QApplication::activeModalWidget())->accept(); });
     janela.exporta();
     QTRY_VERIFY_WITH_TIMEOUT(!exportou.isEmpty(), 30000);
     QCOMPARE(exportou.first().first().toBool(), true);

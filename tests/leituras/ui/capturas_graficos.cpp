@@ -1,17 +1,22 @@
 // Screenshots of "Gráficos" for a person to look at: a simulated day of the demo station (level,
 // flow and pressure every 5 s, with half an hour of "Sem Registro" and an hour of silence), over
-// the whole day and zoomed to two hours, and the window at its smallest.
+// the whole day and zoomed to two hours, and the window at its smallest; then the level (m) and
+// the pressure (bar) with the mouse on a point, and "Registro de Trocas", each as large as an MDI
+// child of a 1024x768 and of a 1280x800 screen.
 //   xvfb-run -a -s '-screen 0 1280x800x24' build/dev/tests/leituras/ui/capturas_graficos /tmp/capturas
 // Not a test: it asserts nothing.
 
 #include "leiturasonda.h"
 
 #include "leituras/ui/frmgraficos.h"
+#include "leituras/ui/frmregistrotrocas.h"
+#include "leituras/ui/vistatendencia.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QLineSeries>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,5 +73,54 @@ int main(int argc, char **argv)
     janela.setPeriodo(FrmGraficos::Periodo::UltimoDia);
     janela.resize(janela.minimumSizeHint());
     salva(janela, pasta, QStringLiteral("graficos_minima"));
+
+    // Flow (l/s) and pressure (bar), the last hour; the mouse on a point of the pressure.
+    janela.marcaItens({itens[1].id, itens[2].id});
+    janela.setPeriodo(FrmGraficos::Periodo::UltimaHora);
+    // Exchanges for the journal: answered, silent, a failed dial and its hang-up.
+    for (int n = 0; n < 40; ++n) {
+        RegistroTroca t;
+        t.tipo = n % 10 == 9   ? TipoRegistro::Desligamento
+                 : n % 10 == 8 ? TipoRegistro::Discagem
+                               : TipoRegistro::Variaveis;
+        t.comando = t.tipo == TipoRegistro::Variaveis ? QStringLiteral("3,3,3,3") : QStringLiteral("ATDT5551234");
+        t.enviado = t.tipo == TipoRegistro::Variaveis ? QByteArray("\x05"
+                                                                   "B0001\r3,3,3,3\r")
+                                                      : QByteArray("ATDT5551234\r");
+        t.recebido = n % 7 == 3 ? QByteArray() : QByteArray("/2.45/18.7/4.10/221/12.3/0/1/0/0/0/1/0/0\r\n");
+        t.resultado = n % 7 == 3                         ? ResultadoTroca::Silenciosa
+                      : t.tipo == TipoRegistro::Discagem ? ResultadoTroca::FalhaDiscagem
+                                                         : ResultadoTroca::Respondida;
+        if (t.resultado == ResultadoTroca::FalhaDiscagem)
+            t.codigo = QStringLiteral("NO CARRIER");
+        t.instante = agora - (40 - n) * 5000;
+        t.duracao = 640 + n;
+        t.estacao = plano.estacao;
+        banco.gravaTroca(t);
+    }
+    FrmRegistroTrocas registro(banco);
+    registro.show();
+    for (const QSize tamanho : {QSize(1000, 590), QSize(1256, 620)}) {
+        const QString sufixo = QStringLiteral("_%1").arg(tamanho.width() == 1000 ? 1024 : 1280);
+        janela.resize(tamanho);
+        QTest::qWait(600);
+        VistaTendencia *vista = janela.tendencia();
+        QChart *grafico = vista->chart();
+        QLineSeries *linha = nullptr;
+        for (QAbstractSeries *s : grafico->series()) {
+            auto *l = static_cast<QLineSeries *>(s);
+            if (s->name().startsWith(QStringLiteral("Pressão")) && (!linha || l->count() > linha->count()))
+                linha = l;
+        }
+        if (linha && linha->count() > 0) {
+            const QPointF ponto = linha->at(linha->count() * 2 / 3);
+            const QPoint onde = vista->mapFromScene(grafico->mapToScene(grafico->mapToPosition(ponto, linha)));
+            QTest::mouseMove(vista->viewport(), onde);
+            vista->mostraValorEm(onde);
+        }
+        salva(janela, pasta, QStringLiteral("graficos_duas_unidades") + sufixo);
+        registro.resize(tamanho);
+        salva(registro, pasta, QStringLiteral("registro") + sufixo);
+    }
     return 0;
 }

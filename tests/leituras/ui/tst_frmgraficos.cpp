@@ -2,11 +2,27 @@
 // chosen station and item, draws at most two points a pixel column, keeps the gaps open (a silent
 // station, "Sem Registro"), draws the conditional item's limits with their texts, shows the
 // detail again on zoom, follows a new reading, and saves its PNG and CSV through the file seam.
+// On a small station with items in "m" and "bar": an axis per unit, a line drawn twice still
+// seen, the value under the mouse, distinct time labels, the range fitted to short data, the way
+// back from a zoom, and an export that reaches the newest reading.
 
 #include "leiturasonda.h"
 
+#include "leituras/exportacaocsv.h"
 #include "leituras/tendencia.h"
+#include "leituras/ui/dlgexportacao.h"
 #include "leituras/ui/frmgraficos.h"
+#include "leituras/ui/vistatendencia.h"
+#include "tests/leituras/apoioleituras.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
 
 #include <QChart>
 #include <QChartView>
@@ -19,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 constexpr qint64 kPontos = 500'000;
@@ -44,6 +62,45 @@ QList<QLineSeries *> linhasItem(QChart *grafico)
     }
     return linhas;
 }
+
+// Accepts the export's dialog when it shows, after `ajusta`.
+void aceitaExportacao(std::function<void(DlgExportacao &)> ajusta = {})
+{
+    QTimer::singleShot(0, [ajusta = std::move(ajusta)] {
+        auto *dialogo = qobject_cast<DlgExportacao *>(QApplication::activeModalWidget());
+        QVERIFY(dialogo);
+        if (ajusta)
+            ajusta(*dialogo);
+        dialogo->accept();
+    });
+}
+
+// The labels a date-time axis shows: its ticks spread evenly over its range, in its format.
+QStringList rotulosEixo(const QDateTimeAxis *eixo)
+{
+    QStringList rotulos;
+    const qint64 de = eixo->min().toMSecsSinceEpoch();
+    const qint64 ate = eixo->max().toMSecsSinceEpoch();
+    for (int k = 0; k < eixo->tickCount(); ++k)
+        rotulos
+            << QDateTime::fromMSecsSinceEpoch(de + (ate - de) * k / (eixo->tickCount() - 1)).toString(eixo->format());
+    return rotulos;
+}
+
+// Pixels of the picture within `area` close to `cor`.
+int pixelsDaCor(const QImage &imagem, const QRect &area, const QColor &cor)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = imagem.pixelColor(x, y);
+            if (std::abs(c.red() - cor.red()) + std::abs(c.green() - cor.green()) + std::abs(c.blue() - cor.blue()) <
+                60)
+                ++n;
+        }
+    }
+    return n;
+}
 } // namespace
 
 class TstFrmGraficos : public QObject
@@ -64,6 +121,47 @@ class TstFrmGraficos : public QObject
         QSignalSpy redesenho(w, &FrmGraficos::redesenhado);
         w->setPeriodo(FrmGraficos::Periodo::UltimaSemana);
         // A resize of the plot area draws once more, after a short gathering delay.
+        redesenho.wait(200);
+        return w;
+    }
+
+    // A station of its own: `quantas` readings `passo` apart up to now, of a level in "m", the same
+    // level again under another title, and a pressure in "bar".
+    ChaveEstacao gravaDuasUnidades(int quantas, qint64 passo)
+    {
+        static int n = 0;
+        const ChaveEstacao estacao{m_pasta.filePath(QStringLiteral("Duas%1.dat").arg(++n)), QStringLiteral("D"),
+                                   QStringLiteral("0001")};
+        QList<LeituraVariaveis> leituras;
+        for (int i = 0; i < quantas; ++i) {
+            const QString nivel = QString::number(2 + std::sin(i / 4.0), 'f', 3);
+            const QString pressao = QString::number(40 + 5 * std::cos(i / 6.0), 'f', 2);
+            leituras.append({estacao,
+                             m_agora - qint64(quantas - i) * passo,
+                             {valorItem(1, QStringLiteral("Nível do reservatório"), QStringLiteral(" m"), 1, nivel,
+                                        nivel + QStringLiteral(" m")),
+                              valorItem(1, QStringLiteral("Situação do nível"), QStringLiteral(" m"), 2, nivel,
+                                        nivel + QStringLiteral(" m")),
+                              valorItem(1, QStringLiteral("Pressão de recalque"), QStringLiteral(" bar"), 3, pressao,
+                                        pressao + QStringLiteral(" bar"))}});
+        }
+        [&] { QVERIFY(m_banco.gravaLeituras(leituras)); }();
+        return estacao;
+    }
+
+    // The window on that station with all its items marked, over `periodo`.
+    FrmGraficos *abreEm(const ChaveEstacao &estacao, FrmGraficos::Periodo periodo)
+    {
+        auto *w = new FrmGraficos(m_banco, nullptr, [this] { return m_agora; });
+        w->resize(1100, 700);
+        w->show();
+        w->selecionaEstacao(estacao);
+        QList<qint64> ids;
+        for (const ItemRegistrado &item : m_banco.itens(estacao))
+            ids << item.id;
+        w->marcaItens(ids);
+        QSignalSpy redesenho(w, &FrmGraficos::redesenhado);
+        w->setPeriodo(periodo);
         redesenho.wait(200);
         return w;
     }
@@ -235,8 +333,16 @@ private Q_SLOTS:
             QCOMPARE(gravada.size(), 1);
             QCOMPARE(gravada.at(0).at(0).toBool(), ok);
             QCOMPARE(QFile::exists(caminho), ok);
-            if (ok)
+            if (ok) {
                 QCOMPARE(QImage(caminho).size(), w->vista()->size());
+                // The picture says what it shows.
+                const QString legenda = QImage(caminho).text(QStringLiteral("Description"));
+                QVERIFY2(legenda.contains(QStringLiteral("Demo")) &&
+                             legenda.contains(QStringLiteral("Situação do nível")) &&
+                             legenda.contains(QDateTime::fromMSecsSinceEpoch(w->tendencia()->faixaVisivel().second)
+                                                  .toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+                         qPrintable(legenda));
+            }
             QVERIFY2(proposto.endsWith(QLatin1String(".png")), qPrintable(proposto));
         } else {
             // The range shown: an hour zoomed in, both ends included.
@@ -246,6 +352,7 @@ private Q_SLOTS:
             eixo->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(de + 3600 * 1000));
             QVERIFY(redesenho.wait());
             QSignalSpy terminada(w.get(), &FrmGraficos::exportacaoTerminada);
+            aceitaExportacao();
             w->exporta();
             QVERIFY(terminada.wait(60000));
             QCOMPARE(terminada.at(0).at(0).toBool(), ok);
@@ -256,6 +363,188 @@ private Q_SLOTS:
             QCOMPARE(linhas.size() - 2, 3601); // header, readings, and nothing after the last line end
             QVERIFY2(proposto.startsWith(m_pasta.filePath(QStringLiteral("Demo-"))), qPrintable(proposto));
         }
+    }
+
+    // Metres and bar each on an axis of its own, on either side, titled with the unit; the level
+    // drawn twice (two items, the same numbers) shows both colours.
+    void anAxisPerUnitAndCoincidentLinesStayVisible()
+    {
+        const ChaveEstacao estacao = gravaDuasUnidades(40, 60'000);
+        std::unique_ptr<FrmGraficos> w(abreEm(estacao, FrmGraficos::Periodo::UltimaHora));
+        QChart *grafico = w->vista()->chart();
+        QTRY_COMPARE(linhasItem(grafico).size(), 3);
+        const QList<QAbstractAxis *> eixos = grafico->axes(Qt::Vertical);
+        QCOMPARE(eixos.size(), 2);
+        QCOMPARE(eixos[0]->titleText(), QStringLiteral("(m)"));
+        QCOMPARE(eixos[0]->alignment(), Qt::AlignLeft);
+        QCOMPARE(eixos[1]->titleText(), QStringLiteral("(bar)"));
+        QCOMPARE(eixos[1]->alignment(), Qt::AlignRight);
+        const QList<QLineSeries *> linhas = linhasItem(grafico);
+        QCOMPARE(linhas[0]->attachedAxes().constLast(), eixos[0]);
+        QCOMPARE(linhas[1]->attachedAxes().constLast(), eixos[0]);
+        QCOMPARE(linhas[2]->attachedAxes().constLast(), eixos[1]);
+        QCOMPARE(linhas[1]->name(), QStringLiteral("Situação do nível (m)"));
+        QVERIFY(linhas[0]->pen().color() != linhas[1]->pen().color());
+        QCOMPARE(linhas[0]->pen().style(), Qt::SolidLine);
+        QVERIFY(linhas[1]->pen().style() != Qt::SolidLine);
+        // Few points: each one marked.
+        QVERIFY(linhas[0]->pointsVisible());
+        // Both colours on the screen, inside the plot (the legend has its own patches).
+        QTest::qWait(50);
+        const QImage imagem = w->vista()->grab().toImage();
+        const QRect area = w->vista()->mapFromScene(grafico->mapToScene(grafico->plotArea())).boundingRect();
+        QVERIFY2(pixelsDaCor(imagem, area, linhas[0]->pen().color()) > 30, "the first line is hidden");
+        QVERIFY2(pixelsDaCor(imagem, area, linhas[1]->pen().color()) > 30, "the second line is hidden");
+    }
+
+    void timeLabelsOfATenMinuteZoomAreDistinct()
+    {
+        std::unique_ptr<FrmGraficos> w(abre());
+        auto *eixo = qobject_cast<QDateTimeAxis *>(w->vista()->chart()->axes(Qt::Horizontal).constFirst());
+        // From 20 s past a minute: labels in whole minutes would repeat before the fix.
+        const qint64 de = instante(400'000) + 20'000;
+        QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
+        eixo->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(de + 600'000));
+        QVERIFY(redesenho.wait());
+        QStringList rotulos = rotulosEixo(eixo);
+        QVERIFY(rotulos.size() >= 4);
+        QCOMPARE(QSet<QString>(rotulos.cbegin(), rotulos.cend()).size(), rotulos.size());
+        // Two minutes and a half, then the whole week: still distinct, the week with its dates.
+        eixo->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(de + 150'000));
+        QVERIFY(redesenho.wait());
+        rotulos = rotulosEixo(eixo);
+        QCOMPARE(QSet<QString>(rotulos.cbegin(), rotulos.cend()).size(), rotulos.size());
+        w->findChild<QPushButton *>(QStringLiteral("CmdPeriodoInteiro"))->click();
+        rotulos = rotulosEixo(eixo);
+        QCOMPARE(QSet<QString>(rotulos.cbegin(), rotulos.cend()).size(), rotulos.size());
+        QVERIFY2(rotulos.first().contains(u'/'), qPrintable(rotulos.join(u' ')));
+    }
+
+    void theValueUnderTheMouseIsShown()
+    {
+        const ChaveEstacao estacao = gravaDuasUnidades(40, 60'000);
+        std::unique_ptr<FrmGraficos> w(abreEm(estacao, FrmGraficos::Periodo::UltimaHora));
+        QChart *grafico = w->vista()->chart();
+        QTRY_COMPARE(linhasItem(grafico).size(), 3);
+        QLineSeries *pressao = linhasItem(grafico).constLast();
+        const QPointF ponto = pressao->at(20);
+        const QPoint onde = w->vista()->mapFromScene(grafico->mapToScene(grafico->mapToPosition(ponto, pressao)));
+        QTest::mouseMove(w->vista()->viewport(), onde + QPoint(3, -2));
+        auto *rotulo = w->vista()->findChild<QLabel *>(QStringLiteral("LabValorPonto"));
+        QTRY_VERIFY(rotulo->isVisible());
+        const QString texto = rotulo->text();
+        QVERIFY2(texto.contains(QStringLiteral("Pressão de recalque")), qPrintable(texto));
+        QVERIFY2(texto.contains(w->locale().toString(ponto.y(), 'g', 8) + QStringLiteral(" bar")), qPrintable(texto));
+        QVERIFY2(texto.contains(QDateTime::fromMSecsSinceEpoch(qint64(ponto.x())).toString(QStringLiteral("HH:mm:ss"))),
+                 qPrintable(texto));
+        // Far from every line, nothing is said.
+        QTest::mouseMove(w->vista()->viewport(), QPoint(2, 2));
+        QTRY_VERIFY(!rotulo->isVisible());
+    }
+
+    // Half an hour of data in "Último dia": the drawing spans the data, not the day; a zoom comes
+    // back by the button, Escape and the right button; "De" and "Até" show the period chosen.
+    void shortDataFitsAndZoomComesBack()
+    {
+        const ChaveEstacao estacao = gravaDuasUnidades(30, 60'000);
+        std::unique_ptr<FrmGraficos> w(abreEm(estacao, FrmGraficos::Periodo::UltimoDia));
+        QChart *grafico = w->vista()->chart();
+        QTRY_COMPARE(linhasItem(grafico).size(), 3);
+        auto *eixo = qobject_cast<QDateTimeAxis *>(grafico->axes(Qt::Horizontal).constFirst());
+        const qint64 primeiro = m_agora - 30 * 60'000;
+        QVERIFY(eixo->min().toMSecsSinceEpoch() <= primeiro);
+        QVERIFY(eixo->min().toMSecsSinceEpoch() >= primeiro - 5 * 60'000);
+        QVERIFY(eixo->max().toMSecsSinceEpoch() <= m_agora);
+        QCOMPARE(w->findChild<QDateTimeEdit *>(QStringLiteral("TxtDe"))->dateTime(),
+                 QDateTime::fromMSecsSinceEpoch(m_agora - 24 * 3600'000LL));
+
+        auto *inteiro = w->findChild<QPushButton *>(QStringLiteral("CmdPeriodoInteiro"));
+        QVERIFY(!inteiro->isEnabled());
+        QVERIFY(inteiro->toolTip().contains(QStringLiteral("botão direito")));
+        const QDateTime de = eixo->min();
+        const QDateTime ate = eixo->max();
+        auto amplia = [&] {
+            QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
+            eixo->setRange(de.addSecs(300), de.addSecs(900));
+            QVERIFY(redesenho.wait());
+            QVERIFY(inteiro->isEnabled());
+        };
+        amplia();
+        inteiro->click();
+        QCOMPARE(eixo->min(), de);
+        QCOMPARE(eixo->max(), ate);
+        QVERIFY(!inteiro->isEnabled());
+        amplia();
+        QTest::keyClick(w->findChild<QListWidget *>(QStringLiteral("LstItens")), Qt::Key_Escape);
+        QCOMPARE(eixo->max(), ate);
+        amplia();
+        QTest::mouseClick(w->vista()->viewport(), Qt::RightButton, {}, w->vista()->viewport()->rect().center());
+        QCOMPARE(eixo->min(), de);
+    }
+
+    // "Última hora", a zoom up to the newest reading, then a newer one: the export's dialog offers
+    // "Até agora" and the file ends with the newest; the message names the file and the range.
+    void theNewestReadingIsExported()
+    {
+        const ChaveEstacao estacao = gravaDuasUnidades(40, 10'000);
+        std::unique_ptr<FrmGraficos> w(abreEm(estacao, FrmGraficos::Periodo::UltimaHora));
+        QChart *grafico = w->vista()->chart();
+        QTRY_COMPARE(linhasItem(grafico).size(), 3);
+        auto *eixo = qobject_cast<QDateTimeAxis *>(grafico->axes(Qt::Horizontal).constFirst());
+        QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
+        eixo->setRange(QDateTime::fromMSecsSinceEpoch(m_agora - 200'000), QDateTime::fromMSecsSinceEpoch(m_agora));
+        QVERIFY(redesenho.wait());
+        // 20 s later, a reading the window has not drawn yet.
+        m_agora += 20'000;
+        const qint64 nova = m_agora - 1000;
+        QVERIFY(m_banco.gravaLeitura({estacao,
+                                      nova,
+                                      {valorItem(1, QStringLiteral("Nível do reservatório"), QStringLiteral(" m"), 1,
+                                                 QStringLiteral("2.5"), QStringLiteral("2.5 m"))}}));
+        const QString destino = m_pasta.filePath(QStringLiteral("novas"));
+        w->setEscolheArquivo([&](QWidget *, const QString &, const QString &) { return destino; });
+        bool agora = false;
+        aceitaExportacao([&](DlgExportacao &d) { agora = d.ateAgora(); });
+        QSignalSpy terminada(w.get(), &FrmGraficos::exportacaoTerminada);
+        w->exporta();
+        QVERIFY(terminada.wait(60000));
+        QVERIFY(agora);
+        const QList<QByteArray> linhas = conteudoArquivo(destino + QStringLiteral(".csv")).split('\n');
+        QVERIFY(linhas.size() > 3);
+        QVERIFY2(linhas[linhas.size() - 2].startsWith(dataHoraCsv(nova)), linhas[linhas.size() - 2].constData());
+        QVERIFY(linhas[linhas.size() - 2].contains(";2,5;"));
+        const QString mensagem = w->findChild<QLabel *>(QStringLiteral("LabSituacao"))->text();
+        QVERIFY2(mensagem.contains(QStringLiteral("\"novas.csv\"")) &&
+                     mensagem.contains(
+                         QDateTime::fromMSecsSinceEpoch(m_agora).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
+                 qPrintable(mensagem));
+    }
+
+    // A station file whose name holds quotes: the proposed names are plain and end in their kind.
+    void aQuotedStationNameGivesASaneFileName()
+    {
+        PlanoLeituras plano = m_plano;
+        plano.estacao.arquivo = m_pasta.filePath(QStringLiteral("Es\"ta\"ção.dat"));
+        plano.inicio = m_agora - 10 * kPasso;
+        plano.quantas = 10;
+        plano.semResposta = {};
+        plano.atraso = {};
+        QVERIFY(gravaLeiturasOnda(m_banco, plano));
+        std::unique_ptr<FrmGraficos> w(abreEm(plano.estacao, FrmGraficos::Periodo::UltimaHora));
+        QStringList propostos;
+        w->setEscolheArquivo([&](QWidget *, const QString &p, const QString &) {
+            propostos << p;
+            return QString();
+        });
+        aceitaExportacao();
+        w->exporta();
+        w->salvaImagem();
+        QCOMPARE(propostos.size(), 2);
+        QCOMPARE(QFileInfo(propostos[0]).fileName(),
+                 QStringLiteral("Es_ta_ção-%1.csv")
+                     .arg(QDateTime::fromMSecsSinceEpoch(m_agora).toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(QFileInfo(propostos[1]).fileName().endsWith(QLatin1String(".png")));
+        QVERIFY(!propostos[1].contains(u'"'));
     }
 };
 

@@ -1,5 +1,6 @@
-// "Registro de Trocas" offscreen over a real SQLite file: the filters as a user types and picks,
-// following new exchanges only while the last row is in view, and saving what is shown.
+// "Registro de Trocas" offscreen over a real SQLite file: the filters as a user types and picks
+// (text, station, outcome, period), following new exchanges only while the last row is in view,
+// saving what is shown as text or as a spreadsheet, and its columns at 1024x768.
 
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
@@ -7,6 +8,9 @@
 #include "tests/leituras/apoioleituras.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -34,6 +38,9 @@ private Q_SLOTS:
     void segueSoNoFim();
     void salvaOQueMostra();
     void salvaSemDireito();
+    void filtraResultadoEPeriodo();
+    void salvaPlanilha();
+    void colunasCabemEm1024();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pasta;
@@ -156,6 +163,81 @@ void TstFrmRegistroTrocas::salvaSemDireito()
     QVERIFY(aviso->isVisible());
     QVERIFY(aviso->text().contains(QStringLiteral("Nada foi gravado")));
     QVERIFY(!QFile::exists(destino));
+}
+
+void TstFrmRegistroTrocas::filtraResultadoEPeriodo()
+{
+    RegistroTroca silenciosa = trocaVariaveis(kB, 600, 3000);
+    silenciosa.recebido.clear();
+    silenciosa.resultado = ResultadoTroca::Silenciosa;
+    QVERIFY(m_banco->gravaTroca(silenciosa));
+    auto *resultado = m_janela->findChild<QComboBox *>(QStringLiteral("CmbFiltroResultado"));
+    auto *contagem = m_janela->findChild<QLabel *>(QStringLiteral("LabContagem"));
+    QVERIFY(resultado && contagem);
+    QCOMPARE(resultado->count(), 6); // "Todos" and the five outcomes
+    resultado->setFocus();
+    QTest::keyClick(resultado, Qt::Key_Down); // "Respondida"
+    QCOMPARE(m_janela->modelo()->rowCount(), 600);
+    QTest::keyClick(resultado, Qt::Key_Down); // "Sem resposta"
+    QCOMPARE(resultado->currentText(), QStringLiteral("Sem resposta"));
+    QCOMPARE(m_janela->modelo()->rowCount(), 1);
+    QCOMPARE(contagem->text(), QStringLiteral("1 troca"));
+
+    // The period, both ends by the minute, with the outcome back to all.
+    QTest::keyClick(resultado, Qt::Key_Home);
+    auto *periodo = m_janela->findChild<QCheckBox *>(QStringLiteral("ChkFiltroPeriodo"));
+    auto *de = m_janela->findChild<QDateTimeEdit *>(QStringLiteral("TxtFiltroDe"));
+    auto *ate = m_janela->findChild<QDateTimeEdit *>(QStringLiteral("TxtFiltroAte"));
+    QVERIFY(!de->isEnabled());
+    const QDateTime inicio = QDateTime::fromMSecsSinceEpoch(trocaVariaveis(kB, 0, 0).instante);
+    de->setDateTime(inicio.addSecs(60));
+    ate->setDateTime(inicio.addSecs(120));
+    QCOMPARE(m_janela->modelo()->rowCount(), 601); // not yet in force
+    periodo->click();
+    QVERIFY(de->isEnabled());
+    QCOMPARE(m_janela->modelo()->rowCount(), 120); // 60 to 179 s: "Até" 00:02 takes its minute
+    ate->setDateTime(inicio.addSecs(60));
+    QTRY_COMPARE(m_janela->modelo()->rowCount(), 60);
+    periodo->click();
+    QCOMPARE(m_janela->modelo()->rowCount(), 601);
+}
+
+void TstFrmRegistroTrocas::salvaPlanilha()
+{
+    const QString destino = m_pasta->filePath(QStringLiteral("registro.csv"));
+    m_janela->setEscolheArquivo([&](QWidget *, const QString &) { return destino; });
+    m_janela->salva();
+    const QByteArray bytes = conteudoArquivo(destino);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBFInstante;Estação;Tipo;"));
+    QCOMPARE(bytes.count("\r\n"), 601);
+    QVERIFY(bytes.contains(";Respondida;650;<ENQ>B0042<CR>3,3,3,3<CR>;/599/1<CR><LF>\r\n"));
+}
+
+// In a window as wide as an MDI child at 1024x768, every kind and outcome fits its column and
+// the table needs no horizontal scroll bar; what is longer says itself in a tool tip.
+void TstFrmRegistroTrocas::colunasCabemEm1024()
+{
+    RegistroTroca desligamento = trocaVariaveis(kB, 600, 10);
+    desligamento.tipo = TipoRegistro::Desligamento;
+    desligamento.comando = QStringLiteral("ATH");
+    desligamento.resultado = ResultadoTroca::FalhaDiscagem;
+    desligamento.codigo = QStringLiteral("NO CARRIER");
+    QVERIFY(m_banco->gravaTroca(desligamento));
+    m_janela->resize(1000, 600);
+    QTest::qWait(20);
+    QTableView *t = tabela();
+    QHeaderView *cab = t->horizontalHeader();
+    const QFontMetrics medida = t->fontMetrics();
+    for (const QString &texto : {QStringLiteral("Desligamento"), QStringLiteral("Comando do modem")})
+        QVERIFY2(cab->sectionSize(ModeloTrocas::ColTipo) > medida.horizontalAdvance(texto), qPrintable(texto));
+    QVERIFY(cab->sectionSize(ModeloTrocas::ColResultado) >
+            medida.horizontalAdvance(QStringLiteral("Falha na discagem")));
+    QVERIFY(cab->sectionSize(ModeloTrocas::ColRecebido) >= medida.horizontalAdvance(QStringLiteral("Recebido")));
+    QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+    const QModelIndex resultado = m_janela->modelo()->index(600, ModeloTrocas::ColResultado);
+    QCOMPARE(resultado.data(Qt::ToolTipRole).toString(), QStringLiteral("Falha na discagem (NO CARRIER)"));
+    QCOMPARE(m_janela->modelo()->headerData(ModeloTrocas::ColRecebido, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Recebido"));
 }
 
 QTEST_MAIN(TstFrmRegistroTrocas)
