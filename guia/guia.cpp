@@ -123,6 +123,5 @@ QString textoSobre(const SobrePrograma &sobre)
                           "Licença: proprietária, Quelmar Controles Eletrônicos Ltda</p>"
                           "<p>Pasta em uso: %3<br>Banco de leituras: %4<br>Servidor de leituras: %5</p>")
         .arg(sobre.versao.toHtmlEscaped(), sobre.versaoQt.toHtmlEscaped(), ou(sobre.pasta, QStringLiteral("—")),
-             ou(sobre.bancoLeituras, QStringLiteral("nenhum aberto")),
-             ou(sobre.servidor, QStringLiteral("não usado")));
+             ou(sobre.bancoLeituras, QStringLiteral("nenhum aberto")), ou(sobre.servidor, QStringLiteral("não usado")));
 }

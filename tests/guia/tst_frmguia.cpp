@@ -169,9 +169,12 @@ void TstFrmGuia::f1AbreOCapituloDaJanela_data()
 {
     QTest::addColumn<QString>("janela");
     QTest::addColumn<QString>("capitulo");
-    QTest::newRow("main window's station box") << "principal" << "primeiros-passos";
-    QTest::newRow("custom page") << "pagina" << "pagina-personalizada";
-    QTest::newRow("trend window") << "graficos" << "leituras";
+    QTest::newRow("main window's station box") << "principal"
+                                               << "primeiros-passos";
+    QTest::newRow("custom page") << "pagina"
+                                 << "pagina-personalizada";
+    QTest::newRow("trend window") << "graficos"
+                                  << "leituras";
 }
 
 void TstFrmGuia::f1AbreOCapituloDaJanela()

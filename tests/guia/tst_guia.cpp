@@ -117,11 +117,21 @@ void TstGuia::busca_data()
     QTest::addColumn<QString>("termo");
     QTest::addColumn<QString>("capitulo"); // a chapter among those found, or empty for none
     QTest::addColumn<QString>("trecho");   // a text of the line found there
-    QTest::newRow("a display rule's text") << "Sem Registro" << "pagina-personalizada" << "Sem Registro";
-    QTest::newRow("without accents nor capitals") << "parametros" << "pagina-personalizada" << "Parâmetros";
-    QTest::newRow("an error number") << "8010" << "problemas" << "bloqueada";
-    QTest::newRow("blank") << "   " << "" << "";
-    QTest::newRow("nowhere") << "xyzzy" << "" << "";
+    QTest::newRow("a display rule's text") << "Sem Registro"
+                                           << "pagina-personalizada"
+                                           << "Sem Registro";
+    QTest::newRow("without accents nor capitals") << "parametros"
+                                                  << "pagina-personalizada"
+                                                  << "Parâmetros";
+    QTest::newRow("an error number") << "8010"
+                                     << "problemas"
+                                     << "bloqueada";
+    QTest::newRow("blank") << "   "
+                           << ""
+                           << "";
+    QTest::newRow("nowhere") << "xyzzy"
+                             << ""
+                             << "";
 }
 
 void TstGuia::busca()
@@ -175,8 +185,8 @@ void TstGuia::indiceCapitulo()
 
 void TstGuia::sobreMostraVersaoEPasta()
 {
-    const QString texto = textoSobre({QStringLiteral("1.2.3"), QStringLiteral("6.4.2"), QStringLiteral("/tmp/a<b>"),
-                                      QString(), QString()});
+    const QString texto = textoSobre(
+        {QStringLiteral("1.2.3"), QStringLiteral("6.4.2"), QStringLiteral("/tmp/a<b>"), QString(), QString()});
     QVERIFY(texto.contains(QLatin1String("1.2.3")));
     QVERIFY(texto.contains(QLatin1String("6.4.2")));
     QVERIFY(texto.contains(QLatin1String("/tmp/a&lt;b&gt;")));
