@@ -120,7 +120,8 @@ void TstFrmGuia::linkLevaAOutroCapitulo()
     for (QTextBlock b = doc->begin(); b.isValid() && posicao < 0; b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isAnchor() && f.anchorHref().endsWith(QLatin1String(".md"))) {
+            if (f.isAnchor() && f.anchorHref().endsWith(QLatin1String(".md")) &&
+                !f.anchorHref().startsWith(guia.capitulos()[0].chave)) {
                 posicao = it.fragment().position() + 1;
                 alvo = f.anchorHref();
                 break;
@@ -156,8 +157,12 @@ void TstFrmGuia::figurasCarregam()
                 if (!f.isImageFormat())
                     continue;
                 const QString nome = f.toImageFormat().name();
-                const QVariant imagem = doc->resource(QTextDocument::ImageResource, QUrl(nome));
-                QVERIFY2(imagem.isValid() && !imagem.value<QImage>().isNull(), qPrintable(nome));
+                // The browser hands the file's bytes; the document decodes them when it paints.
+                const QVariant dados = doc->resource(QTextDocument::ImageResource, QUrl(nome));
+                const QImage imagem = dados.canConvert<QImage>() && !dados.value<QImage>().isNull()
+                                          ? dados.value<QImage>()
+                                          : QImage::fromData(dados.toByteArray());
+                QVERIFY2(!imagem.isNull(), qPrintable(nome));
                 ++figuras;
             }
         }
