@@ -55,8 +55,10 @@ QString trechoEm(const QString &texto, int posicao)
     if (fim < 0)
         fim = texto.size();
     QString linha = texto.mid(inicio, fim - inicio);
-    static const QRegularExpression marcas(QStringLiteral(R"(^[#>\-*\s|]+|[*`|]|!\[[^\]]*\]\([^)]*\))"));
+    static const QRegularExpression imagem(QStringLiteral(R"(!\[[^\]]*\]\([^)]*\))"));
     static const QRegularExpression link(QStringLiteral(R"(\[([^\]]*)\]\([^)]*\))"));
+    static const QRegularExpression marcas(QStringLiteral(R"(^[#>\-*\s|]+|[*`|])"));
+    linha.remove(imagem);
     linha.replace(link, QStringLiteral("\\1"));
     linha.remove(marcas);
     return linha.simplified();
@@ -71,11 +73,11 @@ QList<Ocorrencia> buscaGuia(const QList<Capitulo> &capitulos, const QString &ter
         return achados;
     for (int i = 0; i < capitulos.size(); ++i) {
         const QString texto = dobraBusca(capitulos[i].texto);
-        int linhaAnterior = -1;
+        qsizetype linhaAnterior = -2; // the line feed before the last match; -1 for the first line
         for (int p = texto.indexOf(procurado); p >= 0; p = texto.indexOf(procurado, p + procurado.size())) {
             // One match a line: the list shows lines, and a line read once is enough.
-            const int linha = capitulos[i].texto.lastIndexOf(u'\n', p);
-            if (linha == linhaAnterior && linhaAnterior >= 0)
+            const qsizetype linha = capitulos[i].texto.lastIndexOf(u'\n', p);
+            if (linha == linhaAnterior)
                 continue;
             linhaAnterior = linha;
             achados.append({i, p, trechoEm(capitulos[i].texto, p)});

@@ -30,9 +30,8 @@ QString capituloPara(QMainWindow &janela)
 {
     QWidget *foco = QApplication::focusWidget();
     if (foco && (foco == &janela || janela.isAncestorOf(foco))) {
-        // The focus in the main window's own bars says nothing of the view: the MDI child does.
         const QString c = capituloDe(foco);
-        if (!c.isEmpty() && c != capituloDe(&janela))
+        if (!c.isEmpty())
             return c;
     }
     if (auto *area = janela.findChild<QMdiArea *>()) {
