@@ -145,7 +145,7 @@ void TstGuia::busca()
         QVERIFY(achados.isEmpty());
         return;
     }
-    const int alvo = indiceCapitulo(todos, capitulo);
+    const int alvo = ::indiceCapitulo(todos, capitulo);
     bool achou = false;
     for (const Ocorrencia &o : achados) {
         // The position is where the term stands in the chapter, whatever its accents.
@@ -191,7 +191,7 @@ void TstGuia::sobreMostraVersaoEPasta()
     QVERIFY(texto.contains(QLatin1String("6.4.2")));
     QVERIFY(texto.contains(QLatin1String("/tmp/a&lt;b&gt;")));
     QVERIFY(texto.contains(QLatin1String("nenhum aberto")));
-    QVERIFY(texto.contains(QLatin1String("não usado")));
+    QVERIFY(texto.contains(QStringLiteral("não usado")));
 }
 
 // Every window class the program maps to a chapter has that chapter.
