@@ -2,7 +2,7 @@
 #   bin/qlm, bin/qlm-estacao, bin/qlm-modem
 #   share/qlm/QL_DAT.INI                      defaults a user's first start copies
 #   share/applications, share/metainfo, share/icons/hicolor/...
-#   share/doc/qlm/guia                        the technician's guide (Markdown and its pictures)
+#   share/doc/qlm/guia                        the technician's guide (Markdown, its pictures, Demo.dat)
 include(GNUInstallDirs)
 
 set(QLM_APP_ID br.com.quelmar.qlm)
@@ -26,6 +26,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADI
 # The guide is also built into the program; installed, it reads in any Markdown viewer.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guia/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm/guia
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+# The demo's station file, for the first steps with the simulated station of an installed program.
+install(FILES ${PROJECT_SOURCE_DIR}/data/Demo.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm/guia)
 
 set(CPACK_PACKAGE_NAME qlm)
 set(CPACK_PACKAGE_VENDOR "Quelmar Controles Eletrônicos Ltda")

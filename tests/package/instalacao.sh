@@ -27,6 +27,7 @@ esperados=(
     usr/share/doc/qlm/guia/01-primeiros-passos.md
     usr/share/doc/qlm/guia/09-problemas.md
     usr/share/doc/qlm/guia/imagens/janela-principal.png
+    usr/share/doc/qlm/guia/Demo.dat
 )
 for f in "${esperados[@]}"; do
     [ -f "$raiz/$f" ] || falha "missing /$f"
