@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +18,23 @@ QUrl urlDe(const QString &caminho)
     if (caminho.startsWith(u':'))
         return QUrl(QStringLiteral("qrc") + caminho);
     return QUrl::fromLocalFile(caminho);
+}
+
+// Markdown's tables come without room in their cells; the guide's tables are read, not skimmed.
+void arejaTabelas(QTextFrame *quadro)
+{
+    for (QTextFrame *filho : quadro->childFrames()) {
+        if (auto *tabela = qobject_cast<QTextTable *>(filho)) {
+            QTextTableFormat formato = tabela->format();
+            formato.setCellPadding(4);
+            formato.setCellSpacing(0);
+            formato.setBorder(1);
+            formato.setBorderBrush(QColor(0xb0, 0xb0, 0xb0));
+            formato.setBorderCollapse(true);
+            tabela->setFormat(formato);
+        }
+        arejaTabelas(filho);
+    }
 }
 } // namespace
 
@@ -97,6 +116,8 @@ void FrmGuia::mostra(int indice)
 // A link followed in the text changes the chapter: the contents list follows it.
 void FrmGuia::fonteMudou(const QUrl &url)
 {
+    m_texto->document()->setDocumentMargin(12);
+    arejaTabelas(m_texto->document()->rootFrame());
     const QString chave = QFileInfo(url.path()).completeBaseName();
     for (int i = 0; i < m_capitulos.size(); ++i) {
         if (m_capitulos[i].chave == chave) {

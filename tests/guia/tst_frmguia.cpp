@@ -73,6 +73,8 @@ void TstFrmGuia::abreJanela()
     QVERIFY(m_w->carrega());
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get())); // a window shortcut needs its window active
     QVERIFY(m_w->paginaPersonalizada());
 }
 
