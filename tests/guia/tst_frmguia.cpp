@@ -3,7 +3,8 @@
 // of the main window's menus is named in the guide.
 
 #include "apoio.h"
-#include "janelafalsa.h"
+#include "verifica.h"
+#include "../app/janelafalsa.h"
 
 #include "guia/ui/ajuda.h"
 #include "guia/ui/frmguia.h"
