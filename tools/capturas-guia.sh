@@ -18,6 +18,7 @@ if [ ! -e "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$build" --target capturas_guia qlm-estacao qlm-modem -j "${QLM_JOBS:-$(nproc)}"
+build="$(cd "$build" && pwd)" # the program changes its working folder; the tools are found by path
 
 saida="$here/docs/guia/imagens"
 mkdir -p "$saida"
@@ -26,6 +27,8 @@ export QLM_SOURCE_DIR="$here" QLM_TOOLS_DIR="$build/tools"
 export LANG=pt_BR.UTF-8 LANGUAGE=pt_BR LC_ALL=
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 # A desktop's own scale or theme would make pictures that differ from machine to machine.
+# A sanitized build (build/ci) would fail the run on the session bus library's own allocations.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_QPA_PLATFORMTHEME
 xvfb-run -a -s '-screen 0 1280x800x24' "$build/tests/guia/capturas_guia" "$saida"
 echo "Pictures in $saida"

@@ -168,7 +168,7 @@ int linhaDireta()
         const QList<ItemRegistrado> itens = banco.itens(chaveEstacao(janela.sessao().estacao()));
         QList<qint64> ids;
         for (const ItemRegistrado &i : itens) {
-            if (i.titulo == QLatin1String("Situação do nível") || i.titulo == QLatin1String("Vazão de saída"))
+            if (i.titulo == QStringLiteral("Situação do nível") || i.titulo == QStringLiteral("Vazão de saída"))
                 ids << i.id;
         }
         graficos->setPeriodo(FrmGraficos::Periodo::UltimoDia);
