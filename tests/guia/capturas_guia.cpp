@@ -11,6 +11,7 @@
 
 #include "guia/ui/frmguia.h"
 
+#include "app/leiturasjanela.h"
 #include "app/mdiform1.h"
 #include "historico/historico.h"
 #include "leituras/ui/frmgraficos.h"
@@ -117,8 +118,8 @@ int linhaDireta()
 
     // A day of readings before this one, so that the trend window has a day to show.
     {
-        BancoLeituras banco;
-        banco.abre(QDir(dir.path()).filePath(QStringLiteral("QLM-leituras.db")));
+        // The window's own database: a second connection to its file would be refused.
+        BancoLeituras &banco = janela.leituras()->banco();
         PlanoLeituras plano;
         plano.estacao = chaveEstacao(janela.sessao().estacao());
         plano.inicio = QDateTime::currentMSecsSinceEpoch() - 24LL * 3600 * 1000;
@@ -163,8 +164,7 @@ int linhaDireta()
     janela.menu(QStringLiteral("MnuGraficos"))->trigger();
     auto *graficos = janela.areaMdi()->findChild<FrmGraficos *>();
     if (graficos) {
-        BancoLeituras banco;
-        banco.abre(QDir(dir.path()).filePath(QStringLiteral("QLM-leituras.db")));
+        BancoLeituras &banco = janela.leituras()->banco();
         const QList<ItemRegistrado> itens = banco.itens(chaveEstacao(janela.sessao().estacao()));
         QList<qint64> ids;
         for (const ItemRegistrado &i : itens) {
