@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QTextTable>
@@ -34,6 +35,31 @@ void arejaTabelas(QTextFrame *quadro)
             tabela->setFormat(formato);
         }
         arejaTabelas(filho);
+    }
+}
+// The pictures are the program's windows at their real size; in the guide they are shown at most
+// kLarguraFigura wide so that the text beside them is read without scrolling sideways.
+constexpr int kLarguraFigura = 640;
+
+void reduzFiguras(QTextDocument *doc)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat formato = f.charFormat().toImageFormat();
+            const QVariant dados = doc->resource(QTextDocument::ImageResource, QUrl(formato.name()));
+            const QImage imagem =
+                dados.canConvert<QImage>() ? dados.value<QImage>() : QImage::fromData(dados.toByteArray());
+            if (imagem.width() <= kLarguraFigura)
+                continue;
+            formato.setWidth(kLarguraFigura); // the height follows the picture's proportion
+            QTextCursor c(doc);
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(formato);
+        }
     }
 }
 } // namespace
@@ -118,6 +144,7 @@ void FrmGuia::fonteMudou(const QUrl &url)
 {
     m_texto->document()->setDocumentMargin(12);
     arejaTabelas(m_texto->document()->rootFrame());
+    reduzFiguras(m_texto->document());
     const QString chave = QFileInfo(url.path()).completeBaseName();
     for (int i = 0; i < m_capitulos.size(); ++i) {
         if (m_capitulos[i].chave == chave) {
