@@ -9,8 +9,12 @@
 #include "app/leiturasjanela.h"
 #include "app/paineldata.h"
 #include "app/painelstatus.h"
+#include "guia/ui/ajuda.h"
+#include "leituras/bancoleituras.h"
+#include "servidor/configservidor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,6 +141,18 @@ void MDIForm1::criaMenus()
     // Modem commands start disabled; AplicaModo enables them in modem mode.
     m_menus.value(QStringLiteral("MnuDiscar"))->setEnabled(false);
     m_menus.value(QStringLiteral("MnuDesligaModem"))->setEnabled(false);
+
+    // "Ajuda" last on the bar: the guide (F1) and "Sobre o QLM" with what this run is using.
+    instalaAjuda(*this, [this] {
+        const ConfigServidor s = leConfigServidor(caminho(QStringLiteral("QLM-preferencias.ini")));
+        const QString servidor = !s.ativo ? QString()
+                                 : !s.servico.isEmpty()
+                                     ? QStringLiteral("serviço ") + s.servico
+                                     : QStringLiteral("%1 em %2:%3").arg(s.banco, s.host).arg(s.porta);
+        const bool banco = m_leituras && m_leituras->banco().aberto();
+        return SobrePrograma{QApplication::applicationVersion(), QString::fromLatin1(qVersion()), m_pasta,
+                             banco ? m_leituras->banco().caminho() : QString(), servidor};
+    });
 }
 
 void MDIForm1::criaPanelGeral()

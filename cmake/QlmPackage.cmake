@@ -2,6 +2,7 @@
 #   bin/qlm, bin/qlm-estacao, bin/qlm-modem
 #   share/qlm/QL_DAT.INI                      defaults a user's first start copies
 #   share/applications, share/metainfo, share/icons/hicolor/...
+#   share/doc/qlm/guia                        the technician's guide (Markdown, its pictures, Demo.dat)
 include(GNUInstallDirs)
 
 set(QLM_APP_ID br.com.quelmar.qlm)
@@ -22,6 +23,11 @@ foreach(lado 16 32 48 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${lado}x${lado}/apps RENAME ${QLM_APP_ID}.png)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm)
+# The guide is also built into the program; installed, it reads in any Markdown viewer.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guia/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm/guia
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+# The demo's station file, for the first steps with the simulated station of an installed program.
+install(FILES ${PROJECT_SOURCE_DIR}/data/Demo.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm/guia)
 
 set(CPACK_PACKAGE_NAME qlm)
 set(CPACK_PACKAGE_VENDOR "Quelmar Controles Eletrônicos Ltda")

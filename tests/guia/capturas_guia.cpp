@@ -1,0 +1,262 @@
+// The guide's pictures, taken from the program itself on the display it runs on (Xvfb at
+// 1280x800): the main window over the simulated station (the demo's "Demo.dat"), its dialogs,
+// the terminal, the journal, the trend window over a day of the moving station's readings, the
+// modem mode over the simulated modem, the collection round and the guide window.
+//   tools/capturas-guia.sh            (builds it and runs it under Xvfb into docs/guia/imagens)
+// Not a test: it asserts nothing and needs a real display.
+
+#include "../leituras/ui/leiturasonda.h"
+#include "apoio.h"
+#include "toolprocess.h"
+
+#include "guia/ui/frmguia.h"
+
+#include "app/leiturasjanela.h"
+#include "app/mdiform1.h"
+#include "historico/historico.h"
+#include "leituras/ui/frmgraficos.h"
+#include "page/ui/frmpersonalizada.h"
+#include "ronda/ronda.h"
+#include "ronda/ui/frmronda.h"
+#include "serial/clock.h"
+#include "serial/qserialline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+QString g_pasta; // where the pictures go
+int g_falhas = 0;
+
+void salva(QWidget *janela, const QString &nome)
+{
+    const QString arquivo = QDir(g_pasta).filePath(nome + QStringLiteral(".png"));
+    if (!janela || !janela->grab().save(arquivo)) {
+        std::fprintf(stderr, "não gravada: %s\n", qPrintable(arquivo));
+        ++g_falhas;
+        return;
+    }
+    std::printf("%s\n", qPrintable(arquivo));
+}
+
+// A modal dialog the call opens is pictured (after pronto() has set it up) and closed.
+void capturaModal(const QString &nome, const std::function<void()> &abre,
+                  const std::function<void(QWidget *)> &pronto = {})
+{
+    noProximoModal([nome, pronto](QWidget *dialogo) {
+        if (pronto)
+            pronto(dialogo);
+        QTimer::singleShot(300, dialogo, [dialogo, nome] {
+            salva(dialogo, nome);
+            dialogo->close();
+        });
+    });
+    abre();
+}
+
+QByteArray leFonte(const QString &relativo)
+{
+    QFile f(QDir(QString::fromLocal8Bit(qgetenv("QLM_SOURCE_DIR"))).filePath(relativo));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escreve(const QString &pasta, const QString &nome, const QByteArray &bytes)
+{
+    QFile f(QDir(pasta).filePath(nome));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// The demo's station file in modem mode with its own letter, identifier and number, as
+// tools/demo.sh writes them.
+QByteArray estacaoModem(const QByteArray &demo, const QByteArray &registro, const QByteArray &titulo)
+{
+    QByteArray r = demo;
+    r.replace("02010100\r\n", "02010110\r\n");
+    r.replace(" 0,\"0001\",\"\", 1,\"ATDT\"\r\n", registro + "\r\n");
+    r.replace("\r\nDemo\r\n", "\r\n" + titulo + "\r\n");
+    return r;
+}
+
+bool esperaUltimaLeitura(MDIForm1 &janela, int ms)
+{
+    QSignalSpy carimbo(&janela.sessao(), &SessaoEstacao::leituraCarimbada);
+    return carimbo.wait(ms);
+}
+
+// The direct line: the page after "Geral", the serial settings, the display configuration, the
+// terminal, the journal and the trend window.
+int linhaDireta()
+{
+    ToolProcess estacao;
+    if (!estacao.start(QStringLiteral("qlm-estacao"), {"--onda", "--baud", "9600"})) {
+        std::fprintf(stderr, "qlm-estacao: %s\n", qPrintable(estacao.errorString()));
+        return 1;
+    }
+    QTemporaryDir dir;
+    escreve(dir.path(), QStringLiteral("Demo.dat"), leFonte(QStringLiteral("data/Demo.dat")));
+    escreve(dir.path(), QStringLiteral("QL_DAT.INI"), leFonte(QStringLiteral("data/QL_DAT.INI")));
+    escreve(dir.path(), QStringLiteral("QLM.INI"), "\x04#1#\r\nDemo.dat\r\n\x05\r\n");
+    QSerialLine linha;
+    linha.setMapaPortas({{1, estacao.path()}});
+    SystemClock relogio;
+    MDIForm1 janela(dir.path(), linha, relogio);
+    janela.resize(1100, 720);
+    janela.show();
+    if (!janela.carrega() || !janela.paginaPersonalizada())
+        return 1;
+    QTest::qWait(500);
+
+    // A day of readings before this one, so that the trend window has a day to show.
+    {
+        // The window's own database: a second connection to its file would be refused.
+        BancoLeituras &banco = janela.leituras()->banco();
+        PlanoLeituras plano;
+        plano.estacao = chaveEstacao(janela.sessao().estacao());
+        plano.inicio = QDateTime::currentMSecsSinceEpoch() - 24LL * 3600 * 1000;
+        plano.passo = 60 * 1000;
+        plano.quantas = 24 * 60;
+        plano.itens = 2;
+        gravaLeiturasOnda(banco, plano);
+    }
+
+    janela.paginaPersonalizada()->findChild<QAction *>(QStringLiteral("Geral"))->trigger();
+    esperaUltimaLeitura(janela, 20000);
+    QTest::qWait(2500); // the parameters follow the variables
+    salva(&janela, QStringLiteral("janela-principal"));
+
+    capturaModal(QStringLiteral("configura-serial"), [&] { janela.ConfiguraSerial(); });
+    capturaModal(
+        QStringLiteral("configura-tela"), [&] { janela.ConfiguraTela(); },
+        [](QWidget *dialogo) {
+            auto *lista = dialogo->findChild<QListWidget *>(QStringLiteral("List1"));
+            const auto itens = lista->findItems(QStringLiteral("Situação do nível"), Qt::MatchExactly);
+            if (!itens.isEmpty()) {
+                lista->setCurrentItem(itens.first());
+                Q_EMIT lista->itemClicked(itens.first());
+            }
+        });
+    capturaModal(QStringLiteral("banco-leituras"), [&] { janela.BancoDeLeituras(); });
+
+    janela.AbreTerminal();
+    QTest::qWait(300);
+    janela.findChild<QAction *>(QStringLiteral("Transmite"))->trigger();
+    QTest::qWait(2500);
+    salva(&janela, QStringLiteral("terminal"));
+    janela.AbreTelaPersonalizada();
+    QTest::qWait(300);
+
+    janela.menu(QStringLiteral("MnuRegistroTrocas"))->trigger();
+    QTest::qWait(800);
+    salva(&janela, QStringLiteral("registro-trocas"));
+    if (QMdiSubWindow *sub = janela.areaMdi()->activeSubWindow())
+        sub->close();
+
+    janela.menu(QStringLiteral("MnuGraficos"))->trigger();
+    auto *graficos = janela.areaMdi()->findChild<FrmGraficos *>();
+    if (graficos) {
+        BancoLeituras &banco = janela.leituras()->banco();
+        const QList<ItemRegistrado> itens = banco.itens(chaveEstacao(janela.sessao().estacao()));
+        QList<qint64> ids;
+        for (const ItemRegistrado &i : itens) {
+            if (i.titulo == QStringLiteral("Situação do nível") || i.titulo == QStringLiteral("Vazão de saída"))
+                ids << i.id;
+        }
+        graficos->setPeriodo(FrmGraficos::Periodo::UltimoDia);
+        graficos->marcaItens(ids);
+        QTest::qWait(1500);
+    }
+    salva(&janela, QStringLiteral("graficos"));
+
+    auto *guia = new FrmGuia(kPastaGuia, &janela);
+    guia->resize(1100, 720);
+    guia->show();
+    guia->abreCapitulo(QStringLiteral("pagina-personalizada"));
+    guia->busca(QStringLiteral("Sem Registro"));
+    QTest::qWait(800);
+    salva(guia, QStringLiteral("guia"));
+    guia->close();
+    return 0;
+}
+
+// The modem: "Disca" and "Geral" over the simulated modem, then a collection round over five
+// numbers (three stations, a busy line, a station that stays silent).
+int modem()
+{
+    ToolProcess modem;
+    if (!modem.start(QStringLiteral("qlm-modem"),
+                     {"--onda", "--atraso-discagem", "1500", "--numero", "5551000=;letra=B;ident=0001", "--numero",
+                      "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;semente=3", "--numero",
+                      "5554000=;letra=D;ident=0004;semente=4", "--numero", "5555000=;muda"})) {
+        std::fprintf(stderr, "qlm-modem: %s\n", qPrintable(modem.errorString()));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QByteArray demo = leFonte(QStringLiteral("data/Demo.dat"));
+    escreve(dir.path(), QStringLiteral("QL_DAT.INI"), leFonte(QStringLiteral("data/QL_DAT.INI")));
+    escreve(dir.path(), QStringLiteral("Modem.dat"),
+            estacaoModem(demo, " 0,\"0001\",\"5551000\", 1,\"ATDT\"", "Modem"));
+    escreve(dir.path(), QStringLiteral("QLM.INI"), "\x04#1#\r\nModem.dat\r\n\x05\r\n");
+    ConfigRonda config;
+    const QList<QByteArray> registros = {" 0,\"0001\",\"5551000\", 1,\"ATDT\"", " 3,\"0002\",\"5552000\", 1,\"ATDT\"",
+                                         " 1,\"0003\",\"5553000\", 1,\"ATDT\"", " 2,\"0004\",\"5554000\", 1,\"ATDT\"",
+                                         " 4,\"0005\",\"5555000\", 1,\"ATDT\""};
+    for (int i = 0; i < registros.size(); ++i) {
+        const QString nome = QStringLiteral("Ronda%1.dat").arg(i + 1);
+        escreve(dir.path(), nome, estacaoModem(demo, registros[i], "Ronda" + QByteArray::number(i + 1)));
+        config.arquivos << QDir(dir.path()).filePath(nome);
+    }
+    config.tentativas = 2;
+    config.pausaSegundos = 2;
+    config.textosAlarme = {QStringLiteral("Alto"), QStringLiteral("Baixo")};
+
+    QSerialLine linha;
+    linha.setMapaPortas({{1, modem.path()}});
+    SystemClock relogio;
+    MDIForm1 janela(dir.path(), linha, relogio);
+    janela.resize(1100, 720);
+    janela.show();
+    if (!janela.carrega())
+        return 1;
+    QTest::qWait(500);
+    janela.Discar();
+    QTest::qWait(500);
+    janela.paginaPersonalizada()->findChild<QAction *>(QStringLiteral("Geral"))->trigger();
+    esperaUltimaLeitura(janela, 30000);
+    QTest::qWait(2500);
+    salva(&janela, QStringLiteral("modem-conectado"));
+    janela.DesligarModem();
+    QTest::qWait(3500);
+
+    janela.AbreRonda();
+    auto *frm = janela.areaMdi()->findChild<FrmRonda *>();
+    if (!frm)
+        return 1;
+    frm->setConfig(config);
+    QSignalSpy fim(&janela.ronda(), &Ronda::terminada);
+    frm->findChild<QPushButton *>(QStringLiteral("CmdIniciar"))->click();
+    fim.wait(240000);
+    QTest::qWait(500);
+    salva(&janela, QStringLiteral("ronda"));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(QLM_VERSAO));
+    g_pasta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(g_pasta);
+    const int r = linhaDireta() | modem();
+    return r || g_falhas ? 1 : 0;
+}
