@@ -108,7 +108,7 @@ QVariant ModeloAlarmes::data(const QModelIndex &index, int role) const
 QVariant ModeloAlarmes::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static const QStringList titulos = {"Situação", "Estação", "Item",           "Texto",
-                                        "Início",   "Fim",     "Reconhecido em", "Reconhecido por"};
+                                        "Início",   "Fim",     "Reconhecido em", "Por"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return titulos.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);
