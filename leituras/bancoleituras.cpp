@@ -235,7 +235,8 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
             }
             return true;
         };
-        if ((versao < 1 && !passo(kEsquemaV1)) || (versao < 2 && !passo(kEsquemaV2))) {
+        if ((versao < 1 && !passo(kEsquemaV1)) || (versao < 2 && !passo(kEsquemaV2)) ||
+            (versao < 3 && !passo(kEsquemaV3))) {
             db.rollback();
             return falhou(erro);
         }

@@ -5,7 +5,7 @@
 
 #include <array>
 
-constexpr int kVersaoEsquema = 2;
+constexpr int kVersaoEsquema = 3;
 
 // Version 1. Times are UTC milliseconds; a missing number is NULL. leitura.id and troca.id are
 // local sequence numbers that only grow (AUTOINCREMENT: never reused, even after a delete), so a
@@ -41,4 +41,17 @@ inline constexpr std::array kEsquemaV2 = {
     "CREATE TABLE ronda(id INTEGER PRIMARY KEY AUTOINCREMENT, ronda INTEGER NOT NULL, ordem INTEGER NOT NULL, "
     "arquivo TEXT NOT NULL, letra TEXT, ident TEXT, inicio INTEGER, fim INTEGER, tentativas INTEGER NOT NULL, "
     "desfecho TEXT NOT NULL, detalhe TEXT, alarmes TEXT, UNIQUE(ronda, ordem))",
+};
+
+// Version 3: alarms. tipo: TipoAlarme; an item's alarm names its item row and keeps its title and
+// stored line (the line finds it again when the item row is not there yet); a station's alarm has
+// neither. fim, reconhecido: UTC ms, NULL while active or not acknowledged; reconhecido_por: the
+// system user; leitura_inicio, leitura_fim: the readings that began and ended it, when readings did.
+inline constexpr std::array kEsquemaV3 = {
+    "CREATE TABLE alarme(id INTEGER PRIMARY KEY AUTOINCREMENT, estacao INTEGER NOT NULL REFERENCES estacao(id), "
+    "tipo INTEGER NOT NULL, item INTEGER REFERENCES item(id), titulo TEXT, linha TEXT NOT NULL, texto TEXT NOT NULL, "
+    "inicio INTEGER NOT NULL, fim INTEGER, reconhecido INTEGER, reconhecido_por TEXT, leitura_inicio INTEGER, "
+    "leitura_fim INTEGER)",
+    // The active ones are few and asked for at every glance.
+    "CREATE INDEX alarme_ativo ON alarme(estacao, tipo, linha) WHERE fim IS NULL",
 };

@@ -1,5 +1,7 @@
 #include "ronda/configronda.h"
 
+#include "alarmes/configalarmes.h"
+
 #include <QSettings>
 
 namespace {
@@ -10,7 +12,6 @@ const QString kPausa = QStringLiteral("pausa");
 const QString kQuando = QStringLiteral("quando");
 const QString kHora = QStringLiteral("hora");
 const QString kHoras = QStringLiteral("horas");
-const QString kAlarmes = QStringLiteral("alarmes");
 
 // Stored as words, so that the file reads well and a reordered enum changes nothing on disk.
 const QStringList kLeituras = {QStringLiteral("variaveis"), QStringLiteral("geral"), QStringLiteral("relatorio")};
@@ -40,9 +41,9 @@ ConfigRonda leConfigRonda(QSettings &preferencias)
     const QTime hora = QTime::fromString(preferencias.value(kHora).toString(), QStringLiteral("HH:mm"));
     c.agenda.hora = hora.isValid() ? hora : padrao.agenda.hora;
     c.agenda.horas = numero(preferencias, kHoras, padrao.agenda.horas, 1, ConfigRonda::kMaxHoras);
-    c.textosAlarme = preferencias.value(kAlarmes).toStringList();
-    c.textosAlarme.removeAll(QString());
     preferencias.endGroup();
+    // One list for every reading, kept with the alarms' settings.
+    c.textosAlarme = leTextosAlarme(preferencias);
     return c;
 }
 
@@ -56,6 +57,6 @@ void gravaConfigRonda(QSettings &preferencias, const ConfigRonda &config)
     preferencias.setValue(kQuando, kQuandos.value(int(config.agenda.quando)));
     preferencias.setValue(kHora, config.agenda.hora.toString(QStringLiteral("HH:mm")));
     preferencias.setValue(kHoras, config.agenda.horas);
-    preferencias.setValue(kAlarmes, config.textosAlarme);
     preferencias.endGroup();
+    gravaTextosAlarme(preferencias, config.textosAlarme);
 }

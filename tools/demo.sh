@@ -83,6 +83,8 @@ elif ((modem)); then
 elif [ ! -e "$prog/Demo.dat" ]; then
     cp "$here/data/Demo.dat" "$prog/Demo.dat"
     crlf $'\x04#1#' "Demo.dat" $'\x05' $'\x04#9#' "COM1=$link" $'\x05' >"$prog/QLM.INI"
+    # "Alto" and "Baixo" of the level's conditional item count as alarms.
+    printf '[Alarmes]\ntextos=Alto, Baixo\n' >"$prog/QLM-preferencias.ini"
 fi
 
 rm -f "$link"
@@ -123,7 +125,9 @@ elif ((modem)); then
     log="$build/modem.log"
     "$build/tools/qlm-modem" --link "$link" --numero 5552000=BUSY --onda --baud 9600 --verbose >"$log" 2>&1 &
 else
-    "$build/tools/qlm-estacao" --link "$link" --onda --baud 9600 --verbose >"$log" 2>&1 &
+    # On cue, the level drops to 0.25 (below the item's "Baixo" limit of 1) from the second to the
+    # fifth minute: an alarm that begins and ends at a known time.
+    "$build/tools/qlm-estacao" --link "$link" --onda --alarme 1:0.25:120:300 --baud 9600 --verbose >"$log" 2>&1 &
 fi
 sim=$!
 for _ in $(seq 50); do
@@ -167,7 +171,9 @@ else
 Simulated station B, identifier 0001, on $link (COM1). Log of the line: $log
 In the program, after the splash, the custom page of "Demo.dat" opens: press "Geral" (the fourth
 button of the page's toolbar) and the table fills with the station's values, which move a little
-from one reading to the next (the level rises and falls in about ten minutes). "Terminal" at the
+from one reading to the next (the level rises and falls in about ten minutes; from the second
+to the fifth minute after the start it is held at 0.25, and "Situação do nível" shows "Baixo",
+an alarm). "Terminal" at the
 top (or F3) shows the terminal: press "Transmite" (the green arrow) in its console to read
 parameter 1. Close the program's window to end the demo.
 EOT

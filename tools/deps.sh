@@ -10,6 +10,8 @@ qlm_packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools qt6-se
 # The readings server: Qt's PostgreSQL driver, libpq for its COPY, and PostgreSQL itself for the
 # tests' throwaway cluster.
 qlm_packages+=(libqt6sql6-psql libpq-dev pkg-config postgresql)
+# dbus: the private session bus of the desktop notification test.
+qlm_packages+=(dbus)
 
 qlm_install_deps()
 {

@@ -32,7 +32,43 @@ qint64 EstacaoSimulada::agora() const
 
 QStringList EstacaoSimulada::variaveisAgora() const
 {
-    return valoresOnda(m_variaveis, m_onda, agora());
+    QStringList valores = valoresOnda(m_variaveis, m_onda, agora());
+    const qint64 t = agora();
+    if (m_sinal.posicao >= 1 && m_sinal.posicao <= valores.size() && t >= m_sinal.deMs &&
+        (m_sinal.ateMs < 0 || t < m_sinal.ateMs))
+        valores[m_sinal.posicao - 1] = m_sinal.valor;
+    return valores;
+}
+
+bool leSinal(const QString &texto, Sinal *sinal)
+{
+    const QStringList partes = texto.split(QLatin1Char(':'));
+    if (partes.size() < 3 || partes.size() > 4)
+        return false;
+    bool ok = false;
+    bool okDe = false;
+    bool okAte = true;
+    Sinal s;
+    s.posicao = partes[0].toInt(&ok);
+    s.valor = partes[1];
+    const double de = partes[2].toDouble(&okDe);
+    const double ate = partes.size() == 4 ? partes[3].toDouble(&okAte) : -1;
+    if (!ok || !okDe || !okAte || s.posicao < 1 || s.valor.isEmpty() || de < 0 || (partes.size() == 4 && ate <= de))
+        return false;
+    s.deMs = qint64(de * 1000);
+    s.ateMs = partes.size() == 4 ? qint64(ate * 1000) : -1;
+    *sinal = s;
+    return true;
+}
+
+bool EstacaoSimulada::calada()
+{
+    if (m_silencioApos < 0 || m_respondidas < m_silencioApos)
+        return false;
+    if (m_silencioPedidos > 0 && m_caladas >= m_silencioPedidos)
+        return false;
+    ++m_caladas;
+    return true;
 }
 
 void EstacaoSimulada::reinicia()
@@ -105,6 +141,11 @@ void EstacaoSimulada::trataComando(const QString &comando)
 {
     m_estado = Estado::Ocioso;
     Q_EMIT anota(QStringLiteral("comando %1%2").arg(m_relatorio ? QStringLiteral("& ") : QString(), comando));
+    if (calada()) {
+        Q_EMIT anota(QStringLiteral("calada: sem resposta"));
+        return;
+    }
+    ++m_respondidas;
     if (m_relatorio) {
         if (comando == QLatin1String("3,3,3,3"))
             agenda(relatorio());

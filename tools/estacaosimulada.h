@@ -11,6 +11,8 @@
 // Anything addressed to another station is ignored; an unknown command answers "ERRO".
 // With a wave (onda.h) the variables move with the station's time, which may run faster than the
 // clock on the wall (setEscalaTempo) so that a day of readings passes in minutes.
+// On cue, for a demo or a test of alarms: one variable takes a chosen value over a window of the
+// station's time (Sinal), and the station falls silent after a number of answers (setSilencio).
 
 #include "onda.h"
 
@@ -23,6 +25,18 @@
 #include <QTimer>
 
 #include <functional>
+
+// A variable forced to a value from `deMs` until `ateMs` (simulated ms since the start; -1: for good).
+struct Sinal
+{
+    int posicao = 0; // block position, 1-based; 0 for none
+    QString valor;
+    qint64 deMs = 0;
+    qint64 ateMs = -1;
+};
+
+// "pos:valor:de[:ate]" in simulated seconds, as --alarme takes it; false when it does not read.
+bool leSinal(const QString &texto, Sinal *sinal);
 
 class EstacaoSimulada : public QObject
 {
@@ -41,6 +55,13 @@ public:
     void setAtraso(int ms) { m_atraso = ms; }
     void setOnda(const Onda &onda) { m_onda = onda; }
     void setEscalaTempo(double escala) { m_escala = escala; }
+    void setSinal(const Sinal &sinal) { m_sinal = sinal; }
+    // After `respostas` answers, the next `pedidos` requests get none (0: none ever again).
+    void setSilencio(int respostas, int pedidos)
+    {
+        m_silencioApos = respostas;
+        m_silencioPedidos = pedidos;
+    }
     // Simulated milliseconds since the start; by default the wall clock times the scale.
     void setRelogio(std::function<qint64()> relogio) { m_relogio = std::move(relogio); }
 
@@ -67,6 +88,13 @@ private:
     qint64 agora() const;
     static QByteArray bloco(char preambulo, const QStringList &valores);
 
+    bool calada();
+
+    Sinal m_sinal;
+    int m_silencioApos = -1; // -1: never silent
+    int m_silencioPedidos = 0;
+    int m_respondidas = 0;
+    int m_caladas = 0;
     QChar m_letra = QLatin1Char('B');
     QString m_ident = QStringLiteral("0001");
     QStringList m_variaveis;

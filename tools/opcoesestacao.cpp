@@ -96,6 +96,15 @@ void adicionaOpcoesEstacao(QCommandLineParser &parser)
                       QStringLiteral("Quantas vezes o tempo simulado corre mais que o relógio (1440: um dia por "
                                      "minuto); move a onda e a hora do relatório."),
                       QStringLiteral("fator"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("alarme"),
+                      QStringLiteral("A variável da posição <pos> vale <valor> do segundo <de> ao <ate> do tempo "
+                                     "simulado (sem <ate>, para sempre): um alarme que começa e termina na hora "
+                                     "marcada."),
+                      QStringLiteral("pos:valor:de[:ate]")});
+    parser.addOption({QStringLiteral("silencio"),
+                      QStringLiteral("Depois de <n> respostas, a estação não responde aos <m> pedidos seguintes "
+                                     "(sem <m>, a nenhum): \"sem resposta\" na hora marcada."),
+                      QStringLiteral("n[:m]")});
 }
 
 bool aplicaOpcoesEstacao(const QCommandLineParser &parser, EstacaoSimulada &estacao)
@@ -118,6 +127,24 @@ bool aplicaOpcoesEstacao(const QCommandLineParser &parser, EstacaoSimulada &esta
     }
     onda.ativa = parser.isSet(QStringLiteral("onda"));
     onda.semente = quint32(semente);
+    if (parser.isSet(QStringLiteral("alarme"))) {
+        Sinal sinal;
+        if (!leSinal(parser.value(QStringLiteral("alarme")), &sinal)) {
+            std::fprintf(stderr, "--alarme espera pos:valor:de[:ate]: %s\n",
+                         qPrintable(parser.value(QStringLiteral("alarme"))));
+            return false;
+        }
+        estacao.setSinal(sinal);
+    }
+    if (parser.isSet(QStringLiteral("silencio"))) {
+        const QStringList partes = parser.value(QStringLiteral("silencio")).split(QLatin1Char(':'));
+        int respostas = 0;
+        int pedidos = 0;
+        if (partes.size() > 2 || !inteiro(QStringLiteral("--silencio"), partes.value(0), 0, &respostas) ||
+            (partes.size() == 2 && !inteiro(QStringLiteral("--silencio"), partes[1], 1, &pedidos)))
+            return false;
+        estacao.setSilencio(respostas, pedidos);
+    }
     estacao.setLetra(letra.at(0));
     estacao.setIdent(parser.value(QStringLiteral("ident")));
     estacao.setVariaveis(lista(parser.value(QStringLiteral("variaveis"))));

@@ -388,7 +388,7 @@ void TstBancoLeituras::versao1GanhaATabelaDaRonda()
     BancoLeituras banco;
     const AberturaLeituras abertura = banco.abre(arquivo());
     QCOMPARE(abertura.estado, AberturaLeituras::Estado::Aberto);
-    QCOMPARE(linhas(banco.conexao(), "PRAGMA user_version"), QStringList{"2"});
+    QCOMPARE(linhas(banco.conexao(), "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
     // The upgrade adds the table and keeps every row.
     QCOMPARE(linhas(banco.conexao(), "SELECT estacao, instante FROM leitura"), QStringList{"1|1000"});
     QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM ronda"), QStringList{"0"});

@@ -1,0 +1,39 @@
+#pragma once
+// The alarms of a run: readings and exchanges go in as they happen (after the reading was stored),
+// the evaluator says what began and ended, the readings database keeps it, and what began is
+// announced with its row. The alarms a previous run left active are taken up at the start.
+// Core layer (QtCore + QtSql).
+
+#include "alarmes/avaliadoralarmes.h"
+#include "leituras/alarmesbanco.h"
+
+#include <QObject>
+
+#include <optional>
+
+class CentralAlarmes : public QObject
+{
+    Q_OBJECT
+public:
+    CentralAlarmes(AlarmesBanco &banco, const ConfigAlarmes &config, QObject *parent = nullptr);
+
+    void setConfig(const ConfigAlarmes &config);
+    const ConfigAlarmes &config() const { return m_config; }
+    AlarmesBanco &banco() const { return m_banco; }
+
+    // A variables reading the station answered; `id`: its row in the readings, when it was stored.
+    void leitura(const LeituraVariaveis &leitura, std::optional<qint64> id);
+    // Any finished exchange (the session's trocaConcluida).
+    void troca(const Troca &troca);
+
+Q_SIGNALS:
+    void alarmeComecou(const AlarmeGravado &alarme);
+    void alarmeTerminou(const EventoAlarme &fim);
+
+private:
+    void registra(const QList<EventoAlarme> &eventos, std::optional<qint64> id);
+
+    AlarmesBanco &m_banco;
+    ConfigAlarmes m_config;
+    AvaliadorAlarmes m_avaliador;
+};

@@ -1,0 +1,232 @@
+#include "leituras/alarmesbanco.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+std::optional<qint64> talvez(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
+// An empty text as '' (a null QString binds as NULL, which the key columns refuse).
+QString texto(const QString &t)
+{
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
+QVariant nulo(std::optional<qint64> v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<qint64>());
+}
+} // namespace
+
+AlarmesBanco::AlarmesBanco(QObject *parent) : QObject(parent) {}
+
+void AlarmesBanco::setConexao(const QSqlDatabase &db)
+{
+    m_db = db;
+}
+
+std::optional<qint64> AlarmesBanco::estacao(const ChaveEstacao &chave)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?"));
+    q.addBindValue(texto(chave.arquivo));
+    q.addBindValue(texto(chave.letra));
+    q.addBindValue(texto(chave.ident));
+    if (!q.exec())
+        return std::nullopt;
+    if (q.next())
+        return q.value(0).toLongLong();
+    // A station that never answered has no row yet: its "sem resposta" still needs one.
+    q.prepare(QStringLiteral("INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)"));
+    q.addBindValue(texto(chave.arquivo));
+    q.addBindValue(texto(chave.letra));
+    q.addBindValue(texto(chave.ident));
+    if (!q.exec())
+        return std::nullopt;
+    return q.lastInsertId().toLongLong();
+}
+
+std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &eventos, std::optional<qint64> leitura)
+{
+    if (!m_db.isOpen())
+        return std::nullopt;
+    if (eventos.isEmpty())
+        return QList<qint64>();
+    if (!m_db.transaction())
+        return std::nullopt;
+    QList<qint64> novos;
+    const auto falha = [&] {
+        m_db.rollback();
+        return std::nullopt;
+    };
+    QSqlQuery q(m_db);
+    for (const EventoAlarme &ev : eventos) {
+        const auto est = estacao(ev.estacao);
+        if (!est)
+            return falha();
+        if (ev.evento == EventoAlarme::Tipo::Inicio) {
+            std::optional<qint64> item;
+            if (ev.tipo == TipoAlarme::Item) {
+                q.prepare(QStringLiteral("SELECT id FROM item WHERE estacao = ? AND linha = ?"));
+                q.addBindValue(*est);
+                q.addBindValue(ev.linha);
+                if (!q.exec())
+                    return falha();
+                if (q.next())
+                    item = q.value(0).toLongLong();
+            }
+            q.prepare(QStringLiteral("INSERT INTO alarme(estacao, tipo, item, titulo, linha, texto, inicio, "
+                                     "leitura_inicio) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            q.addBindValue(*est);
+            q.addBindValue(int(ev.tipo));
+            q.addBindValue(nulo(item));
+            q.addBindValue(ev.titulo);
+            q.addBindValue(texto(ev.linha));
+            q.addBindValue(texto(ev.texto));
+            q.addBindValue(ev.instante);
+            q.addBindValue(nulo(leitura));
+            if (!q.exec())
+                return falha();
+            novos.append(q.lastInsertId().toLongLong());
+        } else {
+            q.prepare(QStringLiteral("UPDATE alarme SET fim = ?, leitura_fim = ? "
+                                     "WHERE estacao = ? AND tipo = ? AND linha = ? AND fim IS NULL"));
+            q.addBindValue(ev.instante);
+            q.addBindValue(nulo(leitura));
+            q.addBindValue(*est);
+            q.addBindValue(int(ev.tipo));
+            q.addBindValue(texto(ev.linha));
+            if (!q.exec())
+                return falha();
+        }
+    }
+    q.finish();
+    if (!m_db.commit())
+        return falha();
+    Q_EMIT alarmesMudaram();
+    return novos;
+}
+
+int AlarmesBanco::reconhece(const QList<qint64> &ids, const QString &usuario, qint64 instante)
+{
+    if (!m_db.isOpen() || ids.isEmpty() || !m_db.transaction())
+        return 0;
+    int n = 0;
+    QSqlQuery q(m_db);
+    q.prepare(
+        QStringLiteral("UPDATE alarme SET reconhecido = ?, reconhecido_por = ? WHERE id = ? AND reconhecido IS NULL"));
+    for (qint64 id : ids) {
+        q.bindValue(0, instante);
+        q.bindValue(1, usuario);
+        q.bindValue(2, id);
+        if (!q.exec()) {
+            m_db.rollback();
+            return 0;
+        }
+        n += q.numRowsAffected();
+    }
+    q.finish();
+    if (!m_db.commit()) {
+        m_db.rollback();
+        return 0;
+    }
+    if (n > 0)
+        Q_EMIT alarmesMudaram();
+    return n;
+}
+
+QList<AlarmeGravado> AlarmesBanco::consulta(const QString &onde, int limite) const
+{
+    QList<AlarmeGravado> r;
+    if (!m_db.isOpen())
+        return r;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT a.id, e.arquivo, e.letra, e.ident, a.tipo, a.item, a.titulo, a.linha, a.texto, "
+                             "a.inicio, a.fim, a.reconhecido, a.reconhecido_por, a.leitura_inicio, a.leitura_fim "
+                             "FROM alarme a JOIN estacao e ON e.id = a.estacao %1 "
+                             "ORDER BY a.fim IS NOT NULL, a.inicio DESC, a.id DESC LIMIT ?")
+                  .arg(onde));
+    q.addBindValue(limite);
+    if (!q.exec())
+        return r;
+    while (q.next()) {
+        AlarmeGravado a;
+        a.id = q.value(0).toLongLong();
+        a.estacao = {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        a.tipo = TipoAlarme(q.value(4).toInt());
+        a.item = talvez(q.value(5));
+        a.titulo = q.value(6).toString();
+        a.linha = q.value(7).toString();
+        a.texto = q.value(8).toString();
+        a.inicio = q.value(9).toLongLong();
+        a.fim = talvez(q.value(10));
+        a.reconhecido = talvez(q.value(11));
+        a.reconhecidoPor = q.value(12).toString();
+        a.leituraInicio = talvez(q.value(13));
+        a.leituraFim = talvez(q.value(14));
+        r.append(a);
+    }
+    return r;
+}
+
+QList<AlarmeGravado> AlarmesBanco::alarmes(int limite) const
+{
+    return consulta({}, limite);
+}
+
+QList<AlarmeGravado> AlarmesBanco::ativos() const
+{
+    return consulta(QStringLiteral("WHERE a.fim IS NULL"), -1);
+}
+
+int AlarmesBanco::ativosNaoReconhecidos() const
+{
+    if (!m_db.isOpen())
+        return 0;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM alarme WHERE fim IS NULL AND reconhecido IS NULL")) || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+QList<SituacaoEstacao> AlarmesBanco::situacoes() const
+{
+    QList<SituacaoEstacao> r;
+    if (!m_db.isOpen())
+        return r;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    // One lookup per kind of reading: each is the end of one range of the index.
+    const QString sql =
+        QStringLiteral("SELECT e.arquivo, e.letra, e.ident, "
+                       "(SELECT max(instante) FROM leitura WHERE estacao = e.id AND tipo = 0), "
+                       "(SELECT max(instante) FROM leitura WHERE estacao = e.id AND tipo = 1), "
+                       "(SELECT count(*) FROM alarme WHERE estacao = e.id AND fim IS NULL), "
+                       "(SELECT count(*) FROM alarme WHERE estacao = e.id AND fim IS NULL AND tipo = %1) "
+                       "FROM estacao e ORDER BY e.id")
+            .arg(int(TipoAlarme::SemResposta));
+    if (!q.exec(sql))
+        return r;
+    while (q.next()) {
+        SituacaoEstacao s;
+        s.estacao = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        const auto variaveis = talvez(q.value(3));
+        const auto parametros = talvez(q.value(4));
+        if (variaveis || parametros)
+            s.ultimaLeitura = qMax(variaveis.value_or(0), parametros.value_or(0));
+        s.ativos = q.value(5).toInt();
+        if (q.value(6).toInt() > 0)
+            s.estado = EstadoEstacao::SemResposta;
+        else if (s.ativos > 0)
+            s.estado = EstadoEstacao::EmAlarme;
+        else if (s.ultimaLeitura)
+            s.estado = EstadoEstacao::EmOrdem;
+        r.append(s);
+    }
+    return r;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Alarms in the readings database (table alarme, esquema.h version 3): an evaluator's begun and
+// ended alarms stored in one transaction, acknowledgements with who and when, and the queries of
+// the alarm list, its count and the stations' overview. It works on the connection of a
+// BancoLeituras (or any connection to such a file) of the same thread. Core layer (QtCore + QtSql).
+
+#include "leituras/registrosalarme.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+
+#include <optional>
+
+class AlarmesBanco : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AlarmesBanco(QObject *parent = nullptr);
+
+    // The connection to use; an invalid or closed one makes every call a no-op.
+    void setConexao(const QSqlDatabase &db);
+
+    // The events in one transaction, in order: a begin adds a row, an end closes the station's
+    // active row of that kind and item. leitura: the reading they came from, when one did.
+    // The ids of the rows begun, or nothing when the write failed (nothing of it was kept).
+    std::optional<QList<qint64>> registra(const QList<EventoAlarme> &eventos, std::optional<qint64> leitura = {});
+    // Marks the alarms not yet acknowledged; the number marked.
+    int reconhece(const QList<qint64> &ids, const QString &usuario, qint64 instante);
+
+    // Active first, newest first, then the history newest first; at most `limite` rows.
+    QList<AlarmeGravado> alarmes(int limite = 1000) const;
+    QList<AlarmeGravado> ativos() const;
+    int ativosNaoReconhecidos() const;
+    // One row per station the database knows, in the order of their ids.
+    QList<SituacaoEstacao> situacoes() const;
+
+Q_SIGNALS:
+    // After a write that changed rows: lists and counts read again.
+    void alarmesMudaram();
+
+private:
+    QList<AlarmeGravado> consulta(const QString &onde, int limite) const;
+    std::optional<qint64> estacao(const ChaveEstacao &chave);
+
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// A run's alarms over a real SQLite file in a temporary folder: readings stored, then evaluated,
+// as the program does; the shared fixture of the alarm tests.
+
+#include "alarmes/centralalarmes.h"
+#include "leituras/bancoleituras.h"
+#include "sessao/troca.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+inline const ChaveEstacao kNorte{QStringLiteral("/srv/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
+inline const ChaveEstacao kSul{QStringLiteral("/srv/SUL.DAT"), QStringLiteral("C"), QStringLiteral("0002")};
+inline const ChaveEstacao kLeste{QStringLiteral("/srv/LESTE.DAT"), QStringLiteral("D"), QStringLiteral("0003")};
+inline const ChaveEstacao kOeste{QStringLiteral("/srv/OESTE.DAT"), QStringLiteral("E"), QStringLiteral("0004")};
+
+inline ValorItem itemNivel(const QString &texto)
+{
+    ValorItem v;
+    v.titulo = QStringLiteral("Situação do nível");
+    v.forma = 2;
+    v.posicao = 1;
+    v.linha = QStringLiteral("\"Situação do nível\",2,1,\"\"");
+    v.bruto = QStringLiteral("1");
+    v.texto = texto;
+    return v;
+}
+
+inline Troca trocaEstacao(const ChaveEstacao &e, Desfecho desfecho, qint64 instante,
+                          TipoComando tipo = TipoComando::Variaveis)
+{
+    Troca t;
+    t.tipo = tipo;
+    t.desfecho = desfecho;
+    t.arquivo = e.arquivo;
+    t.letra = e.letra;
+    t.ident = e.ident;
+    t.inicioUtcMs = instante;
+    return t;
+}
+
+// One row of a query as text, NULL spelt out.
+inline QStringList linhasSql(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList r;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    while (q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.record().count(); ++i)
+            campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        r << campos.join(u'|');
+    }
+    return r;
+}
+
+struct ExecucaoAlarmes
+{
+    explicit ExecucaoAlarmes(int semResposta = 2)
+    {
+        leituras.abre(pasta.filePath(kArquivoLeituras));
+        banco.setConexao(leituras.conexao());
+        config.textos = {QStringLiteral("Baixo"), QStringLiteral("Alto")};
+        config.semResposta = semResposta;
+        central.emplace(banco, config);
+    }
+
+    // An answered reading of the level showing `texto`: the exchange, then the stored reading.
+    qint64 le(const ChaveEstacao &e, qint64 instante, const QString &texto)
+    {
+        central->troca(trocaEstacao(e, Desfecho::Respondida, instante));
+        const LeituraVariaveis l{e, instante, {itemNivel(texto)}};
+        const auto id = leituras.gravaLeitura(l);
+        central->leitura(l, id);
+        return id.value_or(-1);
+    }
+    void falha(const ChaveEstacao &e, qint64 instante, Desfecho d, TipoComando tipo = TipoComando::Variaveis)
+    {
+        central->troca(trocaEstacao(e, d, instante, tipo));
+    }
+
+    QTemporaryDir pasta;
+    BancoLeituras leituras;
+    AlarmesBanco banco;
+    ConfigAlarmes config;
+    std::optional<CentralAlarmes> central;
+};

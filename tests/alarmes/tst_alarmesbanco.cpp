@@ -1,0 +1,177 @@
+// Alarms kept in the readings database on a real SQLite file: one row per alarm with the readings
+// that began and ended it, silent readings in between, "sem resposta", acknowledgements, the list's
+// order, the stations' overview, and the upgrade of a file of the previous version.
+
+#include "leituras/esquema.h"
+#include "tests/alarmes/apoioalarmes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TstAlarmesBanco : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void itemEntraESaiDeAlarme()
+    {
+        ExecucaoAlarmes x;
+        QSignalSpy comecou(&*x.central, &CentralAlarmes::alarmeComecou);
+        x.le(kNorte, 1000, QStringLiteral("Normal"));
+        const qint64 inicio = x.le(kNorte, 2000, QStringLiteral("Baixo"));
+        x.falha(kNorte, 3000, Desfecho::Silenciosa); // did not happen: no end
+        x.falha(kNorte, 3500, Desfecho::Recusada);
+        x.le(kNorte, 4000, QStringLiteral("Baixo"));
+        const qint64 fim = x.le(kNorte, 5000, QStringLiteral("Normal"));
+        x.le(kNorte, 6000, QStringLiteral("Normal"));
+        const QSqlDatabase db = x.leituras.conexao();
+        QCOMPARE(
+            linhasSql(db, "SELECT e.letra, a.tipo, i.linha = a.linha, a.titulo, a.texto, a.inicio, a.fim, "
+                          "a.leitura_inicio, a.leitura_fim, a.reconhecido FROM alarme a "
+                          "JOIN estacao e ON e.id = a.estacao JOIN item i ON i.id = a.item"),
+            QStringList{QStringLiteral("B|0|1|Situação do nível|Baixo|2000|5000|%1|%2|NULL").arg(inicio).arg(fim)});
+        QCOMPARE(comecou.count(), 1);
+        QCOMPARE(comecou.at(0).at(0).value<AlarmeGravado>().texto, QStringLiteral("Baixo"));
+    }
+
+    void silenciosNaoTerminamEAbremSemResposta()
+    {
+        ExecucaoAlarmes x(3);
+        x.le(kNorte, 1000, QStringLiteral("Alto"));
+        x.falha(kNorte, 2000, Desfecho::Silenciosa);
+        x.falha(kNorte, 3000, Desfecho::Silenciosa);
+        QCOMPARE(x.banco.ativos().size(), 1); // two of three: not yet
+        x.falha(kNorte, 4000, Desfecho::Silenciosa);
+        x.falha(kNorte, 5000, Desfecho::Silenciosa);
+        const QList<AlarmeGravado> ativos = x.banco.ativos();
+        QCOMPARE(ativos.size(), 2);
+        QCOMPARE(ativos.at(0).texto, kTextoSemResposta); // newest first
+        QCOMPARE(ativos.at(0).inicio, 4000);
+        QVERIFY(!ativos.at(0).leituraInicio);
+        QCOMPARE(ativos.at(1).texto, QStringLiteral("Alto"));
+        // The station answers: "sem resposta" ends, the level is still high.
+        x.le(kNorte, 6000, QStringLiteral("Alto"));
+        QCOMPARE(x.banco.ativos().size(), 1);
+        QCOMPARE(x.banco.alarmes().at(1).fim, 6000);
+
+        // A new run takes up what is still active: no second row for the same alarm.
+        x.central.emplace(x.banco, x.config);
+        x.le(kNorte, 7000, QStringLiteral("Alto"));
+        QCOMPARE(x.banco.alarmes().size(), 2);
+    }
+
+    void reconhecimentoGuardaQuemEQuando()
+    {
+        ExecucaoAlarmes x;
+        QSignalSpy mudaram(&x.banco, &AlarmesBanco::alarmesMudaram);
+        x.le(kNorte, 1000, QStringLiteral("Baixo"));
+        x.le(kSul, 2000, QStringLiteral("Alto"));
+        x.falha(kLeste, 2500, Desfecho::DiscagemFalhou, TipoComando::Discagem);
+        QCOMPARE(x.banco.ativosNaoReconhecidos(), 3);
+        const QList<AlarmeGravado> antes = x.banco.alarmes();
+        QCOMPARE(antes.size(), 3);
+        QCOMPARE(antes.at(0).texto, kTextoFalhaDiscagem);
+
+        mudaram.clear();
+        QCOMPARE(x.banco.reconhece({antes.at(1).id, antes.at(2).id}, QStringLiteral("tecnico"), 3000), 2);
+        QCOMPARE(mudaram.count(), 1);
+        // Acknowledged again by someone else: the first acknowledgement stands.
+        QCOMPARE(x.banco.reconhece({antes.at(1).id}, QStringLiteral("outro"), 3500), 0);
+        QCOMPARE(x.banco.ativosNaoReconhecidos(), 1);
+        const AlarmeGravado sul = x.banco.alarmes().at(1);
+        QCOMPARE(sul.estacao, kSul);
+        QCOMPARE(sul.reconhecido, 3000);
+        QCOMPARE(sul.reconhecidoPor, QStringLiteral("tecnico"));
+        QVERIFY(sul.ativo()); // acknowledged, still listed among the active ones
+
+        // Ended, it goes to the history, below the active one; newest first there too.
+        x.le(kSul, 4000, QStringLiteral("Normal"));
+        x.le(kNorte, 5000, QStringLiteral("Normal"));
+        QStringList ordem;
+        for (const AlarmeGravado &a : x.banco.alarmes())
+            ordem << QStringLiteral("%1 %2").arg(a.estacao.letra, a.ativo() ? u"ativo"_qs : u"fim"_qs);
+        QCOMPARE(ordem, (QStringList{"D ativo", "C fim", "B fim"}));
+        QCOMPARE(x.banco.alarmes(2).size(), 2);
+    }
+
+    void situacaoDasEstacoes()
+    {
+        ExecucaoAlarmes x;
+        x.le(kNorte, 1000, QStringLiteral("Normal"));
+        x.le(kSul, 2000, QStringLiteral("Baixo"));
+        x.falha(kSul, 2500, Desfecho::DiscagemFalhou, TipoComando::Discagem);
+        x.le(kLeste, 3000, QStringLiteral("Normal"));
+        x.falha(kLeste, 4000, Desfecho::Silenciosa);
+        x.falha(kLeste, 5000, Desfecho::Silenciosa);
+        // Never answered, once: the journal knows it, the alarms have nothing.
+        RegistroTroca silenciosa;
+        silenciosa.estacao = kOeste;
+        silenciosa.instante = 6000;
+        silenciosa.resultado = ResultadoTroca::Silenciosa;
+        QVERIFY(x.leituras.gravaTroca(silenciosa));
+        x.falha(kOeste, 6000, Desfecho::Silenciosa);
+        QStringList r;
+        for (const SituacaoEstacao &s : x.banco.situacoes()) {
+            r << QStringLiteral("%1 %2 %3 %4")
+                     .arg(s.estacao.letra)
+                     .arg(int(s.estado))
+                     .arg(s.ativos)
+                     .arg(s.ultimaLeitura ? QString::number(*s.ultimaLeitura) : u"-"_qs);
+        }
+        const auto estado = [](EstadoEstacao e) { return QString::number(int(e)); };
+        QCOMPARE(r, (QStringList{"B " + estado(EstadoEstacao::EmOrdem) + " 0 1000",
+                                 "C " + estado(EstadoEstacao::EmAlarme) + " 2 2000",
+                                 "D " + estado(EstadoEstacao::SemResposta) + " 1 3000",
+                                 "E " + estado(EstadoEstacao::NuncaLida) + " 0 -"}));
+    }
+
+    // A file of the previous version keeps every reading and round row and gains the alarms.
+    void versaoAnteriorGanhaAlarmes()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(kArquivoLeituras);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
+            db.setDatabaseName(arquivo);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char *sql : kEsquemaV1)
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            for (const char *sql : kEsquemaV2)
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec("INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')"));
+            QVERIFY(
+                q.exec("INSERT INTO item(id, estacao, titulo, linha) VALUES (7, 1, 'Nível', '\"Nível\",1,1,\"m\"')"));
+            for (int i = 1; i <= 3; ++i) {
+                QVERIFY(
+                    q.exec(QStringLiteral("INSERT INTO leitura(estacao, instante, tipo) VALUES (1, %1, 0)").arg(i)));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO valor VALUES (7, %1, '%1', '%1', %1)").arg(i)));
+            }
+            QVERIFY(q.exec("INSERT INTO ronda(ronda, ordem, arquivo, tentativas, desfecho) "
+                           "VALUES (9, 1, '/srv/NORTE.DAT', 1, 'lida')"));
+            QVERIFY(q.exec("PRAGMA user_version=2"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+
+        BancoLeituras leituras;
+        QCOMPARE(leituras.abre(arquivo).estado, AberturaLeituras::Estado::Aberto);
+        const QSqlDatabase db = leituras.conexao();
+        QCOMPARE(linhasSql(db, "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
+        QCOMPARE(linhasSql(db, "SELECT l.id, l.instante, v.texto FROM leitura l JOIN valor v ON v.leitura = l.id"),
+                 (QStringList{"1|1|1", "2|2|2", "3|3|3"}));
+        QCOMPARE(linhasSql(db, "SELECT ronda, desfecho FROM ronda"), QStringList{"9|lida"});
+        AlarmesBanco banco;
+        banco.setConexao(db);
+        QCOMPARE(banco.situacoes().at(0).estado, EstadoEstacao::EmOrdem);
+        EventoAlarme ev;
+        ev.estacao = kNorte;
+        ev.tipo = TipoAlarme::SemResposta;
+        ev.texto = kTextoSemResposta;
+        QVERIFY(banco.registra({ev}));
+        QCOMPARE(banco.ativosNaoReconhecidos(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAlarmesBanco)
+#include "tst_alarmesbanco.moc"
