@@ -153,7 +153,9 @@ int linhaDireta()
         // The window's own database: a second connection to its file would be refused.
         BancoLeituras &banco = janela.leituras()->banco();
         PlanoLeituras plano;
+        // The readings database keys a station by its file's whole path.
         plano.estacao = chaveEstacao(janela.sessao().estacao());
+        plano.estacao.arquivo = QDir::cleanPath(janela.caminho(plano.estacao.arquivo));
         plano.inicio = QDateTime::currentMSecsSinceEpoch() - 24LL * 3600 * 1000;
         plano.passo = 60 * 1000;
         plano.quantas = 24 * 60;
