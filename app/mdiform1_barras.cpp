@@ -11,6 +11,7 @@
 #include "app/painelstatus.h"
 #include "guia/ui/ajuda.h"
 #include "leituras/bancoleituras.h"
+#include "programa/programa.h"
 #include "servidor/configservidor.h"
 
 #include <QAction>
@@ -144,14 +145,14 @@ void MDIForm1::criaMenus()
 
     // "Ajuda" last on the bar: the guide (F1) and "Sobre o QLM" with what this run is using.
     instalaAjuda(*this, [this] {
-        const ConfigServidor s = leConfigServidor(caminho(QStringLiteral("QLM-preferencias.ini")));
+        const ConfigServidor s = leConfigServidor(m_programa.preferencias().caminho());
         const QString servidor = !s.ativo ? QString()
                                  : !s.servico.isEmpty()
                                      ? QStringLiteral("serviço ") + s.servico
                                      : QStringLiteral("%1 em %2:%3").arg(s.banco, s.host).arg(s.porta);
-        const bool banco = m_leituras && m_leituras->banco().aberto();
-        return SobrePrograma{QApplication::applicationVersion(), QString::fromLatin1(qVersion()), m_pasta,
-                             banco ? m_leituras->banco().caminho() : QString(), servidor};
+        BancoLeituras &banco = m_programa.banco();
+        return SobrePrograma{QApplication::applicationVersion(), QString::fromLatin1(qVersion()), m_programa.pasta(),
+                             banco.aberto() ? banco.caminho() : QString(), servidor};
     });
 }
 
