@@ -1,5 +1,5 @@
 # Installation into the usual places and the Debian package.
-#   bin/qlm, bin/qlm-estacao, bin/qlm-modem
+#   bin/qlm, bin/qlm-coleta, bin/qlm-estacao, bin/qlm-modem
 #   share/qlm/QL_DAT.INI                      defaults a user's first start copies
 #   share/applications, share/metainfo, share/icons/hicolor/...
 #   share/doc/qlm/guia                        the technician's guide (Markdown, its pictures, Demo.dat)
@@ -9,6 +9,9 @@ set(QLM_APP_ID br.com.quelmar.qlm)
 
 if(TARGET qlm)
     install(TARGETS qlm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET qlm-coleta)
+    install(TARGETS qlm-coleta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 if(TARGET qlm-estacao)
     install(TARGETS qlm-estacao qlm-modem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
