@@ -3,6 +3,7 @@
 #include "alarmes/centralalarmes.h"
 #include "programa/programa.h"
 #include "ronda/configronda.h"
+#include "ronda/retomadaagenda.h"
 #include "ronda/ronda.h"
 #include "serial/clock.h"
 #include "servidor/encaminhador.h"
@@ -81,6 +82,7 @@ Coletor::Saida Coletor::prepara(QString *erro)
         *erro = QStringLiteral("\"QLM.INI\" não pôde ser lido: %1").arg(caixaErro(n).texto.simplified());
         return Configuracao;
     }
+    m_programa.setRetomaAgenda(false); // the collector arms the schedule itself
     m_programa.inicia();
     if (ServidorLeituras *servidor = m_programa.servidor()) {
         connect(servidor, &ServidorLeituras::estado, this, [this](const QString &texto) {
@@ -155,6 +157,7 @@ void Coletor::termina()
     if (m_terminando)
         return;
     m_terminando = true;
+    m_programa.retomada().encerrando(); // a schedule stays armed for the next run
     Ronda &ronda = m_programa.ronda();
     if (!ronda.emAndamento()) {
         ronda.para(); // the schedule
