@@ -2,6 +2,7 @@
 
 #include "historico/historico.h"
 #include "page/parametros.h"
+#include "programa/chamadaautomatica.h"
 #include "programa/contextosessao.h"
 #include "ronda/executorsessao.h"
 #include "ronda/gravacaoronda.h"
@@ -33,7 +34,13 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
       m_leituraPagina(new LeituraPagina(*m_contexto, this)), m_automatica(new LeituraAutomatica(clock, this)),
       m_ronda(std::make_unique<NucleoRonda>(m_sessao, m_preferencias.settings()))
 {
-    m_automatica->setLeitura([this] { return m_leituraPagina->leituraAutomatica(); });
+    m_chamada = new ChamadaAutomatica(m_sessao, *m_automatica, this);
+    m_chamada->setIntervaloPorChamada(
+        m_preferencias.settings()
+            .value(kChaveIntervaloPorChamada, ChamadaAutomatica::kIntervaloPorChamadaPadrao)
+            .toInt());
+    m_automatica->setLeitura(
+        [this] { return m_chamada->tique([this] { return m_leituraPagina->leituraAutomatica(); }); });
     connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &Programa::gravaTroca);
     connect(&m_sessao, &SessaoEstacao::estacaoMudou, this, &Programa::estacaoMudou);
     connect(&m_sessao, &SessaoEstacao::portaPerdida, m_automatica,

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class ChamadaAutomatica;
 class Clock;
 class ContextoSessao;
 class RetomadaAgenda;
@@ -49,6 +50,7 @@ public:
     ContextoPagina &contextoPagina();
     LeituraPagina &leituraPagina() { return *m_leituraPagina; }
     LeituraAutomatica &automatica() { return *m_automatica; }
+    ChamadaAutomatica &chamadaAutomatica() { return *m_chamada; } // the call timed reading dials
     Ronda &ronda();
     RetomadaAgenda &retomada(); // the round's schedule kept for the next run
     ServidorLeituras *servidor() const { return m_servidor; }
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<ContextoSessao> m_contexto;
     LeituraPagina *m_leituraPagina;
     LeituraAutomatica *m_automatica;
+    ChamadaAutomatica *m_chamada = nullptr;
     // After the session, so that a running round gives it back before it goes.
     std::unique_ptr<NucleoRonda> m_ronda;
     ServidorLeituras *m_servidor = nullptr;
