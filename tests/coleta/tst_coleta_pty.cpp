@@ -244,12 +244,17 @@ void TstColetaPty::pastaEmUso()
     Pasta pasta(QStringLiteral("/dev/null"), {1});
     ProtecaoArquivos outro(pasta.dir.path()); // the window's lock on the same folder
     QCOMPARE(outro.trava(), ProtecaoArquivos::Trava::Obtida);
-    const QByteArray ini = QFile(pasta.caminho(QStringLiteral("QLM.INI"))).exists() ? QByteArray("sim") : "";
+    const QByteArray ini = [&] {
+        QFile f(pasta.caminho(QStringLiteral("QLM.INI")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     const Execucao e = coleta({QStringLiteral("--agora"), QStringLiteral("--pasta"), pasta.dir.path()});
     QCOMPARE(e.status, 75);
     QVERIFY2(QString::fromLocal8Bit(e.erros).contains(QStringLiteral("em uso")), e.erros);
     QVERIFY(!QFile::exists(pasta.caminho(kArquivoLeituras))); // nothing opened or written
-    QCOMPARE(QByteArray("sim"), ini);
+    QFile depois(pasta.caminho(QStringLiteral("QLM.INI")));
+    QVERIFY(depois.open(QIODevice::ReadOnly));
+    QCOMPARE(depois.readAll(), ini); // "QLM.INI" as it was
 }
 
 void TstColetaPty::sigtermNaChamadaDesligaAntes()
