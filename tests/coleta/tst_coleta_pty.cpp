@@ -214,8 +214,10 @@ void TstColetaPty::rondaAgora()
     for (int n : numeros)
         passos << (n == 4 ? QStringList{QStringLiteral("ATDT5550004<CR>"), QStringLiteral("ath<CR>")}
                           : passosEstacao(n));
+    // The modem's log comes through the event loop.
     QString falta;
-    QVERIFY2(emOrdem(escritos(modem), passos, &falta), qPrintable(falta + QStringLiteral(" em ") + escritos(modem)));
+    QTRY_VERIFY2_WITH_TIMEOUT(emOrdem(escritos(modem), passos, &falta),
+                              qPrintable(falta + QStringLiteral(" em ") + escritos(modem)), 10000);
 
     // One line per event, each with its time.
     const QStringList saida = QString::fromUtf8(e.saida).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -271,10 +273,11 @@ void TstColetaPty::sigtermNaChamadaDesligaAntes()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    const QString wire = escritos(modem);
     QString falta;
-    QVERIFY2(emOrdem(wire, {QStringLiteral("ATDT5550001<CR>"), QStringLiteral("ath<CR>")}, &falta), qPrintable(wire));
-    QVERIFY2(!wire.contains(QStringLiteral("ATDT5550002")), qPrintable(wire)); // no other station
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        emOrdem(escritos(modem), {QStringLiteral("ATDT5550001<CR>"), QStringLiteral("ath<CR>")}, &falta),
+        qPrintable(escritos(modem)), 10000);
+    QVERIFY2(!escritos(modem).contains(QStringLiteral("ATDT5550002")), qPrintable(escritos(modem))); // no other station
     const QString saida = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(saida.contains(QStringLiteral("Ronda terminada (parada)")), qPrintable(saida));
     QVERIFY2(saida.contains(QStringLiteral("Coletor encerrado")), qPrintable(saida));
