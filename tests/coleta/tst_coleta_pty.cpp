@@ -127,7 +127,8 @@ bool emOrdem(const QString &texto, const QStringList &partes, QString *falta)
 QStringList passosEstacao(int n)
 {
     const QString letra = QString(QChar(u'A' + n));
-    return {QStringLiteral("ATDT555000%1<CR>").arg(n), QStringLiteral("<ENQ>%1000%2<CR>").arg(letra).arg(n),
+    return {QStringLiteral("ATDT555000%1<CR>").arg(n),
+            QStringLiteral("<ENQ>%1%2<CR>").arg(letra, QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))),
             QStringLiteral("ath<CR>")};
 }
 
