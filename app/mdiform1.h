@@ -36,6 +36,7 @@ class LeiturasJanela;
 class PainelData;
 class QAction;
 class QComboBox;
+class QDateTime;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -170,6 +171,7 @@ private:
     void mostraInfoModem(const QString &texto, bool visivel);
     // mdiform1_ronda.cpp
     void mostraRonda();
+    void mostraAgenda(const QDateTime &proximo);
 
     MDIForm1(Programa *programa, bool proprio, QWidget *parent);
 

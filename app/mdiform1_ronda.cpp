@@ -24,6 +24,16 @@ void MDIForm1::mostraRonda()
     painel->show();
 }
 
+void MDIForm1::mostraAgenda(const QDateTime &proximo)
+{
+    // The schedule armed again at start says when it runs, before any round has shown the panel.
+    if (!proximo.isValid())
+        return;
+    mostraRonda();
+    if (auto *painel = findChild<QLabel *>(QStringLiteral("Ronda")))
+        painel->setText(QStringLiteral("Próxima ronda: %1").arg(proximo.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+}
+
 void MDIForm1::AbreRonda()
 {
     if (!m_janelaRonda) {

@@ -1,5 +1,7 @@
 # Installation into the usual places and the Debian package.
-#   bin/qlm, bin/qlm-estacao, bin/qlm-modem
+#   bin/qlm, bin/qlm-coleta, bin/qlm-estacao, bin/qlm-modem
+#   lib/systemd/user/qlm-coleta.service      the collector as the user's service
+#   share/doc/qlm/coleta.md                   how to run it unattended
 #   share/qlm/QL_DAT.INI                      defaults a user's first start copies
 #   share/applications, share/metainfo, share/icons/hicolor/...
 #   share/doc/qlm/guia                        the technician's guide (Markdown, its pictures, Demo.dat)
@@ -9,6 +11,15 @@ set(QLM_APP_ID br.com.quelmar.qlm)
 
 if(TARGET qlm)
     install(TARGETS qlm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET qlm-coleta)
+    install(TARGETS qlm-coleta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The collector's user unit, pointing at the installed program.
+    set(QLM_COLETA_BIN ${CMAKE_INSTALL_FULL_BINDIR}/qlm-coleta)
+    set(QLM_DOCDIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/qlm)
+    configure_file(${PROJECT_SOURCE_DIR}/data/qlm-coleta.service.in ${PROJECT_BINARY_DIR}/qlm-coleta.service @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/qlm-coleta.service DESTINATION lib/systemd/user)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/coleta.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm)
 endif()
 if(TARGET qlm-estacao)
     install(TARGETS qlm-estacao qlm-modem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -2,9 +2,11 @@
 
 #include "historico/historico.h"
 #include "page/parametros.h"
+#include "programa/chamadaautomatica.h"
 #include "programa/contextosessao.h"
 #include "ronda/executorsessao.h"
 #include "ronda/gravacaoronda.h"
+#include "ronda/retomadaagenda.h"
 #include "ronda/ronda.h"
 #include "serial/clock.h"
 #include "servidor/encaminhador.h"
@@ -15,21 +17,30 @@
 
 struct Programa::NucleoRonda
 {
-    explicit NucleoRonda(SessaoEstacao &sessao) : executor(sessao), ronda(executor, sessao.relogio()), gravacao(ronda)
+    NucleoRonda(SessaoEstacao &sessao, QSettings &preferencias)
+        : executor(sessao), ronda(executor, sessao.relogio()), gravacao(ronda),
+          retomada(ronda, preferencias, sessao.relogio())
     {
     }
     ExecutorSessao executor;
     Ronda ronda;
     GravacaoRonda gravacao;
+    RetomadaAgenda retomada; // the schedule kept for the next run
 };
 
 Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject *parent)
     : QObject(parent), m_pasta(QDir(pasta).absolutePath()), m_preferencias(m_pasta), m_protecao(m_pasta),
       m_sessao(line, clock), m_contexto(std::make_unique<ContextoSessao>(*this)),
       m_leituraPagina(new LeituraPagina(*m_contexto, this)), m_automatica(new LeituraAutomatica(clock, this)),
-      m_ronda(std::make_unique<NucleoRonda>(m_sessao))
+      m_ronda(std::make_unique<NucleoRonda>(m_sessao, m_preferencias.settings()))
 {
-    m_automatica->setLeitura([this] { return m_leituraPagina->leituraAutomatica(); });
+    m_chamada = new ChamadaAutomatica(m_sessao, *m_automatica, this);
+    m_chamada->setIntervaloPorChamada(
+        m_preferencias.settings()
+            .value(kChaveIntervaloPorChamada, ChamadaAutomatica::kIntervaloPorChamadaPadrao)
+            .toInt());
+    m_automatica->setLeitura(
+        [this] { return m_chamada->tique([this] { return m_leituraPagina->leituraAutomatica(); }); });
     connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &Programa::gravaTroca);
     connect(&m_sessao, &SessaoEstacao::estacaoMudou, this, &Programa::estacaoMudou);
     connect(&m_sessao, &SessaoEstacao::portaPerdida, m_automatica,
@@ -39,7 +50,10 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
     connect(&m_banco, &BancoLeituras::falhaGravacao, this,
             [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
     connect(&m_ronda->ronda, &Ronda::terminada, this, [this] {
-        // The round left the port with its last station's settings: the current station's again.
+        // The round left the port with its last station's settings: the current station's again
+        // (a run without a station, the collector's, has none to give it).
+        if (m_sessao.arquivoAtual().isEmpty())
+            return;
         const ResultadoPorta r = m_sessao.configuraPorta();
         if (r.resultado == Resultado::Feito && r.numErro != 0)
             Q_EMIT aviso(caixaErro(r.numErro).texto.simplified());
@@ -67,6 +81,11 @@ Ronda &Programa::ronda()
     return m_ronda->ronda;
 }
 
+RetomadaAgenda &Programa::retomada()
+{
+    return m_ronda->retomada;
+}
+
 void Programa::setEspera(std::function<void(const QString &)> abre, std::function<void()> fecha)
 {
     m_contexto->setEspera(std::move(abre), std::move(fecha));
@@ -81,6 +100,9 @@ void Programa::inicia()
     }
     m_ronda->gravacao.setBanco(&m_banco); // the round stores into the same database
     ligaServidor(m_banco);                // and the server, when one is used, gets it all
+    // A schedule the last run left armed is armed again (after a power cut, too).
+    if (m_retomaAgenda)
+        m_ronda->retomada.retoma();
 }
 
 void Programa::ligaServidor(BancoLeituras &banco)
@@ -102,6 +124,7 @@ void Programa::encerra()
         return;
     m_encerrado = true;
     m_automatica->desliga();
+    m_ronda->retomada.encerrando(); // the schedule stays armed for the next run
     Ronda &ronda = m_ronda->ronda;
     if (ronda.emAndamento()) {
         // Never a call left up: the round ends after its hang-up, in the event loop.

@@ -23,8 +23,10 @@
 #include <functional>
 #include <memory>
 
+class ChamadaAutomatica;
 class Clock;
 class ContextoSessao;
+class RetomadaAgenda;
 class Ronda;
 class SerialLine;
 class ServidorLeituras;
@@ -48,7 +50,9 @@ public:
     ContextoPagina &contextoPagina();
     LeituraPagina &leituraPagina() { return *m_leituraPagina; }
     LeituraAutomatica &automatica() { return *m_automatica; }
+    ChamadaAutomatica &chamadaAutomatica() { return *m_chamada; } // the call timed reading dials
     Ronda &ronda();
+    RetomadaAgenda &retomada(); // the round's schedule kept for the next run
     ServidorLeituras *servidor() const { return m_servidor; }
 
     // Once the folder is ours: the readings database (a failure said once through `aviso`) and
@@ -57,6 +61,9 @@ public:
     // Ends the run in order: a running round stops and is waited for (its hang-up goes out),
     // then the forwarder stops, then the database closes. Also done by the destructor.
     void encerra();
+    // Whether inicia() arms again the round's schedule the last run left armed (the collector
+    // arms its own).
+    void setRetomaAgenda(bool retoma) { m_retomaAgenda = retoma; }
     // The forwarder over this database (tests give their own), replacing the former one.
     void ligaServidor(BancoLeituras &banco);
 
@@ -100,10 +107,12 @@ private:
     std::unique_ptr<ContextoSessao> m_contexto;
     LeituraPagina *m_leituraPagina;
     LeituraAutomatica *m_automatica;
+    ChamadaAutomatica *m_chamada = nullptr;
     // After the session, so that a running round gives it back before it goes.
     std::unique_ptr<NucleoRonda> m_ronda;
     ServidorLeituras *m_servidor = nullptr;
     QString m_arquivo;        // the station file whose interval is in use
     bool m_falhaDita = false; // a database failure is said once
     bool m_encerrado = false;
+    bool m_retomaAgenda = true;
 };

@@ -12,6 +12,7 @@ const QString kPausa = QStringLiteral("pausa");
 const QString kQuando = QStringLiteral("quando");
 const QString kHora = QStringLiteral("hora");
 const QString kHoras = QStringLiteral("horas");
+const QString kExecutarPerdida = QStringLiteral("executarPerdida");
 
 // Stored as words, so that the file reads well and a reordered enum changes nothing on disk.
 const QStringList kLeituras = {QStringLiteral("variaveis"), QStringLiteral("geral"), QStringLiteral("relatorio")};
@@ -41,6 +42,7 @@ ConfigRonda leConfigRonda(QSettings &preferencias)
     const QTime hora = QTime::fromString(preferencias.value(kHora).toString(), QStringLiteral("HH:mm"));
     c.agenda.hora = hora.isValid() ? hora : padrao.agenda.hora;
     c.agenda.horas = numero(preferencias, kHoras, padrao.agenda.horas, 1, ConfigRonda::kMaxHoras);
+    c.agenda.executarPerdida = preferencias.value(kExecutarPerdida, false).toBool();
     preferencias.endGroup();
     // One list for every reading, kept with the alarms' settings.
     c.textosAlarme = leTextosAlarme(preferencias);
@@ -57,6 +59,7 @@ void gravaConfigRonda(QSettings &preferencias, const ConfigRonda &config)
     preferencias.setValue(kQuando, kQuandos.value(int(config.agenda.quando)));
     preferencias.setValue(kHora, config.agenda.hora.toString(QStringLiteral("HH:mm")));
     preferencias.setValue(kHoras, config.agenda.horas);
+    preferencias.setValue(kExecutarPerdida, config.agenda.executarPerdida);
     preferencias.endGroup();
     gravaTextosAlarme(preferencias, config.textosAlarme);
 }

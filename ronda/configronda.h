@@ -26,6 +26,8 @@ struct Agenda
     Quando quando = Quando::Agora;
     QTime hora{6, 0};
     int horas = 6;
+    // A start that passed while no program ran is run once at the next start of the program.
+    bool executarPerdida = false;
 
     friend bool operator==(const Agenda &, const Agenda &) = default;
 };

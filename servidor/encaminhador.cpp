@@ -171,7 +171,7 @@ void Encaminhador::ciclo()
     }
     if (!abreServidor(&erro)) {
         fechaServidor();
-        falhou(QStringLiteral("Servidor inacessível: ") + erro);
+        falhou(inacessivel(erro));
         return;
     }
     bool restaLeituras = false, restaTrocas = false;
@@ -188,8 +188,7 @@ void Encaminhador::ciclo()
         local = erro.startsWith(QLatin1String("local:"));
         if (!local)
             fechaServidor();
-        falhou(local ? QStringLiteral("Servidor: banco local ilegível: ") + erro.mid(6)
-                     : QStringLiteral("Servidor inacessível: ") + erro);
+        falhou(local ? QStringLiteral("Servidor: banco local ilegível: ") + erro.mid(6) : inacessivel(erro));
         return;
     }
     m_pausaMs = 0;
@@ -299,6 +298,17 @@ bool Encaminhador::garanteMesesDe(qint64 deMs, qint64 ateMs, QString *erro)
         break;
     }
     return true;
+}
+
+QString Encaminhador::inacessivel(const QString &erro)
+{
+    // What waits for the server, counted locally: how much a long outage holds back.
+    QString texto = QStringLiteral("Servidor inacessível: ") + erro;
+    qint64 n = 0;
+    QString falha;
+    if (pendentes(&n, &falha) && n > 0)
+        texto += QStringLiteral(" — ") + textoPendentes(n).mid(QStringLiteral("Servidor: ").size());
+    return texto;
 }
 
 bool Encaminhador::pendentes(qint64 *leituras, QString *erro)

@@ -99,6 +99,8 @@ private:
     bool enviaTrocas(bool *resta, QString *erro);
     bool garanteMesesDe(qint64 deMs, qint64 ateMs, QString *erro);
     bool pendentes(qint64 *leituras, QString *erro);
+    // "Servidor inacessível: <why> — 123 leituras a enviar".
+    QString inacessivel(const QString &erro);
     void publica(const QString &texto);
     void falhou(const QString &texto);
 

@@ -13,7 +13,7 @@ qlm_install_deps
 build="$here/build/pacote"
 # Only the programs are built: cpack installs them without building the tests first.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" --target qlm qlm-estacao qlm-modem -j "${QLM_JOBS:-$(nproc)}"
+cmake --build "$build" --target qlm qlm-coleta qlm-estacao qlm-modem -j "${QLM_JOBS:-$(nproc)}"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/qlm_*.deb | head -n1)
 echo "Package: $deb"

@@ -4,6 +4,7 @@
 #include "store/errors.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -123,6 +124,10 @@ FrmRonda::FrmRonda(Ronda &ronda, const QString &arquivoPreferencias, QWidget *pa
     gradeQuando->addWidget(m_hora, 1, 1);
     gradeQuando->addWidget(horas, 2, 0);
     gradeQuando->addWidget(m_horas, 2, 1);
+    m_perdida = new QCheckBox(QStringLiteral("Executar ao iniciar se perdida"), quando);
+    m_perdida->setObjectName(QStringLiteral("ChkPerdida"));
+    m_perdida->setToolTip(QStringLiteral("Um horário que passou com o programa fechado roda uma vez ao abri-lo"));
+    gradeQuando->addWidget(m_perdida, 3, 0, 1, 3);
     gradeQuando->setColumnStretch(2, 1);
 
     auto *direita = new QVBoxLayout;
@@ -220,6 +225,7 @@ ConfigRonda FrmRonda::config() const
     c.agenda.quando = Agenda::Quando(m_quando->checkedId());
     c.agenda.hora = m_hora->time();
     c.agenda.horas = m_horas->value();
+    c.agenda.executarPerdida = m_perdida->isChecked();
     c.textosAlarme = textosAlarme(m_alarmes->text());
     return c;
 }
@@ -238,6 +244,7 @@ void FrmRonda::setConfig(const ConfigRonda &config)
     m_quando->button(int(config.agenda.quando))->setChecked(true);
     m_hora->setTime(config.agenda.hora);
     m_horas->setValue(config.agenda.horas);
+    m_perdida->setChecked(config.agenda.executarPerdida);
     m_alarmes->setText(config.textosAlarme.join(QStringLiteral("; ")));
     ajusta();
 }
@@ -380,6 +387,7 @@ void FrmRonda::ajusta()
     const auto quando = Agenda::Quando(m_quando->checkedId());
     m_hora->setEnabled(quando == Agenda::Quando::Diaria);
     m_horas->setEnabled(quando == Agenda::Quando::CadaHoras);
+    m_perdida->setEnabled(quando != Agenda::Quando::Agora && !rodando && !agendada);
     m_iniciar->setEnabled(!rodando && !agendada);
     m_parar->setEnabled((rodando && !m_ronda.parando()) || agendada);
     m_exportar->setEnabled(!m_ultimo.estacoes.isEmpty() && !rodando);

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -70,6 +71,7 @@ private:
     QButtonGroup *m_quando;
     QTimeEdit *m_hora;
     QSpinBox *m_horas;
+    QCheckBox *m_perdida;
     QLineEdit *m_alarmes;
     QPushButton *m_iniciar;
     QPushButton *m_parar;

@@ -14,6 +14,9 @@ falha() { echo "FAIL: $*" >&2; falhas=$((falhas + 1)); }
 id=br.com.quelmar.qlm
 esperados=(
     usr/bin/qlm
+    usr/bin/qlm-coleta
+    usr/lib/systemd/user/qlm-coleta.service
+    usr/share/doc/qlm/coleta.md
     usr/bin/qlm-estacao
     usr/bin/qlm-modem
     usr/share/qlm/QL_DAT.INI
@@ -32,12 +35,14 @@ esperados=(
 for f in "${esperados[@]}"; do
     [ -f "$raiz/$f" ] || falha "missing /$f"
 done
-for f in usr/bin/qlm usr/bin/qlm-estacao usr/bin/qlm-modem; do
+for f in usr/bin/qlm usr/bin/qlm-coleta usr/bin/qlm-estacao usr/bin/qlm-modem; do
     [ -x "$raiz/$f" ] || falha "/$f is not executable"
 done
-# Nothing but the programs goes to /usr/bin; nothing lands outside /usr.
+# Nothing but the programs goes to /usr/bin, nothing but the collector's unit to /usr/lib; nothing
+# lands outside /usr.
 extras=$(cd "$raiz" && find . -type f | sed 's|^\./||' | grep -v -e '^usr/share/' -e '^usr/bin/qlm$' \
-    -e '^usr/bin/qlm-estacao$' -e '^usr/bin/qlm-modem$' || true)
+    -e '^usr/bin/qlm-coleta$' -e '^usr/bin/qlm-estacao$' -e '^usr/bin/qlm-modem$' \
+    -e '^usr/lib/systemd/user/qlm-coleta.service$' || true)
 [ -z "$extras" ] || falha "unexpected files: $extras"
 
 # A PNG's size is in its header: bytes 17-24 hold width and height.
@@ -58,6 +63,12 @@ meta="$raiz/usr/share/metainfo/$id.metainfo.xml"
 if [ -f "$meta" ]; then
     appstreamcli validate --no-net "$meta" >/dev/null || { appstreamcli validate --no-net "$meta" >&2; falha "appstreamcli validate"; }
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || falha "metainfo names another desktop entry"
+fi
+
+unidade="$raiz/usr/lib/systemd/user/qlm-coleta.service"
+if [ -f "$unidade" ]; then
+    grep -qx 'ExecStart=/usr/bin/qlm-coleta' "$unidade" || falha "the collector's unit does not start /usr/bin/qlm-coleta"
+    grep -qx 'Restart=on-failure' "$unidade" || falha "the collector's unit does not restart on failure"
 fi
 
 # The installed program answers from where it was installed.

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -245,6 +246,9 @@ void TstServidorEncaminhador::servidorParadoNoMeioDoLote()
     const auto religa = qScopeGuard([] { servidorPg("start"); });
     QVERIFY(servidorPg("stop"));
     QTRY_VERIFY_WITH_TIMEOUT(p.servidor.estadoAtual().startsWith(QStringLiteral("Servidor inacessível: ")), 30000);
+    // What still waits is said with the outage (the server took a batch, not all 1.500).
+    QVERIFY2(p.servidor.estadoAtual().contains(QRegularExpression(QStringLiteral(" — [0-9.]+ leituras a enviar$"))),
+             qPrintable(p.servidor.estadoAtual()));
     const qint64 antes = lotes.size();
     QVERIFY(servidorPg("start"));
     QTRY_COMPARE_WITH_TIMEOUT(p.servidor.estadoAtual(), QStringLiteral("Servidor: em dia"), 60000);

@@ -8,6 +8,7 @@
 #include "ronda/ui/frmronda.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -209,6 +210,31 @@ private Q_SLOTS:
         QVERIFY(janela.findChild<QListWidget *>(QStringLiteral("LstArquivos"))->isEnabled());
         clock.advance(24 * 3600 * 1000);
         QCOMPARE(executor.passos, QStringList());
+    }
+
+    // "Executar ao iniciar se perdida" goes with a scheduled round's settings, into the preferences.
+    void executarSePerdida()
+    {
+        VirtualClock clock;
+        ExecutorRoteiro executor(clock);
+        Ronda ronda(executor, clock);
+        ConfigRonda config;
+        config.arquivos = m_arquivos;
+        config.agenda = Agenda{Agenda::Quando::Diaria, QTime(6, 0), 1, true};
+        FrmRonda janela(ronda, preferencias());
+        janela.setConfig(config);
+        auto *caixa = janela.findChild<QCheckBox *>(QStringLiteral("ChkPerdida"));
+        QVERIFY(caixa);
+        QCOMPARE(caixa->text(), QStringLiteral("Executar ao iniciar se perdida"));
+        QVERIFY(caixa->isChecked() && caixa->isEnabled());
+        QCOMPARE(janela.config(), config);
+        janela.findChild<QRadioButton *>(QStringLiteral("OptAgora"))->click();
+        QVERIFY(!caixa->isEnabled()); // nothing to miss without a time
+        janela.findChild<QRadioButton *>(QStringLiteral("OptDiaria"))->click();
+        clica(janela, "CmdIniciar");
+        QSettings lidas(preferencias(), QSettings::IniFormat);
+        QVERIFY(leConfigRonda(lidas).agenda.executarPerdida);
+        QVERIFY(!caixa->isEnabled()); // armed: the settings wait for "Parar"
     }
 };
 
