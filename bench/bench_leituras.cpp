@@ -4,6 +4,8 @@
 // <= 40 bytes per value, a week of one item and a day of 5 items well under 50 ms each, the export
 // <= 5 s. Then the journal's model over 300,000 exchanges.
 
+#include "pisoleituras.h"
+
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
 #include "leituras/modelotrocas.h"
@@ -78,6 +80,19 @@ double cpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One measure against its floor, from the medians of runs taken alternately.
+void razao(const char *medida, const std::vector<double> &programa, const std::vector<double> &piso)
+{
+    const double p = mediana(programa), f = mediana(piso);
+    std::printf("razao %s %.1f %.1f %.2f\n", medida, p, f, p / f);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,7 +110,7 @@ int main(int argc, char **argv)
     QTemporaryDir pasta;
     QString arquivo;
     BancoLeituras banco;
-    std::vector<double> ingestos;
+    std::vector<double> ingestos, ingestosPiso;
     QElapsedTimer t;
     for (int vez = 1; vez <= kVezes; ++vez) {
         banco.fecha();
@@ -127,7 +142,28 @@ int main(int argc, char **argv)
                     "per transaction\n",
                     vez, leiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
         ingestos.push_back(ingest);
+
+        // The floor right after, on a file of its own, the same transactions.
+        const QString arquivoPiso = pasta.filePath(QStringLiteral("piso-%1.db").arg(vez));
+        double piso = 0;
+        {
+            BancoPiso bancoPiso(arquivoPiso.toStdString());
+            for (int k = 0; bancoPiso.valido() && k < leiturasDia; k += kPorTransacao) {
+                const double ms = ingestPiso(bancoPiso, kItens, k, std::min(kPorTransacao, leiturasDia - k), kInicio,
+                                             kPasso);
+                if (ms < 0)
+                    return 1;
+                piso += ms;
+            }
+            if (!bancoPiso.valido())
+                return 1;
+        }
+        for (const char *sufixo : {"", "-wal", "-shm"})
+            QFile::remove(arquivoPiso + QLatin1String(sufixo));
+        std::printf("ingest floor (run %d): %.0f ms\n", vez, piso);
+        ingestosPiso.push_back(piso);
     }
+    razao("ingest_dia", ingestos, ingestosPiso);
     std::sort(ingestos.begin(), ingestos.end());
     std::printf("ingest: median %.0f ms of %d runs\n", ingestos[ingestos.size() / 2], kVezes);
     banco.consolida();
@@ -173,6 +209,8 @@ int main(int argc, char **argv)
     }
     const QList<ItemRegistrado> itensSemana = banco.itens(semana);
     const QList<ItemRegistrado> itensDia = banco.itens(dia);
+    std::vector<double> semanas, semanasPiso, cincos, cincosPiso;
+    BancoPiso leitor(arquivo.toStdString());
     for (int rodada = 0; rodada < 3; ++rodada) {
         t.restart();
         double c0 = cpuMs();
@@ -191,7 +229,25 @@ int main(int argc, char **argv)
         std::printf("query (run %d): a week of one item, %lld points in %.1f ms (CPU %.1f); a day of 5 items, %lld "
                     "points in %.1f ms (CPU %.1f)\n",
                     rodada + 1, qlonglong(uma.size()), tUma, cUma, qlonglong(pontos), tCinco, cCinco);
+        semanas.push_back(tUma);
+        cincos.push_back(tCinco);
+
+        // The floor: one join per item through the C API, on the same file.
+        t.restart();
+        const std::size_t nUma = seriePiso(leitor, itensSemana.first().id, kInicio, kInicio + 7 * 86400000LL).size();
+        semanasPiso.push_back(ms(t));
+        t.restart();
+        std::size_t nCinco = 0;
+        for (const qint64 id : ids)
+            nCinco += seriePiso(leitor, id, kInicio, kInicio + 86400000LL).size();
+        cincosPiso.push_back(ms(t));
+        if (nUma != std::size_t(uma.size()) || nCinco != std::size_t(pontos)) {
+            std::printf("the floor read other points (%zu, %zu)\n", nUma, nCinco);
+            return 1;
+        }
     }
+    razao("serie_semana_1_item", semanas, semanasPiso);
+    razao("serie_dia_5_itens", cincos, cincosPiso);
 
     PedidoExportacao pedido;
     pedido.banco = arquivo;
