@@ -149,8 +149,8 @@ int main(int argc, char **argv)
         {
             BancoPiso bancoPiso(arquivoPiso.toStdString());
             for (int k = 0; bancoPiso.valido() && k < leiturasDia; k += kPorTransacao) {
-                const double ms = ingestPiso(bancoPiso, kItens, k, std::min(kPorTransacao, leiturasDia - k), kInicio,
-                                             kPasso);
+                const double ms =
+                    ingestPiso(bancoPiso, kItens, k, std::min(kPorTransacao, leiturasDia - k), kInicio, kPasso);
                 if (ms < 0)
                     return 1;
                 piso += ms;
@@ -255,14 +255,33 @@ int main(int argc, char **argv)
     pedido.de = kInicio;
     pedido.ate = kInicio + 86400000LL;
     pedido.destino = pasta.filePath(QStringLiteral("dia.csv"));
-    t.restart();
-    const double c0 = cpuMs();
-    const ResultadoExportacao r = exportaCsv(pedido);
-    const double tExporta = ms(t), cExporta = cpuMs() - c0;
-    std::printf("export: %lld readings x %lld items to CSV in %.0f ms (CPU %.0f ms), %lld bytes (%s)\n", r.linhas,
-                r.colunas, tExporta, cExporta, QFileInfo(pedido.destino).size(), qPrintable(textoExportacao(r)));
-    if (!r.ok())
-        return 1;
+    const QString destinoPiso = pasta.filePath(QStringLiteral("dia-piso.csv"));
+    std::vector<double> exportacoes, exportacoesPiso;
+    for (int rodada = 1; rodada <= kVezes; ++rodada) {
+        t.restart();
+        const double c0 = cpuMs();
+        const ResultadoExportacao r = exportaCsv(pedido);
+        const double tExporta = ms(t), cExporta = cpuMs() - c0;
+        std::printf("export (run %d): %lld readings x %lld items to CSV in %.0f ms (CPU %.0f ms), %lld bytes (%s)\n",
+                    rodada, r.linhas, r.colunas, tExporta, cExporta, QFileInfo(pedido.destino).size(),
+                    qPrintable(textoExportacao(r)));
+        if (!r.ok())
+            return 1;
+        exportacoes.push_back(tExporta);
+        const double piso =
+            exportaPiso(leitor, *banco.idEstacao(dia), pedido.de, pedido.ate, destinoPiso.toStdString());
+        if (piso < 0)
+            return 1;
+        exportacoesPiso.push_back(piso);
+    }
+    {
+        QFile a(pedido.destino), b(destinoPiso);
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
+            std::printf("the floor's CSV differs from the program's\n");
+            return 1;
+        }
+    }
+    razao("exporta_dia", exportacoes, exportacoesPiso);
 
     // The journal window's model over 300,000 exchanges: the ids of a filter, and a page of rows.
     constexpr int kTrocas = 300000;

@@ -245,12 +245,11 @@ void contraPiso(const char *medida, const char *nome, const QString &pasta, qint
         }
         QSqlDatabase::removeDatabase(QStringLiteral("piso"));
         long long valores = 0;
-        const double msPiso =
-            encaminhaPiso((pasta + QStringLiteral("/QLM-leituras.db")).toStdString(),
-                          QStringLiteral("host=%1 dbname=%2 user=postgres")
-                              .arg(socketPg(), QString::fromLatin1(nomePiso))
-                              .toStdString(),
-                          250, &valores);
+        const double msPiso = encaminhaPiso((pasta + QStringLiteral("/QLM-leituras.db")).toStdString(),
+                                            QStringLiteral("host=%1 dbname=%2 user=postgres")
+                                                .arg(socketPg(), QString::fromLatin1(nomePiso))
+                                                .toStdString(),
+                                            250, &valores);
         std::printf("  run %d: the floor (C API, binary COPY, 250 readings a transaction) in %.0f ms; %lld values\n",
                     vez, msPiso, valores);
         piso.push_back(msPiso);

@@ -4,10 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 namespace {
 bool executa(sqlite3 *db, const char *sql)
@@ -212,4 +215,166 @@ std::vector<PontoPiso> seriePiso(BancoPiso &banco, std::int64_t item, std::int64
     }
     sqlite3_finalize(st);
     return r;
+}
+
+namespace {
+bool pareceNumero(const char *t, std::size_t n)
+{
+    std::size_t i = 0;
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    const std::size_t digitos = i;
+    while (i < n && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    if (i == digitos)
+        return false;
+    if (i == n)
+        return true;
+    if (t[i] != '.' && t[i] != ',')
+        return false;
+    const std::size_t decimais = ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    return i == n && i > decimais;
+}
+
+void textoCsv(std::string &s, const char *t, std::size_t n)
+{
+    const bool formula = n > 0 && std::strchr("=+-@\t\r", t[0]) && t[0] && !pareceNumero(t, n);
+    bool aspas = false;
+    for (std::size_t i = 0; i < n && !aspas; ++i)
+        aspas = t[i] == ';' || t[i] == '"' || t[i] == '\r' || t[i] == '\n';
+    if (aspas)
+        s.push_back('"');
+    if (formula)
+        s.push_back('\'');
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t[i] == '"')
+            s.push_back('"');
+        s.push_back(t[i]);
+    }
+    if (aspas)
+        s.push_back('"');
+}
+} // namespace
+
+double exportaPiso(BancoPiso &banco, std::int64_t estacao, std::int64_t de, std::int64_t ate,
+                   const std::string &destino)
+{
+    sqlite3 *db = banco.db();
+    const double t0 = agoraMs();
+    struct Leitura
+    {
+        std::int64_t id, instante;
+    };
+    std::vector<Leitura> leituras;
+    sqlite3_stmt *st = prepara(db, "SELECT id, instante FROM leitura WHERE estacao = ? AND tipo = 0 "
+                                   "AND instante BETWEEN ? AND ? ORDER BY instante, id");
+    sqlite3_bind_int64(st, 1, estacao);
+    sqlite3_bind_int64(st, 2, de);
+    sqlite3_bind_int64(st, 3, ate);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        leituras.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
+    sqlite3_finalize(st);
+    if (leituras.empty())
+        return -1;
+    std::int64_t menor = leituras.front().id, maior = menor;
+    for (const Leitura &l : leituras) {
+        menor = std::min(menor, l.id);
+        maior = std::max(maior, l.id);
+    }
+    struct Coluna
+    {
+        std::int64_t item;
+        bool numerica;
+    };
+    std::vector<Coluna> colunas;
+    std::string saida = "\xEF\xBB\xBF"
+                        "Data e hora";
+    st = prepara(db, "SELECT i.id, i.titulo, i.unidade, i.forma FROM item i WHERE i.estacao = ? AND EXISTS "
+                     "(SELECT 1 FROM valor v WHERE v.item = i.id AND v.leitura BETWEEN ? AND ?) "
+                     "ORDER BY i.posicao, i.id");
+    sqlite3_bind_int64(st, 1, estacao);
+    sqlite3_bind_int64(st, 2, menor);
+    sqlite3_bind_int64(st, 3, maior);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string titulo = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+        std::string unidade = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+        const auto ini = unidade.find_first_not_of(' '), fim = unidade.find_last_not_of(' ');
+        unidade = ini == std::string::npos ? std::string() : unidade.substr(ini, fim - ini + 1);
+        if (!unidade.empty())
+            titulo += " (" + unidade + ")";
+        saida += ';';
+        textoCsv(saida, titulo.data(), titulo.size());
+        colunas.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 3) != 2});
+    }
+    sqlite3_finalize(st);
+    saida += "\r\n";
+
+    std::FILE *f = std::fopen(destino.c_str(), "wb");
+    if (!f)
+        return -1;
+    st = prepara(db, "SELECT leitura, texto, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
+    constexpr std::size_t kLote = 2000;
+    std::vector<std::pair<std::int64_t, std::size_t>> linhaDoId;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> celulas; // slices of `textos`
+    std::string textos;
+    for (std::size_t inicio = 0; inicio < leituras.size(); inicio += kLote) {
+        const std::size_t n = std::min(kLote, leituras.size() - inicio);
+        linhaDoId.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            linhaDoId.emplace_back(leituras[inicio + i].id, i);
+        std::sort(linhaDoId.begin(), linhaDoId.end());
+        celulas.assign(n * colunas.size(), {0, 0});
+        textos.clear();
+        for (std::size_t c = 0; c < colunas.size(); ++c) {
+            sqlite3_bind_int64(st, 1, colunas[c].item);
+            sqlite3_bind_int64(st, 2, linhaDoId.front().first);
+            sqlite3_bind_int64(st, 3, linhaDoId.back().first);
+            auto it = linhaDoId.cbegin();
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const std::int64_t id = sqlite3_column_int64(st, 0);
+                while (it != linhaDoId.cend() && it->first < id)
+                    ++it;
+                if (it == linhaDoId.cend() || it->first != id)
+                    continue;
+                const auto comeco = std::uint32_t(textos.size());
+                if (colunas[c].numerica && sqlite3_column_type(st, 2) != SQLITE_NULL) {
+                    char b[330];
+                    char *fim =
+                        std::to_chars(b, b + sizeof b, sqlite3_column_double(st, 2), std::chars_format::fixed).ptr;
+                    for (char *p = b; p != fim; ++p)
+                        textos.push_back(*p == '.' ? ',' : *p);
+                } else {
+                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                    const std::size_t nt = t ? std::size_t(sqlite3_column_bytes(st, 1)) : 0;
+                    if (!(nt == 12 && std::memcmp(t, "Sem Registro", 12) == 0))
+                        textoCsv(textos, t, nt);
+                }
+                celulas[it->second * colunas.size() + c] = {comeco, std::uint32_t(textos.size()) - comeco};
+            }
+            sqlite3_reset(st);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::time_t s = std::time_t(leituras[inicio + i].instante / 1000);
+            std::tm tm{};
+            localtime_r(&s, &tm);
+            char data[32];
+            saida.append(data, std::strftime(data, sizeof data, "%Y-%m-%d %H:%M:%S", &tm));
+            for (std::size_t c = 0; c < colunas.size(); ++c) {
+                saida += ';';
+                const auto &cel = celulas[i * colunas.size() + c];
+                saida.append(textos, cel.first, cel.second);
+            }
+            saida += "\r\n";
+        }
+        if (saida.size() >= (1u << 20)) {
+            std::fwrite(saida.data(), 1, saida.size(), f);
+            saida.clear();
+        }
+    }
+    sqlite3_finalize(st);
+    std::fwrite(saida.data(), 1, saida.size(), f);
+    const bool ok = std::fclose(f) == 0;
+    return ok ? agoraMs() - t0 : -1;
 }

@@ -43,3 +43,10 @@ double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t
 
 // A series by one join of the station's readings in the range with the item's values, oldest first.
 std::vector<PontoPiso> seriePiso(BancoPiso &banco, std::int64_t item, std::int64_t de, std::int64_t ate);
+
+// The CSV export of the station `estacao` (its id) over [de, ate] into `destino` by a C writer:
+// the same bytes as the program's (heading, local times, numbers with the decimal comma, texts
+// quoted or neutralised by the same rules), read in batches of readings, one key range per item.
+// The milliseconds taken, or a negative number on a failure.
+double exportaPiso(BancoPiso &banco, std::int64_t estacao, std::int64_t de, std::int64_t ate,
+                   const std::string &destino);

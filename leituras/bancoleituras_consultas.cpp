@@ -197,7 +197,8 @@ QList<QList<PontoSerie>> BancoLeituras::series(const QList<qint64> &itens, qint6
             sqlite3_bind_int64(st, 2, de);
             sqlite3_bind_int64(st, 3, ate);
             while (sqlite3_step(st) == SQLITE_ROW)
-                lidos.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)});
+                lidos.push_back(
+                    {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)});
             sqlite3_reset(st);
             // In time order, which is id order unless the clock was set back.
             const auto porId = [](const Instante &a, const Instante &b) { return a.id < b.id; };

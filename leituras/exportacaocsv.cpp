@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -35,12 +36,19 @@ bool pareceFormula(QByteArrayView utf8)
     static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
     return !numero.match(QString::fromUtf8(utf8)).hasMatch();
 }
-// The number as its shortest exact decimal text, with the decimal comma and no grouping.
+// The number as its shortest exact decimal text, with the decimal comma and no grouping, written
+// in place (millions of cells: no text built and searched again for each).
 void acrescentaNumero(QByteArray &linha, double valor)
 {
-    QByteArray n = QByteArray::number(valor, 'f', QLocale::FloatingPointShortest);
-    n.replace('.', ',');
-    linha += n;
+    // The longest fixed text of a double: 309 digits before the point, 17 after, sign and point.
+    constexpr qsizetype kMaximo = 330;
+    const qsizetype antes = linha.size();
+    linha.resize(antes + kMaximo);
+    char *inicio = linha.data() + antes;
+    char *fim = std::to_chars(inicio, inicio + kMaximo, valor, std::chars_format::fixed).ptr;
+    if (char *ponto = std::find(inicio, fim, '.'); ponto != fim)
+        *ponto = ',';
+    linha.truncate(antes + (fim - inicio));
 }
 
 struct Coluna
@@ -300,8 +308,8 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         return falhaBanco(v.erro().text());
     }
     std::vector<Celula> celulas;
-    QByteArray textos; // the batch's cells, one after the other
-    QHash<qint64, qsizetype> linhaDoId;
+    QByteArray textos;                                   // the batch's cells, one after the other
+    std::vector<std::pair<qint64, qsizetype>> linhaDoId; // the batch's ids and rows, by id
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
         if (arquivo.cancelado()) {
             r.estado = ResultadoExportacao::Estado::Cancelado;
@@ -310,12 +318,12 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         const qsizetype fim = std::min<qsizetype>(inicio + kLeiturasPorLote, qsizetype(leituras.size()));
         const qsizetype n = fim - inicio;
         linhaDoId.clear();
-        qint64 a = leituras[inicio].first, b = a;
-        for (qsizetype i = inicio; i < fim; ++i) {
-            linhaDoId.insert(leituras[i].first, i - inicio);
-            a = std::min(a, leituras[i].first);
-            b = std::max(b, leituras[i].first);
-        }
+        for (qsizetype i = inicio; i < fim; ++i)
+            linhaDoId.emplace_back(leituras[std::size_t(i)].first, i - inicio);
+        // In id order already unless the clock was set back.
+        if (!std::is_sorted(linhaDoId.begin(), linhaDoId.end()))
+            std::sort(linhaDoId.begin(), linhaDoId.end());
+        const qint64 a = linhaDoId.front().first, b = linhaDoId.back().first;
         celulas.assign(std::size_t(n) * colunas.size(), Celula());
         textos.clear();
         sqlite3_stmt *st = v.stmt();
@@ -324,11 +332,15 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             sqlite3_bind_int64(st, 2, a);
             sqlite3_bind_int64(st, 3, b);
             int rc = SQLITE_ROW;
+            // The values come in id order: one walk along the batch's ids.
+            auto it = linhaDoId.cbegin();
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const auto it = linhaDoId.constFind(sqlite3_column_int64(st, 0));
-                if (it == linhaDoId.cend())
+                const qint64 id = sqlite3_column_int64(st, 0);
+                while (it != linhaDoId.cend() && it->first < id)
+                    ++it;
+                if (it == linhaDoId.cend() || it->first != id)
                     continue; // a reading of another batch (ids out of time order)
-                Celula &cel = celulas[std::size_t(*it) * colunas.size() + c];
+                Celula &cel = celulas[std::size_t(it->second) * colunas.size() + c];
                 cel.inicio = textos.size();
                 const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
                 acrescentaCelulaCsv(textos, colunas[c].numerica,
