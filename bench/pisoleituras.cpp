@@ -121,7 +121,7 @@ double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t
     const double t0 = agoraMs();
     if (!executa(db, "BEGIN"))
         return -1;
-    std::vector<std::int64_t> idsItens(std::size_t(itens));
+    std::vector<std::int64_t> idsItens(static_cast<std::size_t>(itens));
     {
         sqlite3_stmt *est =
             prepara(db, "INSERT OR IGNORE INTO estacao(arquivo, letra, ident) VALUES ('/dados/DIA.DAT', 'B', '0001')");
@@ -148,7 +148,7 @@ double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t
         sqlite3_finalize(ins);
         sqlite3_finalize(sel);
     }
-    std::vector<std::int64_t> idsLeituras(std::size_t(n));
+    std::vector<std::int64_t> idsLeituras(static_cast<std::size_t>(n));
     {
         sqlite3_stmt *ins = prepara(db, "INSERT INTO leitura(estacao, instante, tipo) VALUES (1, ?, 0)");
         for (int k = 0; k < n; ++k) {
