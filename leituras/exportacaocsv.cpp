@@ -37,18 +37,48 @@ bool pareceFormula(QByteArrayView utf8)
     return !numero.match(QString::fromUtf8(utf8)).hasMatch();
 }
 // The number as its shortest exact decimal text, with the decimal comma and no grouping, written
-// in place (millions of cells: no text built and searched again for each).
+// in place (millions of cells: no text built and searched again for each). The shortest digits
+// are laid out in plain notation, zeros after them for a large number ("1234567890123456800",
+// never the binary value's exact "…768"); zero has no sign.
 void acrescentaNumero(QByteArray &linha, double valor)
 {
-    // The longest fixed text of a double: 309 digits before the point, 17 after, sign and point.
-    constexpr qsizetype kMaximo = 330;
+    if (valor == 0) {
+        linha += '0';
+        return;
+    }
+    char cientifica[32]; // "-1.2345678901234567e-308"
+    const char *fimCientifica =
+        std::to_chars(cientifica, cientifica + sizeof cientifica, valor, std::chars_format::scientific).ptr;
+    const char *e = std::find(static_cast<const char *>(cientifica), fimCientifica, 'e');
+    int expoente = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), fimCientifica, expoente);
+    const bool negativo = cientifica[0] == '-';
+    char digitos[20];
+    int n = 0;
+    for (const char *p = cientifica + negativo; p != e; ++p) {
+        if (*p != '.')
+            digitos[n++] = *p;
+    }
+    // The longest plain text of a double: 309 digits before the comma, 340 after, and the sign.
     const qsizetype antes = linha.size();
-    linha.resize(antes + kMaximo);
-    char *inicio = linha.data() + antes;
-    char *fim = std::to_chars(inicio, inicio + kMaximo, valor, std::chars_format::fixed).ptr;
-    if (char *ponto = std::find(inicio, fim, '.'); ponto != fim)
-        *ponto = ',';
-    linha.truncate(antes + (fim - inicio));
+    linha.resize(antes + 2 + std::max(expoente + 1, n) + std::max(-expoente, 0));
+    char *p = linha.data() + antes;
+    if (negativo)
+        *p++ = '-';
+    if (expoente < 0) {
+        *p++ = '0';
+        *p++ = ',';
+        p = std::fill_n(p, -expoente - 1, '0');
+        p = std::copy_n(digitos, n, p);
+    } else if (expoente + 1 >= n) {
+        p = std::copy_n(digitos, n, p);
+        p = std::fill_n(p, expoente + 1 - n, '0');
+    } else {
+        p = std::copy_n(digitos, expoente + 1, p);
+        *p++ = ',';
+        p = std::copy_n(digitos + expoente + 1, n - expoente - 1, p);
+    }
+    linha.truncate(p - linha.constData());
 }
 
 struct Coluna
