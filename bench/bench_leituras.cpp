@@ -98,6 +98,7 @@ void razao(const char *medida, const std::vector<double> &programa, const std::v
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // An optional first argument takes fewer hours for a quick look (a profiler run).
     const int horas = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 1, 24) : 24;
     const int leiturasDia = horas * 3600 / 5; // 17,280 for a day

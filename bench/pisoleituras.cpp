@@ -298,8 +298,12 @@ double exportaPiso(BancoPiso &banco, std::int64_t estacao, std::int64_t de, std:
     sqlite3_bind_int64(st, 2, menor);
     sqlite3_bind_int64(st, 3, maior);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string titulo = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-        std::string unidade = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+        const auto texto = [st](int coluna) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, coluna));
+            return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, coluna))) : std::string();
+        };
+        std::string titulo = texto(1);
+        std::string unidade = texto(2);
         const auto ini = unidade.find_first_not_of(' '), fim = unidade.find_last_not_of(' ');
         unidade = ini == std::string::npos ? std::string() : unidade.substr(ini, fim - ini + 1);
         if (!unidade.empty())
