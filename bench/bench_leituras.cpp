@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     QTemporaryDir pasta;
     QString arquivo;
     BancoLeituras banco;
-    std::vector<double> ingestos, ingestosPiso;
+    std::vector<double> ingestos, ingestosPiso, ingestosCpu, ingestosPisoCpu;
     QElapsedTimer t;
     for (int vez = 1; vez <= kVezes; ++vez) {
         banco.fecha();
@@ -146,25 +146,31 @@ int main(int argc, char **argv)
 
         // The floor right after, on a file of its own, the same transactions.
         const QString arquivoPiso = pasta.filePath(QStringLiteral("piso-%1.db").arg(vez));
-        double piso = 0;
+        double piso = 0, pisoCpu = 0;
         {
             BancoPiso bancoPiso(arquivoPiso.toStdString());
             for (int k = 0; bancoPiso.valido() && k < leiturasDia; k += kPorTransacao) {
+                double cpu = 0;
                 const double ms =
-                    ingestPiso(bancoPiso, kItens, k, std::min(kPorTransacao, leiturasDia - k), kInicio, kPasso);
+                    ingestPiso(bancoPiso, kItens, k, std::min(kPorTransacao, leiturasDia - k), kInicio, kPasso, &cpu);
                 if (ms < 0)
                     return 1;
                 piso += ms;
+                pisoCpu += cpu;
             }
             if (!bancoPiso.valido())
                 return 1;
         }
         for (const char *sufixo : {"", "-wal", "-shm"})
             QFile::remove(arquivoPiso + QLatin1String(sufixo));
-        std::printf("ingest floor (run %d): %.0f ms\n", vez, piso);
+        std::printf("ingest floor (run %d): %.0f ms (CPU %.0f ms)\n", vez, piso, pisoCpu);
         ingestosPiso.push_back(piso);
+        ingestosCpu.push_back(ingestCpu);
+        ingestosPisoCpu.push_back(pisoCpu);
     }
     razao("ingest_dia", ingestos, ingestosPiso);
+    // On a machine shared with other work the CPU time is the steadier figure.
+    razao("ingest_dia_cpu", ingestosCpu, ingestosPisoCpu);
     std::sort(ingestos.begin(), ingestos.end());
     std::printf("ingest: median %.0f ms of %d runs\n", ingestos[ingestos.size() / 2], kVezes);
     banco.consolida();
@@ -257,7 +263,7 @@ int main(int argc, char **argv)
     pedido.ate = kInicio + 86400000LL;
     pedido.destino = pasta.filePath(QStringLiteral("dia.csv"));
     const QString destinoPiso = pasta.filePath(QStringLiteral("dia-piso.csv"));
-    std::vector<double> exportacoes, exportacoesPiso;
+    std::vector<double> exportacoes, exportacoesPiso, exportacoesCpu, exportacoesPisoCpu;
     for (int rodada = 1; rodada <= kVezes; ++rodada) {
         t.restart();
         const double c0 = cpuMs();
@@ -269,11 +275,14 @@ int main(int argc, char **argv)
         if (!r.ok())
             return 1;
         exportacoes.push_back(tExporta);
+        exportacoesCpu.push_back(cExporta);
+        const double c1 = cpuMs();
         const double piso =
             exportaPiso(leitor, *banco.idEstacao(dia), pedido.de, pedido.ate, destinoPiso.toStdString());
         if (piso < 0)
             return 1;
         exportacoesPiso.push_back(piso);
+        exportacoesPisoCpu.push_back(cpuMs() - c1);
     }
     {
         QFile a(pedido.destino), b(destinoPiso);
@@ -283,6 +292,7 @@ int main(int argc, char **argv)
         }
     }
     razao("exporta_dia", exportacoes, exportacoesPiso);
+    razao("exporta_dia_cpu", exportacoesCpu, exportacoesPisoCpu);
 
     // The journal window's model over 300,000 exchanges: the ids of a filter, and a page of rows.
     constexpr int kTrocas = 300000;

@@ -44,6 +44,13 @@ double agoraMs()
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 } // namespace
 
 BancoPiso::BancoPiso(const std::string &arquivo)
@@ -85,7 +92,8 @@ double valorPiso(int k, int i)
     return std::round((100.0 + 50.0 * std::sin(k / 500.0 + i)) * 10.0) / 10.0;
 }
 
-double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t inicio, std::int64_t passo)
+double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t inicio, std::int64_t passo,
+                  double *cpu)
 {
     sqlite3 *db = banco.db();
     // Each value's two texts, in item-major order as they are written, in one buffer.
@@ -118,7 +126,7 @@ double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t
         }
     }
 
-    const double t0 = agoraMs();
+    const double t0 = agoraMs(), c0 = cpuMs();
     if (!executa(db, "BEGIN"))
         return -1;
     std::vector<std::int64_t> idsItens(static_cast<std::size_t>(itens));
@@ -194,6 +202,7 @@ double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t
     sqlite3_finalize(muitos);
     if (!ok || !executa(db, "COMMIT"))
         return -1;
+    *cpu = cpuMs() - c0;
     return agoraMs() - t0;
 }
 

@@ -38,8 +38,10 @@ double valorPiso(int k, int i);
 // Writes readings [primeira, primeira + n) of `itens` items, `passo` ms apart from `inicio`, in one
 // transaction: the readings' rows, then each item's values in a row by INSERTs of 32 rows. The
 // station and the items are made by the first call. The values are prepared before the clock starts,
-// as the program's records are; the milliseconds of the writes alone are returned (negative: failed).
-double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t inicio, std::int64_t passo);
+// as the program's records are; the milliseconds of the writes alone are returned (negative: failed),
+// and in `cpu` the process' CPU milliseconds over them.
+double ingestPiso(BancoPiso &banco, int itens, int primeira, int n, std::int64_t inicio, std::int64_t passo,
+                  double *cpu);
 
 // A series by one join of the station's readings in the range with the item's values, oldest first.
 std::vector<PontoPiso> seriePiso(BancoPiso &banco, std::int64_t item, std::int64_t de, std::int64_t ate);
