@@ -2,7 +2,10 @@
 // values): ingest, bytes per value on disk, the series the trend window asks for, and the CSV
 // export. Prints each figure (the ingest: three runs and their median); targets: ingest <= 5 s and
 // <= 40 bytes per value, a week of one item and a day of 5 items well under 50 ms each, the export
-// <= 5 s. Then the journal's model over 300,000 exchanges.
+// <= 5 s. Then the journal's model over 300,000 exchanges. The ingest, the series and the export run
+// alternately with their floors (pisoleituras.cpp: SQLite's C API alone, the same schema, PRAGMAs and
+// values; the export's output compared byte for byte) and print "razao <measure> <program ms>
+// <floor ms> <ratio>" from the medians; the "_cpu" measures count the process' CPU time instead.
 
 #include "pisoleituras.h"
 
