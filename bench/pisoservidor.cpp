@@ -94,7 +94,12 @@ bool pg(PGconn *c, const char *sql)
 
 bool copia(PGconn *c, const char *sql, const Copia &dados)
 {
-    if (!pg(c, sql))
+    PGresult *inicio = PQexec(c, sql);
+    const bool aberta = PQresultStatus(inicio) == PGRES_COPY_IN;
+    if (!aberta)
+        std::fprintf(stderr, "floor: %s: %s\n", sql, PQresultErrorMessage(inicio));
+    PQclear(inicio);
+    if (!aberta)
         return false;
     constexpr std::size_t kBloco = 1 << 20;
     bool ok = true;
