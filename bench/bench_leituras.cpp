@@ -2,7 +2,12 @@
 // values): ingest, bytes per value on disk, the series the trend window asks for, and the CSV
 // export. Prints each figure (the ingest: three runs and their median); targets: ingest <= 5 s and
 // <= 40 bytes per value, a week of one item and a day of 5 items well under 50 ms each, the export
-// <= 5 s. Then the journal's model over 300,000 exchanges.
+// <= 5 s. Then the journal's model over 300,000 exchanges. The ingest, the series and the export run
+// alternately with their floors (pisoleituras.cpp: SQLite's C API alone, the same schema, PRAGMAs and
+// values; the export's output compared byte for byte) and print "razao <measure> <program ms>
+// <floor ms> <ratio>" from the medians; the "_cpu" measures count the process' CPU time instead.
+
+#include "pisoleituras.h"
 
 #include "leituras/bancoleituras.h"
 #include "leituras/exportacaocsv.h"
@@ -78,11 +83,25 @@ double cpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One measure against its floor, from the medians of runs taken alternately.
+void razao(const char *medida, const std::vector<double> &programa, const std::vector<double> &piso)
+{
+    const double p = mediana(programa), f = mediana(piso);
+    std::printf("razao %s %.1f %.1f %.2f\n", medida, p, f, p / f);
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // An optional first argument takes fewer hours for a quick look (a profiler run).
     const int horas = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 1, 24) : 24;
     const int leiturasDia = horas * 3600 / 5; // 17,280 for a day
@@ -95,7 +114,7 @@ int main(int argc, char **argv)
     QTemporaryDir pasta;
     QString arquivo;
     BancoLeituras banco;
-    std::vector<double> ingestos;
+    std::vector<double> ingestos, ingestosPiso, ingestosCpu, ingestosPisoCpu;
     QElapsedTimer t;
     for (int vez = 1; vez <= kVezes; ++vez) {
         banco.fecha();
@@ -127,7 +146,34 @@ int main(int argc, char **argv)
                     "per transaction\n",
                     vez, leiturasDia, kItens, valores, ingest, ingestCpu, kPorTransacao);
         ingestos.push_back(ingest);
+
+        // The floor right after, on a file of its own, the same transactions.
+        const QString arquivoPiso = pasta.filePath(QStringLiteral("piso-%1.db").arg(vez));
+        double piso = 0, pisoCpu = 0;
+        {
+            BancoPiso bancoPiso(arquivoPiso.toStdString());
+            for (int k = 0; bancoPiso.valido() && k < leiturasDia; k += kPorTransacao) {
+                double cpu = 0;
+                const double ms =
+                    ingestPiso(bancoPiso, kItens, k, std::min(kPorTransacao, leiturasDia - k), kInicio, kPasso, &cpu);
+                if (ms < 0)
+                    return 1;
+                piso += ms;
+                pisoCpu += cpu;
+            }
+            if (!bancoPiso.valido())
+                return 1;
+        }
+        for (const char *sufixo : {"", "-wal", "-shm"})
+            QFile::remove(arquivoPiso + QLatin1String(sufixo));
+        std::printf("ingest floor (run %d): %.0f ms (CPU %.0f ms)\n", vez, piso, pisoCpu);
+        ingestosPiso.push_back(piso);
+        ingestosCpu.push_back(ingestCpu);
+        ingestosPisoCpu.push_back(pisoCpu);
     }
+    razao("ingest_dia", ingestos, ingestosPiso);
+    // On a machine shared with other work the CPU time is the steadier figure.
+    razao("ingest_dia_cpu", ingestosCpu, ingestosPisoCpu);
     std::sort(ingestos.begin(), ingestos.end());
     std::printf("ingest: median %.0f ms of %d runs\n", ingestos[ingestos.size() / 2], kVezes);
     banco.consolida();
@@ -173,6 +219,8 @@ int main(int argc, char **argv)
     }
     const QList<ItemRegistrado> itensSemana = banco.itens(semana);
     const QList<ItemRegistrado> itensDia = banco.itens(dia);
+    std::vector<double> semanas, semanasPiso, cincos, cincosPiso;
+    BancoPiso leitor(arquivo.toStdString());
     for (int rodada = 0; rodada < 3; ++rodada) {
         t.restart();
         double c0 = cpuMs();
@@ -191,7 +239,25 @@ int main(int argc, char **argv)
         std::printf("query (run %d): a week of one item, %lld points in %.1f ms (CPU %.1f); a day of 5 items, %lld "
                     "points in %.1f ms (CPU %.1f)\n",
                     rodada + 1, qlonglong(uma.size()), tUma, cUma, qlonglong(pontos), tCinco, cCinco);
+        semanas.push_back(tUma);
+        cincos.push_back(tCinco);
+
+        // The floor: one join per item through the C API, on the same file.
+        t.restart();
+        const std::size_t nUma = seriePiso(leitor, itensSemana.first().id, kInicio, kInicio + 7 * 86400000LL).size();
+        semanasPiso.push_back(ms(t));
+        t.restart();
+        std::size_t nCinco = 0;
+        for (const qint64 id : ids)
+            nCinco += seriePiso(leitor, id, kInicio, kInicio + 86400000LL).size();
+        cincosPiso.push_back(ms(t));
+        if (nUma != std::size_t(uma.size()) || nCinco != std::size_t(pontos)) {
+            std::printf("the floor read other points (%zu, %zu)\n", nUma, nCinco);
+            return 1;
+        }
     }
+    razao("serie_semana_1_item", semanas, semanasPiso);
+    razao("serie_dia_5_itens", cincos, cincosPiso);
 
     PedidoExportacao pedido;
     pedido.banco = arquivo;
@@ -199,14 +265,37 @@ int main(int argc, char **argv)
     pedido.de = kInicio;
     pedido.ate = kInicio + 86400000LL;
     pedido.destino = pasta.filePath(QStringLiteral("dia.csv"));
-    t.restart();
-    const double c0 = cpuMs();
-    const ResultadoExportacao r = exportaCsv(pedido);
-    const double tExporta = ms(t), cExporta = cpuMs() - c0;
-    std::printf("export: %lld readings x %lld items to CSV in %.0f ms (CPU %.0f ms), %lld bytes (%s)\n", r.linhas,
-                r.colunas, tExporta, cExporta, QFileInfo(pedido.destino).size(), qPrintable(textoExportacao(r)));
-    if (!r.ok())
-        return 1;
+    const QString destinoPiso = pasta.filePath(QStringLiteral("dia-piso.csv"));
+    std::vector<double> exportacoes, exportacoesPiso, exportacoesCpu, exportacoesPisoCpu;
+    for (int rodada = 1; rodada <= kVezes; ++rodada) {
+        t.restart();
+        const double c0 = cpuMs();
+        const ResultadoExportacao r = exportaCsv(pedido);
+        const double tExporta = ms(t), cExporta = cpuMs() - c0;
+        std::printf("export (run %d): %lld readings x %lld items to CSV in %.0f ms (CPU %.0f ms), %lld bytes (%s)\n",
+                    rodada, r.linhas, r.colunas, tExporta, cExporta, QFileInfo(pedido.destino).size(),
+                    qPrintable(textoExportacao(r)));
+        if (!r.ok())
+            return 1;
+        exportacoes.push_back(tExporta);
+        exportacoesCpu.push_back(cExporta);
+        const double c1 = cpuMs();
+        const double piso =
+            exportaPiso(leitor, *banco.idEstacao(dia), pedido.de, pedido.ate, destinoPiso.toStdString());
+        if (piso < 0)
+            return 1;
+        exportacoesPiso.push_back(piso);
+        exportacoesPisoCpu.push_back(cpuMs() - c1);
+    }
+    {
+        QFile a(pedido.destino), b(destinoPiso);
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
+            std::printf("the floor's CSV differs from the program's\n");
+            return 1;
+        }
+    }
+    razao("exporta_dia", exportacoes, exportacoesPiso);
+    razao("exporta_dia_cpu", exportacoesCpu, exportacoesPisoCpu);
 
     // The journal window's model over 300,000 exchanges: the ids of a filter, and a page of rows.
     constexpr int kTrocas = 300000;

@@ -7,7 +7,11 @@
 //     with generate_series on the server); target <= 50 ms;
 //  4. the main thread's lateness while the forwarder waits on a server that accepts the
 //     connection and never answers, and on one that holds its batch behind a lock.
+// Forwarding (1, 2) runs alternately with its floor (pisoservidor.cpp), three times each, and
+// prints "razao <measure> <program ms> <floor ms> <ratio>" from the medians.
 // Prints the figures; exit status 0 even when a target is missed (the figures say so).
+
+#include "pisoservidor.h"
 
 #include "leituras/esquema.h"
 #include "servidor/codigoservidor.h"
@@ -78,6 +82,12 @@ void geraLocal(const QString &caminho, int leituras, int itens, qint64 inicio, q
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         for (const char *sql : kEsquemaV1)
+            q.exec(QString::fromLatin1(sql));
+        for (const char *sql : kEsquemaV2)
+            q.exec(QString::fromLatin1(sql));
+        for (const char *sql : kEsquemaV3)
+            q.exec(QString::fromLatin1(sql));
+        for (const char *sql : kEsquemaV4)
             q.exec(QString::fromLatin1(sql));
         q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersaoEsquema));
         db.transaction();
@@ -201,36 +211,75 @@ qint64 contaServidor(const ConfigServidor &config, const QString &sql)
     return n;
 }
 
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The program's forwarder and its floor (pisoservidor.cpp) alternately, three times each, each
+// run into a new database, over the local file in `pasta`.
+void contraPiso(const char *medida, const char *nome, const QString &pasta, qint64 de, qint64 ate, qint64 limiteMs,
+                bool latencia)
+{
+    std::vector<double> programa, piso;
+    for (int vez = 1; vez <= 3; ++vez) {
+        const ConfigServidor config = novoBanco(nome);
+        Latencia atraso;
+        const qint64 ms = encaminha(pasta, config, 250, limiteMs, &atraso);
+        std::printf("  run %d: the program forwarded in %lld ms; %lld values on the server\n", vez, ms,
+                    contaServidor(config, QStringLiteral("SELECT count(*) FROM qlm.valor")));
+        if (latencia && vez == 1)
+            atraso.imprime("while catching up");
+        programa.push_back(double(ms));
+
+        const QByteArray nomePiso = QByteArray(nome) + "_piso";
+        const ConfigServidor configPiso = novoBanco(nomePiso.constData());
+        {
+            QSqlDatabase db = preparaConexao(configPiso, QStringLiteral("piso"));
+            db.open();
+            QString erro;
+            if (!garanteEsquemaServidor(db, &erro) || !garanteMeses(db, de, ate, &erro))
+                std::printf("  floor's schema: %s\n", qPrintable(erro));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("piso"));
+        long long valores = 0;
+        const double msPiso = encaminhaPiso((pasta + QStringLiteral("/QLM-leituras.db")).toStdString(),
+                                            QStringLiteral("host=%1 dbname=%2 user=postgres")
+                                                .arg(socketPg(), QString::fromLatin1(nomePiso))
+                                                .toStdString(),
+                                            250, &valores);
+        std::printf("  run %d: the floor (C API, binary COPY, 250 readings a transaction) in %.0f ms; %lld values\n",
+                    vez, msPiso, valores);
+        piso.push_back(msPiso);
+    }
+    const double p = mediana(programa), f = mediana(piso);
+    std::printf("razao %s %.0f %.0f %.2f\n", medida, p, f, p / f);
+}
+
 void semana()
 {
     std::printf("1. A week of 200 items every 2 minutes (5,040 readings, 1,008,000 values)\n");
-    const ConfigServidor config = novoBanco("bench_semana");
     QTemporaryDir pasta;
     const qint64 inicio = QDateTime(QDate(2026, 11, 2), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
     QElapsedTimer t;
     t.start();
     geraLocal(pasta.filePath(QStringLiteral("QLM-leituras.db")), 5040, 200, inicio, 120000);
-    std::printf("  local database written in %lld ms\n", t.elapsed());
-    const qint64 ms = encaminha(pasta.path(), config, 250, 120000);
-    std::printf("  forwarded in %lld ms (target <= 20000 ms); %lld values on the server\n", ms,
-                contaServidor(config, QStringLiteral("SELECT count(*) FROM qlm.valor")));
+    std::printf("  local database written in %lld ms (target for forwarding <= 20000 ms)\n", t.elapsed());
+    contraPiso("encaminha_semana", "bench_semana", pasta.path(), inicio, inicio + 7 * 86400000LL, 120000, false);
 }
 
 void dia()
 {
     std::printf("2. A day offline at 5 s on 200 items (17,280 readings, 3,456,000 values)\n");
-    const ConfigServidor config = novoBanco("bench_dia");
     QTemporaryDir pasta;
     const qint64 inicio = QDateTime(QDate(2026, 11, 30), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch();
     QElapsedTimer t;
     t.start();
     geraLocal(pasta.filePath(QStringLiteral("QLM-leituras.db")), 17280, 200, inicio, 5000);
-    std::printf("  local database written in %lld ms\n", t.elapsed());
-    Latencia latencia;
-    const qint64 ms = encaminha(pasta.path(), config, 250, 180000, &latencia);
-    std::printf("  caught up in %lld ms (target <= 60000 ms); %lld values on the server\n", ms,
-                contaServidor(config, QStringLiteral("SELECT count(*) FROM qlm.valor")));
-    latencia.imprime("while catching up");
+    std::printf("  local database written in %lld ms (target for catching up <= 60000 ms)\n", t.elapsed());
+    contraPiso("encaminha_dia", "bench_dia", pasta.path(), inicio, inicio + 86400000LL, 180000, true);
 }
 
 void consulta()

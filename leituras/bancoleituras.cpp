@@ -236,7 +236,7 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
             return true;
         };
         if ((versao < 1 && !passo(kEsquemaV1)) || (versao < 2 && !passo(kEsquemaV2)) ||
-            (versao < 3 && !passo(kEsquemaV3))) {
+            (versao < 3 && !passo(kEsquemaV3)) || (versao < 4 && !passo(kEsquemaV4))) {
             db.rollback();
             return falhou(erro);
         }

@@ -172,14 +172,14 @@ QList<QList<PontoSerie>> BancoLeituras::series(const QList<qint64> &itens, qint6
     // The readings of the item's station in the range come from the leitura index (id, time);
     // the values are then one key range of valor per item, matched to them by id.
     ComandoSqlite estacao(db, "SELECT estacao FROM item WHERE id = ?");
-    ComandoSqlite leituras(db, "SELECT id, instante FROM leitura WHERE estacao = ? AND tipo = 0 "
+    ComandoSqlite leituras(db, "SELECT id, instante, intervalo FROM leitura WHERE estacao = ? AND tipo = 0 "
                                "AND instante BETWEEN ? AND ? ORDER BY instante");
     ComandoSqlite valores(db, "SELECT leitura, numero FROM valor WHERE item = ? AND leitura BETWEEN ? AND ?");
     if (!estacao.valido() || !leituras.valido() || !valores.valido())
         return r;
     struct Instante
     {
-        qint64 id, instante;
+        qint64 id, instante, intervalo;
     };
     QHash<qint64, std::vector<Instante>> porEstacao; // by id
     for (qsizetype k = 0; k < itens.size(); ++k) {
@@ -197,7 +197,8 @@ QList<QList<PontoSerie>> BancoLeituras::series(const QList<qint64> &itens, qint6
             sqlite3_bind_int64(st, 2, de);
             sqlite3_bind_int64(st, 3, ate);
             while (sqlite3_step(st) == SQLITE_ROW)
-                lidos.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
+                lidos.push_back(
+                    {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)});
             sqlite3_reset(st);
             // In time order, which is id order unless the clock was set back.
             const auto porId = [](const Instante &a, const Instante &b) { return a.id < b.id; };
@@ -224,9 +225,9 @@ QList<QList<PontoSerie>> BancoLeituras::series(const QList<qint64> &itens, qint6
             if (pos->id != leitura)
                 continue; // a reading outside the range
             if (sqlite3_column_type(st, 1) == SQLITE_NULL)
-                pontos.append({pos->instante, std::nullopt});
+                pontos.append({pos->instante, std::nullopt, pos->intervalo});
             else
-                pontos.append({pos->instante, sqlite3_column_double(st, 1)});
+                pontos.append({pos->instante, sqlite3_column_double(st, 1), pos->intervalo});
         }
         sqlite3_reset(st);
         const auto porInstante = [](const PontoSerie &a, const PontoSerie &b) { return a.instante < b.instante; };

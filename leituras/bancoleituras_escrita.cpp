@@ -94,12 +94,15 @@ public:
         return id;
     }
 
-    std::optional<qint64> leitura(qint64 estacao, qint64 instante, int tipo)
+    // intervalo: 0 for none (NULL).
+    std::optional<qint64> leitura(qint64 estacao, qint64 instante, int tipo, qint64 intervalo = 0)
     {
-        QSqlQuery &ins = prepara(m_insLeitura, "INSERT INTO leitura(estacao, instante, tipo) VALUES (?, ?, ?)");
+        QSqlQuery &ins =
+            prepara(m_insLeitura, "INSERT INTO leitura(estacao, instante, tipo, intervalo) VALUES (?, ?, ?, ?)");
         ins.bindValue(0, estacao);
         ins.bindValue(1, instante);
         ins.bindValue(2, tipo);
+        ins.bindValue(3, intervalo > 0 ? QVariant(intervalo) : QVariant());
         if (!ins.exec())
             return falha(ins);
         return ins.lastInsertId().toLongLong();
@@ -289,7 +292,7 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
         bool mesmosItens = true; // every reading has the first one's items, in the same places
         for (const LeituraVariaveis &l : leituras) {
             const auto estacao = e.estacao(l.estacao);
-            const auto id = estacao ? e.leitura(*estacao, l.instante, 0) : std::nullopt;
+            const auto id = estacao ? e.leitura(*estacao, l.instante, 0, l.intervalo) : std::nullopt;
             if (!id) {
                 e.desfaz();
                 return falhaEscrita(e.erro());

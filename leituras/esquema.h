@@ -5,7 +5,7 @@
 
 #include <array>
 
-constexpr int kVersaoEsquema = 3;
+constexpr int kVersaoEsquema = 4;
 
 // Version 1. Times are UTC milliseconds; a missing number is NULL. leitura.id and troca.id are
 // local sequence numbers that only grow (AUTOINCREMENT: never reused, even after a delete), so a
@@ -54,4 +54,10 @@ inline constexpr std::array kEsquemaV3 = {
     "leitura_fim INTEGER)",
     // The active ones are few and asked for at every glance.
     "CREATE INDEX alarme_ativo ON alarme(estacao, tipo, linha) WHERE fim IS NULL",
+};
+
+// Version 4: the interval (ms) timed reading was set to when it took the reading, NULL for a
+// manual reading or a round's: the trend window's gaps follow the interval of each stretch.
+inline constexpr std::array kEsquemaV4 = {
+    "ALTER TABLE leitura ADD COLUMN intervalo INTEGER",
 };

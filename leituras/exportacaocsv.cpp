@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -35,12 +36,49 @@ bool pareceFormula(QByteArrayView utf8)
     static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
     return !numero.match(QString::fromUtf8(utf8)).hasMatch();
 }
-// The number as its shortest exact decimal text, with the decimal comma and no grouping.
+// The number as its shortest exact decimal text, with the decimal comma and no grouping, written
+// in place (millions of cells: no text built and searched again for each). The shortest digits
+// are laid out in plain notation, zeros after them for a large number ("1234567890123456800",
+// never the binary value's exact "…768"); zero has no sign.
 void acrescentaNumero(QByteArray &linha, double valor)
 {
-    QByteArray n = QByteArray::number(valor, 'f', QLocale::FloatingPointShortest);
-    n.replace('.', ',');
-    linha += n;
+    if (valor == 0) {
+        linha += '0';
+        return;
+    }
+    char cientifica[32]; // "-1.2345678901234567e-308"
+    const char *fimCientifica =
+        std::to_chars(cientifica, cientifica + sizeof cientifica, valor, std::chars_format::scientific).ptr;
+    const char *e = std::find(static_cast<const char *>(cientifica), fimCientifica, 'e');
+    int expoente = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), fimCientifica, expoente);
+    const bool negativo = cientifica[0] == '-';
+    char digitos[20];
+    int n = 0;
+    for (const char *p = cientifica + negativo; p != e; ++p) {
+        if (*p != '.')
+            digitos[n++] = *p;
+    }
+    // The longest plain text of a double: 309 digits before the comma, 340 after, and the sign.
+    const qsizetype antes = linha.size();
+    linha.resize(antes + 2 + std::max(expoente + 1, n) + std::max(-expoente, 0));
+    char *p = linha.data() + antes;
+    if (negativo)
+        *p++ = '-';
+    if (expoente < 0) {
+        *p++ = '0';
+        *p++ = ',';
+        p = std::fill_n(p, -expoente - 1, '0');
+        p = std::copy_n(digitos, n, p);
+    } else if (expoente + 1 >= n) {
+        p = std::copy_n(digitos, n, p);
+        p = std::fill_n(p, expoente + 1 - n, '0');
+    } else {
+        p = std::copy_n(digitos, expoente + 1, p);
+        *p++ = ',';
+        p = std::copy_n(digitos + expoente + 1, n - expoente - 1, p);
+    }
+    linha.truncate(p - linha.constData());
 }
 
 struct Coluna
@@ -300,8 +338,8 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         return falhaBanco(v.erro().text());
     }
     std::vector<Celula> celulas;
-    QByteArray textos; // the batch's cells, one after the other
-    QHash<qint64, qsizetype> linhaDoId;
+    QByteArray textos;                                   // the batch's cells, one after the other
+    std::vector<std::pair<qint64, qsizetype>> linhaDoId; // the batch's ids and rows, by id
     for (qsizetype inicio = 0; inicio < qsizetype(leituras.size()); inicio += kLeiturasPorLote) {
         if (arquivo.cancelado()) {
             r.estado = ResultadoExportacao::Estado::Cancelado;
@@ -310,12 +348,12 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         const qsizetype fim = std::min<qsizetype>(inicio + kLeiturasPorLote, qsizetype(leituras.size()));
         const qsizetype n = fim - inicio;
         linhaDoId.clear();
-        qint64 a = leituras[inicio].first, b = a;
-        for (qsizetype i = inicio; i < fim; ++i) {
-            linhaDoId.insert(leituras[i].first, i - inicio);
-            a = std::min(a, leituras[i].first);
-            b = std::max(b, leituras[i].first);
-        }
+        for (qsizetype i = inicio; i < fim; ++i)
+            linhaDoId.emplace_back(leituras[std::size_t(i)].first, i - inicio);
+        // In id order already unless the clock was set back.
+        if (!std::is_sorted(linhaDoId.begin(), linhaDoId.end()))
+            std::sort(linhaDoId.begin(), linhaDoId.end());
+        const qint64 a = linhaDoId.front().first, b = linhaDoId.back().first;
         celulas.assign(std::size_t(n) * colunas.size(), Celula());
         textos.clear();
         sqlite3_stmt *st = v.stmt();
@@ -324,11 +362,15 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
             sqlite3_bind_int64(st, 2, a);
             sqlite3_bind_int64(st, 3, b);
             int rc = SQLITE_ROW;
+            // The values come in id order: one walk along the batch's ids.
+            auto it = linhaDoId.cbegin();
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const auto it = linhaDoId.constFind(sqlite3_column_int64(st, 0));
-                if (it == linhaDoId.cend())
+                const qint64 id = sqlite3_column_int64(st, 0);
+                while (it != linhaDoId.cend() && it->first < id)
+                    ++it;
+                if (it == linhaDoId.cend() || it->first != id)
                     continue; // a reading of another batch (ids out of time order)
-                Celula &cel = celulas[std::size_t(*it) * colunas.size() + c];
+                Celula &cel = celulas[std::size_t(it->second) * colunas.size() + c];
                 cel.inicio = textos.size();
                 const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
                 acrescentaCelulaCsv(textos, colunas[c].numerica,

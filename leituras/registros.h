@@ -38,6 +38,7 @@ struct LeituraVariaveis
     ChaveEstacao estacao;
     qint64 instante = 0; // UTC ms
     QList<ValorItem> valores;
+    qint64 intervalo = 0; // ms, timed reading's interval when it took this one; 0 for any other
 };
 
 struct ValorParametro
@@ -132,6 +133,7 @@ struct PontoSerie
 {
     qint64 instante = 0; // UTC ms
     std::optional<double> valor;
+    qint64 intervalo = 0; // ms, the reading's LeituraVariaveis::intervalo; 0 when not known
 };
 
 // One station file of a collection round, as its report shows it.

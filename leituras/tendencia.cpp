@@ -12,6 +12,13 @@
 namespace {
 constexpr qint64 kPassosLacuna = 3; // usual steps that a silence may last before the line breaks
 
+// The longest step from a to b that still joins them.
+qint64 passoMaximo(const PontoSerie &a, const PontoSerie &b, qint64 lacunaMaxima)
+{
+    const qint64 intervalo = std::max(a.intervalo, b.intervalo);
+    return intervalo > 0 ? intervalo * kPassosLacuna : lacunaMaxima;
+}
+
 // The open run of one column: indexes of its first, lowest, highest and last point.
 struct Balde
 {
@@ -55,8 +62,11 @@ QList<PontoSerie> decimaSerie(const QList<PontoSerie> &pontos, qint64 de, qint64
             anterior = -1;
             continue;
         }
-        if (anterior >= 0 && lacunaMaxima > 0 && p.instante - pontos[anterior].instante > lacunaMaxima)
-            quebra(pontos[anterior].instante + 1);
+        if (anterior >= 0) {
+            const qint64 maximo = passoMaximo(pontos[anterior], p, lacunaMaxima);
+            if (maximo > 0 && p.instante - pontos[anterior].instante > maximo)
+                quebra(pontos[anterior].instante + 1);
+        }
         const qint64 coluna = std::min<qint64>(qint64(double(p.instante - de) / largura), colunas - 1);
         if (coluna != colunaBalde) {
             esvazia();

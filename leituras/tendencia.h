@@ -13,14 +13,17 @@
 // A series reduced for drawing over [de, ate] (UTC ms) split into `colunas` columns: in each
 // column, each run of joined points keeps its first, lowest, highest and last point, in time
 // order, so the drawn line reaches every extreme the full data reaches. A point with no number
-// is a break, and so is a step longer than `lacunaMaxima` ms (0: no step is a break); a break is
+// is a break, and so is a step longer than a few times the interval timed reading had at either
+// of its ends (the longer one, so a change of interval breaks nothing), or, between readings
+// that keep no interval, longer than `lacunaMaxima` ms (0: no such step is a break); a break is
 // one point with no number in the result, never a value carried on. Points outside [de, ate]
 // are dropped. The data itself is never changed.
 QList<PontoSerie> decimaSerie(const QList<PontoSerie> &pontos, qint64 de, qint64 ate, int colunas,
                               qint64 lacunaMaxima = 0);
 
-// The longest step between two readings that still joins them: a few times the series' usual step
-// (the median), so a station that was silent for a while shows a gap. 0 for fewer than 3 points.
+// The longest step between two readings that keep no interval that still joins them: a few times
+// the series' usual step (the median), so a station that was silent for a while shows a gap. 0 for
+// fewer than 3 points.
 qint64 lacunaPara(const QList<PontoSerie> &pontos);
 
 // One limit of a conditional (kind 2) item: the value and the texts of the conditions that

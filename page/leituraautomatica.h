@@ -40,6 +40,7 @@ public:
     void liga(); // the first reading at once, then at each interval
     void desliga();
     bool ligada() const { return m_ligada; }
+    bool lendo() const { return m_lendo; } // a reading of its own runs now
 
     void setEspera(Espera motivo, bool ativa);
     bool esperando() const { return m_espera != 0; }

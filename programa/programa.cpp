@@ -180,7 +180,11 @@ void Programa::gravaTroca(const Troca &troca)
 
 void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
 {
-    m_banco.gravaLeitura(leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), itens, bloco));
+    LeituraVariaveis leitura = leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), itens, bloco);
+    // A timed reading keeps its interval: the trend's gaps follow it.
+    if (m_automatica->lendo())
+        leitura.intervalo = qint64(m_automatica->intervalo()) * 1000;
+    m_banco.gravaLeitura(leitura);
 }
 
 void Programa::gravaParametros(const RespostaPreparada &resposta, const QDateTime &instante)

@@ -107,6 +107,9 @@ void TstPrograma::leituraAutomaticaSemJanela()
 
     const QStringList leituras = linhas(b.banco(), QStringLiteral("SELECT count(*) FROM leitura"));
     QCOMPARE(leituras, QStringList{QString::number(automatica.lidas())});
+    // Each keeps the interval it was taken at, for the trend's gaps.
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT DISTINCT intervalo FROM leitura")),
+             QStringList{QString::number(LeituraAutomatica::kIntervaloMinimo * 1000)});
     // The page's items hold the block, as the page would show it.
     QCOMPARE(b.programa->leituraPagina().itens().valores().mid(0, 2),
              (QStringList{QStringLiteral("20A"), QStringLiteral(" 10")}));
@@ -150,6 +153,8 @@ void TstPrograma::mesmosParametrosDaPaginaEDaRonda()
     // The round's block (kind 0) and its report row.
     QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT tipo, count(*) FROM leitura GROUP BY tipo ORDER BY tipo")),
              (QStringList{QStringLiteral("0|1"), QStringLiteral("1|2")}));
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT count(*) FROM leitura WHERE intervalo IS NOT NULL")),
+             QStringList{QStringLiteral("0")});
     const QList<LinhaRonda> relatorio = b.banco().linhasRonda(ronda.relatorio().inicio.toMSecsSinceEpoch());
     QCOMPARE(relatorio.size(), 1);
     QCOMPARE(relatorio[0].arquivo, b.arquivo);

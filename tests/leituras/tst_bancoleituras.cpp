@@ -4,6 +4,7 @@
 #include "leituras/bancoleituras.h"
 #include "leituras/controles.h"
 #include "leituras/esquema.h"
+#include "leituras/tendencia.h"
 #include "tests/leituras/apoioleituras.h"
 
 #include <QFile>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void versao1GanhaATabelaDaRonda();
     void linhasDaRonda();
     void serieEmOrdemDeTempo();
+    void intervaloFicaComALeitura();
     void arquivoDanificadoFicaIntacto_data();
     void arquivoDanificadoFicaIntacto();
     void pastaSemEscrita_data();
@@ -392,6 +394,7 @@ void TstBancoLeituras::versao1GanhaATabelaDaRonda()
     // The upgrade adds the table and keeps every row.
     QCOMPARE(linhas(banco.conexao(), "SELECT estacao, instante FROM leitura"), QStringList{"1|1000"});
     QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM ronda"), QStringList{"0"});
+    QCOMPARE(linhas(banco.conexao(), "SELECT intervalo FROM leitura"), QStringList{"NULL"});
     QVERIFY(banco.gravaLinhaRonda({5000, 1, "E.DAT", "B", "0042", 5000, 9000, 1, "lida", {}, {}}));
 }
 
@@ -446,6 +449,41 @@ void TstBancoLeituras::serieEmOrdemDeTempo()
     QCOMPARE(duas[1].size(), 3);
     QCOMPARE(duas[1].last().valor, std::optional<double>(9.0));
     QVERIFY(banco.serie(itens[0].id, 10000, 20000).isEmpty());
+}
+
+// Timed reading every 30 s, then every 10 s, a manual reading, then a silence: the series brings
+// each reading's interval, so the trend breaks at the silence and nowhere else.
+void TstBancoLeituras::intervaloFicaComALeitura()
+{
+    BancoLeituras banco;
+    QVERIFY(banco.abre(arquivo()).aberto());
+    QList<LeituraVariaveis> lote;
+    qint64 t = 0;
+    const auto le = [&](qint64 passo, qint64 intervalo) {
+        t += passo;
+        lote.append({kEstacao, t, {valorItem(0, "A", "", 1, "1", "1")}, intervalo});
+    };
+    for (int k = 0; k < 20; ++k)
+        le(30'000, 30'000);
+    for (int k = 0; k < 60; ++k)
+        le(10'000, 10'000);
+    le(4'000, 0); // read by hand between two timed readings
+    le(6'000, 10'000);
+    le(10 * 60'000, 10'000); // the station was silent for 10 min
+    le(10'000, 10'000);
+    QVERIFY(banco.gravaLeituras(lote));
+    QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM leitura WHERE intervalo IS NULL"), QStringList{"1"});
+
+    const QList<PontoSerie> serie = banco.serie(banco.itens(kEstacao).first().id, 0, t);
+    QCOMPARE(serie.size(), lote.size());
+    for (qsizetype i = 0; i < serie.size(); ++i)
+        QCOMPARE(serie[i].intervalo, lote[i].intervalo);
+    QList<qint64> lacunas;
+    for (const PontoSerie &p : decimaSerie(serie, 0, t, 10'000, lacunaPara(serie))) {
+        if (!p.valor)
+            lacunas << p.instante;
+    }
+    QCOMPARE(lacunas, QList<qint64>{lote[lote.size() - 3].instante + 1});
 }
 
 void TstBancoLeituras::arquivoDanificadoFicaIntacto_data()

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void destinoSemEscrita();
     void bancoAusente();
     void cancelada();
+    void numerosComoAntes_data();
+    void numerosComoAntes();
     void formulasNeutralizadas_data();
     void formulasNeutralizadas();
     void unidadeAparada();
@@ -192,6 +194,31 @@ void TstExportacaoCsv::cancelada()
 
 // A text a spreadsheet would run as a formula gets a leading apostrophe; numbers and texts that
 // only hold such a character later stay as they are. One station per case, through the whole export.
+// A number cell is the shortest exact decimal with the comma, as files written before have it:
+// Qt's own shortest formatting is the reference, over the cases that differ between formatters.
+void TstExportacaoCsv::numerosComoAntes_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative zero") << -0.0;
+    QTest::newRow("one decimal") << 12.5;
+    QTest::newRow("negative") << -0.75;
+    QTest::newRow("not exact in binary") << 0.1;
+    QTest::newRow("shortest of a sum") << 0.1 + 0.2;
+    QTest::newRow("small") << 1.5e-10;
+    QTest::newRow("smallest") << 5e-324;
+    QTest::newRow("large integer") << 1234567890123456789.0;
+    QTest::newRow("huge") << 1.7976931348623157e308;
+    QTest::newRow("17 digits") << 2.718281828459045;
+}
+void TstExportacaoCsv::numerosComoAntes()
+{
+    QFETCH(double, valor);
+    QByteArray linha("x;");
+    acrescentaCelulaCsv(linha, true, valor, "ignorado");
+    QCOMPARE(linha, "x;" + QByteArray::number(valor, 'f', QLocale::FloatingPointShortest).replace('.', ','));
+}
+
 void TstExportacaoCsv::formulasNeutralizadas_data()
 {
     QTest::addColumn<int>("forma");

@@ -9,15 +9,17 @@
 #include <QTest>
 
 namespace {
-// "0:5 1:- 2:3": instant:value pairs, "-" for a point with no number.
+// "0:5 1:- 2:3@10": instant:value pairs, "-" for a point with no number, "@" the interval timed
+// reading had when it took the point.
 QList<PontoSerie> serie(const QString &texto)
 {
     QList<PontoSerie> pontos;
     for (const QString &par : texto.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList partes = par.split(u':');
-        PontoSerie p{partes[0].toLongLong(), std::nullopt};
-        if (partes[1] != QLatin1String("-"))
-            p.valor = partes[1].toDouble();
+        const QStringList valor = partes[1].split(u'@');
+        PontoSerie p{partes[0].toLongLong(), std::nullopt, valor.value(1).toLongLong()};
+        if (valor[0] != QLatin1String("-"))
+            p.valor = valor[0].toDouble();
         pontos << p;
     }
     return pontos;
@@ -56,6 +58,15 @@ private Q_SLOTS:
         QTest::newRow("a silence longer than the limit is a gap")
             << "0:1 10:2 50:3 60:4" << 20LL << "0:1 10:2 11:- 50:3 60:4";
         QTest::newRow("a silence within the limit is no gap") << "0:1 10:2 25:3" << 20LL << "0:1 10:2 25:3";
+        // The step the usual one gives (15) would break every 30 ms step: the readings' own intervals rule.
+        QTest::newRow("a change of interval from 30 to 10 is no gap")
+            << "0:1@30 30:2@30 60:3@30 70:4@10 80:5@10 90:6@10" << 15LL << "0:1 30:2 60:3 70:4 80:5 90:6";
+        QTest::newRow("nor from 10 to 30") << "0:1@10 10:2@10 40:3@30 70:4@30" << 15LL << "0:1 10:2 40:3 70:4";
+        QTest::newRow("a silence of over 3 intervals is still a gap")
+            << "0:1@10 10:2@10 50:3@10 60:4@10" << 100LL << "0:1 10:2 11:- 50:3 60:4";
+        QTest::newRow("a gap after a change of interval") << "0:1@10 5:2@30 99:3@30" << 0LL << "0:1 5:2 6:- 99:3";
+        QTest::newRow("a manual reading takes the interval beside it")
+            << "0:1@10 20:2 40:3@10 75:4" << 0LL << "0:1 20:2 40:3 41:- 75:4";
         QTest::newRow("outside the range") << "-5:9 0:1 99:2 100:9" << 0LL << "0:1 99:2";
         QTest::newRow("nothing") << "" << 0LL << "";
     }
