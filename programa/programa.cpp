@@ -1,5 +1,6 @@
 #include "programa/programa.h"
 
+#include "alarmes/notificador.h"
 #include "historico/historico.h"
 #include "page/parametros.h"
 #include "programa/contextosessao.h"
@@ -10,6 +11,7 @@
 #include "servidor/encaminhador.h"
 #include "store/errors.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 
@@ -27,8 +29,12 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
     : QObject(parent), m_pasta(QDir(pasta).absolutePath()), m_preferencias(m_pasta), m_protecao(m_pasta),
       m_sessao(line, clock), m_contexto(std::make_unique<ContextoSessao>(*this)),
       m_leituraPagina(new LeituraPagina(*m_contexto, this)), m_automatica(new LeituraAutomatica(clock, this)),
-      m_ronda(std::make_unique<NucleoRonda>(m_sessao))
+      m_ronda(std::make_unique<NucleoRonda>(m_sessao)),
+      m_alarmes(std::make_unique<CentralAlarmes>(m_alarmesBanco, leConfigAlarmes(m_preferencias.settings())))
 {
+    connect(m_alarmes.get(), &CentralAlarmes::alarmeComecou, this,
+            [this](const AlarmeGravado &alarme) { notificador().anuncia(alarme); });
+    connect(&m_ronda->gravacao, &GravacaoRonda::leituraGravada, this, &Programa::avaliaLeitura);
     m_automatica->setLeitura([this] { return m_leituraPagina->leituraAutomatica(); });
     connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &Programa::gravaTroca);
     connect(&m_sessao, &SessaoEstacao::estacaoMudou, this, &Programa::estacaoMudou);
@@ -80,7 +86,10 @@ void Programa::inicia()
             avisaFalha(texto);
     }
     m_ronda->gravacao.setBanco(&m_banco); // the round stores into the same database
-    ligaServidor(m_banco);                // and the server, when one is used, gets it all
+    m_alarmesBanco.setConexao(m_banco.conexao());
+    m_alarmes->retoma();                    // what a previous run left active is not begun again
+    Q_EMIT m_alarmesBanco.alarmesMudaram(); // lists and counts read the opened file
+    ligaServidor(m_banco);                  // and the server, when one is used, gets it all
 }
 
 void Programa::ligaServidor(BancoLeituras &banco)
@@ -153,11 +162,50 @@ void Programa::gravaTroca(const Troca &troca)
     RegistroTroca registro = registroTroca(troca);
     registro.estacao.arquivo = caminhoEstacao(registro.estacao.arquivo);
     m_banco.gravaTroca(registro);
+    Troca avaliada = troca;
+    avaliada.arquivo = registro.estacao.arquivo; // one station, one key
+    avaliaTroca(avaliada);
+}
+
+void Programa::aplicaConfigAlarmes()
+{
+    const ConfigAlarmes config = leConfigAlarmes(m_preferencias.settings());
+    if (config == m_alarmes->config())
+        return;
+    m_alarmes->setConfig(config);
+    if (m_notificador)
+        m_notificador->setAtivo(config.notificacoes);
+}
+
+Notificador &Programa::notificador()
+{
+    // The session bus only once there is something to announce.
+    if (!m_notificador) {
+        m_notificador = new Notificador(QDBusConnection::sessionBus(), this);
+        m_notificador->setAtivo(m_alarmes->config().notificacoes);
+    }
+    return *m_notificador;
+}
+
+void Programa::avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id)
+{
+    // The database may have been opened again after a failed write: its connection now. The
+    // list of alarm texts may have been edited in the round's window.
+    m_alarmesBanco.setConexao(m_banco.conexao());
+    aplicaConfigAlarmes();
+    m_alarmes->leitura(leitura, id);
+}
+
+void Programa::avaliaTroca(const Troca &troca)
+{
+    m_alarmesBanco.setConexao(m_banco.conexao());
+    m_alarmes->troca(troca);
 }
 
 void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
 {
-    m_banco.gravaLeitura(leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), itens, bloco));
+    const LeituraVariaveis leitura = leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), itens, bloco);
+    avaliaLeitura(leitura, m_banco.gravaLeitura(leitura));
 }
 
 void Programa::gravaParametros(const RespostaPreparada &resposta, const QDateTime &instante)
