@@ -77,6 +77,7 @@ MDIForm1::MDIForm1(Programa *programa, bool proprio, QWidget *parent)
     connect(&m_programa, &Programa::aviso, this, &MDIForm1::MostraInfo);
     connect(&m_programa, &Programa::servidorLigado, this, &MDIForm1::servidorLigado);
     connect(&m_programa.ronda(), &Ronda::iniciada, this, &MDIForm1::mostraRonda);
+    criaAlarmes();
 
     m_ajuda->registra(m_mdi->viewport(), QString());
     m_ajuda->registra(m_mdi, QString());
