@@ -92,8 +92,13 @@ MDIForm1::~MDIForm1()
 {
     m_programa.setEspera({}, {}); // the run's page readings go without a box from now on
     // A run of the window's own ends after the windows that show it, before the window's frame.
-    if (m_proprio)
+    if (m_proprio) {
+        // The window's events are no longer its own to watch while its children go.
+        if (m_pagina)
+            m_pagina->removeEventFilter(this);
+        m_mdi->removeEventFilter(this);
         delete m_mdi;
+    }
 }
 
 QLabel *MDIForm1::painel(const QString &chave) const
