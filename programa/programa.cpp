@@ -44,6 +44,8 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
     connect(&m_banco, &BancoLeituras::falhaGravacao, this,
             [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
+    // A failed write closes the database, and a later one opens it again.
+    connect(&m_banco, &BancoLeituras::estadoGravacaoMudou, this, &Programa::ligaAlarmes);
     connect(&m_ronda->ronda, &Ronda::terminada, this, [this] {
         // The round left the port with its last station's settings: the current station's again.
         const ResultadoPorta r = m_sessao.configuraPorta();
@@ -86,7 +88,7 @@ void Programa::inicia()
             avisaFalha(texto);
     }
     m_ronda->gravacao.setBanco(&m_banco); // the round stores into the same database
-    m_alarmesBanco.setConexao(m_banco.conexao());
+    ligaAlarmes();
     m_alarmes->retoma();                    // what a previous run left active is not begun again
     Q_EMIT m_alarmesBanco.alarmesMudaram(); // lists and counts read the opened file
     ligaServidor(m_banco);                  // and the server, when one is used, gets it all
@@ -124,6 +126,8 @@ void Programa::encerra()
     // in the local database, for the next run.
     if (m_servidor)
         m_servidor->para();
+    m_alarmesBanco.setConexao({});
+    m_alarmesLigados = false;
     m_banco.fecha();
 }
 
@@ -189,16 +193,26 @@ Notificador &Programa::notificador()
 
 void Programa::avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id)
 {
-    // The database may have been opened again after a failed write: its connection now. The
-    // list of alarm texts may have been edited in the round's window.
-    m_alarmesBanco.setConexao(m_banco.conexao());
+    // The list of alarm texts may have been edited in the round's window.
+    ligaAlarmes();
     aplicaConfigAlarmes();
     m_alarmes->leitura(leitura, id);
 }
 
+void Programa::ligaAlarmes()
+{
+    // The alarms' statements are prepared once per connection, and let go before it closes: a
+    // failed write closes the database and a later one opens it again.
+    const bool aberto = m_banco.aberto();
+    if (aberto == m_alarmesLigados)
+        return;
+    m_alarmesLigados = aberto;
+    m_alarmesBanco.setConexao(aberto ? m_banco.conexao() : QSqlDatabase());
+}
+
 void Programa::avaliaTroca(const Troca &troca)
 {
-    m_alarmesBanco.setConexao(m_banco.conexao());
+    ligaAlarmes();
     m_alarmes->troca(troca);
 }
 

@@ -101,6 +101,7 @@ private:
     void avisaFalha(const QString &texto);
     void avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id);
     void avaliaTroca(const Troca &troca);
+    void ligaAlarmes();
 
     QString m_pasta;
     Preferencias m_preferencias;
@@ -116,6 +117,7 @@ private:
     AlarmesBanco m_alarmesBanco;
     std::unique_ptr<CentralAlarmes> m_alarmes;
     Notificador *m_notificador = nullptr;
+    bool m_alarmesLigados = false; // the alarms' rows on the open database's connection
     ServidorLeituras *m_servidor = nullptr;
     QString m_arquivo;        // the station file whose interval is in use
     bool m_falhaDita = false; // a database failure is said once
