@@ -176,6 +176,7 @@ private:
     void mostraRonda();
     // mdiform1_alarmes.cpp
     void criaAlarmes();
+    std::function<qint64()> agoraMs();
     void contaAlarmes();
     void mostraProximas(ModeloEstacoes &modelo);
     bool valorEmAlarme(int forma, const QString &texto) const;

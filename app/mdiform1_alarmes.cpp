@@ -13,6 +13,7 @@
 #include "app/painelstatus.h"
 #include "ronda/configronda.h"
 #include "ronda/ronda.h"
+#include "serial/clock.h"
 
 #include <QDir>
 #include <QLocale>
@@ -20,6 +21,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
+
+std::function<qint64()> MDIForm1::agoraMs()
+{
+    // The session's clock, as the readings' own times (and a test's virtual one).
+    return [this] { return sessao().relogio().currentDateTime().toMSecsSinceEpoch(); };
+}
 
 void MDIForm1::criaAlarmes()
 {
@@ -84,7 +91,7 @@ void MDIForm1::contaAlarmes()
 void MDIForm1::AbreAlarmes()
 {
     if (!m_janelaAlarmes) {
-        auto *janela = new FrmAlarmes(m_programa.alarmes().banco());
+        auto *janela = new FrmAlarmes(m_programa.alarmes().banco(), agoraMs());
         m_janelaAlarmes = m_mdi->addSubWindow(janela);
         m_janelaAlarmes->setAttribute(Qt::WA_DeleteOnClose);
         m_janelaAlarmes->setWindowIcon(iconeComando(Icone::Programa));
@@ -96,7 +103,7 @@ void MDIForm1::AbreAlarmes()
 void MDIForm1::AbreEstacoes()
 {
     if (!m_janelaEstacoes) {
-        auto *janela = new FrmEstacoes(m_programa.alarmes().banco(), &m_programa.banco());
+        auto *janela = new FrmEstacoes(m_programa.alarmes().banco(), &m_programa.banco(), agoraMs());
         connect(janela, &FrmEstacoes::abreEstacao, this, [this](const QString &arquivo) {
             // As "Abrir": never while an exchange holds the line.
             if (!recusaSeOcupada())
