@@ -3,6 +3,11 @@
 CentralAlarmes::CentralAlarmes(AlarmesBanco &banco, const ConfigAlarmes &config, QObject *parent)
     : QObject(parent), m_banco(banco), m_config(config), m_avaliador(config)
 {
+    retoma();
+}
+
+void CentralAlarmes::retoma()
+{
     m_avaliador.retoma(m_banco.ativos());
 }
 

@@ -20,6 +20,13 @@ public:
     void setConfig(const ConfigAlarmes &config);
     const ConfigAlarmes &config() const { return m_config; }
     AlarmesBanco &banco() const { return m_banco; }
+    // Takes up the alarms the database holds as active (a database opened after construction).
+    void retoma();
+    bool ativo(const ChaveEstacao &estacao, TipoAlarme tipo, const QString &linha = {}) const
+    {
+        return m_avaliador.ativo(estacao, tipo, linha);
+    }
+    const QSet<QString> &textos() const { return m_avaliador.textos(); }
 
     // A variables reading the station answered; `id`: its row in the readings, when it was stored.
     void leitura(const LeituraVariaveis &leitura, std::optional<qint64> id);

@@ -78,6 +78,7 @@ MDIForm1::MDIForm1(Programa *programa, bool proprio, QWidget *parent)
     connect(&m_programa, &Programa::servidorLigado, this, &MDIForm1::servidorLigado);
     connect(&m_programa.ronda(), &Ronda::iniciada, this, &MDIForm1::mostraRonda);
     connect(&m_programa.ronda(), &Ronda::agendamento, this, &MDIForm1::mostraAgenda);
+    criaAlarmes();
 
     m_ajuda->registra(m_mdi->viewport(), QString());
     m_ajuda->registra(m_mdi, QString());

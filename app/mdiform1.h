@@ -13,7 +13,8 @@
 // mdiform1_vistas.cpp (views, connection mode, block position), mdiform1_serial.cpp (the
 // session's signals, serial settings, console, dial, hang-up, report), mdiform1_configuratela.cpp
 // (the custom page's "Configura"), mdiform1_ronda.cpp (the round's window and panel),
-// mdiform1_servidor.cpp (the readings server's dialog and panel). Beside it: leiturasjanela.cpp
+// mdiform1_servidor.cpp (the readings server's dialog and panel), mdiform1_alarmes.cpp (the
+// alarms' windows, panel and page cells). Beside it: leiturasjanela.cpp
 // (the readings' windows and timed reading's panel), paginajanela.cpp (a new page),
 // painelstatus.h (a status bar panel), filhamdi.h (an MDI child shown).
 
@@ -33,6 +34,7 @@ class AjudaFlutuante;
 class Clock;
 class ConsoleBar;
 class LeiturasJanela;
+class ModeloEstacoes;
 class PainelData;
 class QAction;
 class QComboBox;
@@ -118,6 +120,8 @@ public Q_SLOTS:
     void DesligarModem();      // MnuDesligaModem, Toolbar2 "Desliga Fone"
     void AbreRonda();          // MnuRonda: "Ronda de Coleta"
     void ServidorDeLeituras(); // MnuBancoLeituras: the readings server
+    void AbreAlarmes();        // MnuAlarmes, the status bar panel "Alarmes": "Alarmes"
+    void AbreEstacoes();       // MnuEstacoes: "Estações"
 
     void AbreTerminal();
     void AbreTelaPersonalizada();
@@ -172,6 +176,12 @@ private:
     // mdiform1_ronda.cpp
     void mostraRonda();
     void mostraAgenda(const QDateTime &proximo);
+    // mdiform1_alarmes.cpp
+    void criaAlarmes();
+    std::function<qint64()> agoraMs();
+    void contaAlarmes();
+    void mostraProximas(ModeloEstacoes &modelo);
+    bool valorEmAlarme(int forma, const QString &texto) const;
 
     MDIForm1(Programa *programa, bool proprio, QWidget *parent);
 
@@ -202,5 +212,7 @@ private:
     QPointer<FrmTerminal> m_terminal;
     QPointer<FrmPersonalizada> m_pagina;
     QPointer<QMdiSubWindow> m_janelaRonda;
+    QPointer<QMdiSubWindow> m_janelaAlarmes;
+    QPointer<QMdiSubWindow> m_janelaEstacoes;
     LeiturasJanela *m_leituras = nullptr;
 };

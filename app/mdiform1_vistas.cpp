@@ -60,6 +60,7 @@ FrmPersonalizada *MDIForm1::criaPagina()
     p->mostraPosicaoBloco(m_menus.value(QStringLiteral("MnuVisuBloco"))->isChecked());
     p->installEventFilter(this);
     connect(p, &FrmPersonalizada::configuraPedida, this, &MDIForm1::ConfiguraTela);
+    p->setAlarme([this](int forma, const QString &texto) { return valorEmAlarme(forma, texto); });
     m_leituras->ligaPagina(p);
     QMdiSubWindow *sub = m_mdi->addSubWindow(p);
     sub->setWindowIcon(iconeComando(Icone::TelaPersonalizada));

@@ -369,6 +369,10 @@ QVariant ModeloTrocas::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == ColDuracao)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == PapelFalha) {
+        const TrocaGravada *g = d->linha(index.row());
+        return g ? QVariant(g->troca.resultado != ResultadoTroca::Respondida) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const TrocaGravada *g = d->linha(index.row());

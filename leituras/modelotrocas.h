@@ -42,6 +42,10 @@ public:
         NumColunas
     };
 
+    // True for an exchange that failed (silent, refused, port lost, dial failed): the view marks
+    // its row.
+    static constexpr int PapelFalha = Qt::UserRole + 1;
+
     explicit ModeloTrocas(BancoLeituras &banco, QObject *parent = nullptr);
     ~ModeloTrocas() override;
 

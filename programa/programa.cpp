@@ -1,5 +1,6 @@
 #include "programa/programa.h"
 
+#include "alarmes/notificador.h"
 #include "historico/historico.h"
 #include "page/parametros.h"
 #include "programa/chamadaautomatica.h"
@@ -12,6 +13,7 @@
 #include "servidor/encaminhador.h"
 #include "store/errors.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 
@@ -32,13 +34,17 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
     : QObject(parent), m_pasta(QDir(pasta).absolutePath()), m_preferencias(m_pasta), m_protecao(m_pasta),
       m_sessao(line, clock), m_contexto(std::make_unique<ContextoSessao>(*this)),
       m_leituraPagina(new LeituraPagina(*m_contexto, this)), m_automatica(new LeituraAutomatica(clock, this)),
-      m_ronda(std::make_unique<NucleoRonda>(m_sessao, m_preferencias.settings()))
+      m_ronda(std::make_unique<NucleoRonda>(m_sessao, m_preferencias.settings())),
+      m_alarmes(std::make_unique<CentralAlarmes>(m_alarmesBanco, leConfigAlarmes(m_preferencias.settings())))
 {
     m_chamada = new ChamadaAutomatica(m_sessao, *m_automatica, this);
     m_chamada->setIntervaloPorChamada(
         m_preferencias.settings()
             .value(kChaveIntervaloPorChamada, ChamadaAutomatica::kIntervaloPorChamadaPadrao)
             .toInt());
+    connect(m_alarmes.get(), &CentralAlarmes::alarmeComecou, this,
+            [this](const AlarmeGravado &alarme) { notificador().anuncia(alarme); });
+    connect(&m_ronda->gravacao, &GravacaoRonda::leituraGravada, this, &Programa::avaliaLeitura);
     m_automatica->setLeitura(
         [this] { return m_chamada->tique([this] { return m_leituraPagina->leituraAutomatica(); }); });
     connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &Programa::gravaTroca);
@@ -49,6 +55,8 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
     connect(&m_banco, &BancoLeituras::falhaGravacao, this,
             [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
+    // A failed write closes the database, and a later one opens it again.
+    connect(&m_banco, &BancoLeituras::estadoGravacaoMudou, this, &Programa::ligaAlarmes);
     connect(&m_ronda->ronda, &Ronda::terminada, this, [this] {
         // The round left the port with its last station's settings: the current station's again
         // (a run without a station, the collector's, has none to give it).
@@ -99,7 +107,10 @@ void Programa::inicia()
             avisaFalha(texto);
     }
     m_ronda->gravacao.setBanco(&m_banco); // the round stores into the same database
-    ligaServidor(m_banco);                // and the server, when one is used, gets it all
+    ligaAlarmes();
+    m_alarmes->retoma();                    // what a previous run left active is not begun again
+    Q_EMIT m_alarmesBanco.alarmesMudaram(); // lists and counts read the opened file
+    ligaServidor(m_banco);                  // and the server, when one is used, gets it all
     // A schedule the last run left armed is armed again (after a power cut, too).
     if (m_retomaAgenda)
         m_ronda->retomada.retoma();
@@ -138,6 +149,8 @@ void Programa::encerra()
     // in the local database, for the next run.
     if (m_servidor)
         m_servidor->para();
+    m_alarmesBanco.setConexao({});
+    m_alarmesLigados = false;
     m_banco.fecha();
 }
 
@@ -176,6 +189,54 @@ void Programa::gravaTroca(const Troca &troca)
     RegistroTroca registro = registroTroca(troca);
     registro.estacao.arquivo = caminhoEstacao(registro.estacao.arquivo);
     m_banco.gravaTroca(registro);
+    Troca avaliada = troca;
+    avaliada.arquivo = registro.estacao.arquivo; // one station, one key
+    avaliaTroca(avaliada);
+}
+
+void Programa::aplicaConfigAlarmes()
+{
+    const ConfigAlarmes config = leConfigAlarmes(m_preferencias.settings());
+    if (config == m_alarmes->config())
+        return;
+    m_alarmes->setConfig(config);
+    if (m_notificador)
+        m_notificador->setAtivo(config.notificacoes);
+}
+
+Notificador &Programa::notificador()
+{
+    // The session bus only once there is something to announce.
+    if (!m_notificador) {
+        m_notificador = new Notificador(QDBusConnection::sessionBus(), this);
+        m_notificador->setAtivo(m_alarmes->config().notificacoes);
+    }
+    return *m_notificador;
+}
+
+void Programa::avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id)
+{
+    // The list of alarm texts may have been edited in the round's window.
+    ligaAlarmes();
+    aplicaConfigAlarmes();
+    m_alarmes->leitura(leitura, id);
+}
+
+void Programa::ligaAlarmes()
+{
+    // The alarms' statements are prepared once per connection, and let go before it closes: a
+    // failed write closes the database and a later one opens it again.
+    const bool aberto = m_banco.aberto();
+    if (aberto == m_alarmesLigados)
+        return;
+    m_alarmesLigados = aberto;
+    m_alarmesBanco.setConexao(aberto ? m_banco.conexao() : QSqlDatabase());
+}
+
+void Programa::avaliaTroca(const Troca &troca)
+{
+    ligaAlarmes();
+    m_alarmes->troca(troca);
 }
 
 void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
@@ -184,7 +245,7 @@ void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &b
     // A timed reading keeps its interval: the trend's gaps follow it.
     if (m_automatica->lendo())
         leitura.intervalo = qint64(m_automatica->intervalo()) * 1000;
-    m_banco.gravaLeitura(leitura);
+    avaliaLeitura(leitura, m_banco.gravaLeitura(leitura));
 }
 
 void Programa::gravaParametros(const RespostaPreparada &resposta, const QDateTime &instante)

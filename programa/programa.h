@@ -2,12 +2,14 @@
 // One run of the program without its windows: the program's folder and its preferences, the
 // station file being worked on (the line tables), the station session, the readings database and
 // what records into it (every exchange, every page reading), the page's reading, timed reading,
-// the collection round with its schedule and recording, and the forwarder to the readings server.
+// the collection round with its schedule and recording, the forwarder to the readings server, and
+// the alarms of every reading and exchange (announced on the desktop).
 // It starts them in order (inicia) and ends them in order (encerra: a running round first, which
 // ends with its hang-up, then the forwarder, then the database). The main window shows it and
 // sends it the user's commands; a program without windows runs it the same. Core layer (QtCore,
 // QtSql).
 
+#include "alarmes/centralalarmes.h"
 #include "app/preferencias.h"
 #include "app/protecaoarquivos.h"
 #include "leituras/bancoleituras.h"
@@ -27,6 +29,7 @@ class ChamadaAutomatica;
 class Clock;
 class ContextoSessao;
 class RetomadaAgenda;
+class Notificador;
 class Ronda;
 class SerialLine;
 class ServidorLeituras;
@@ -54,6 +57,12 @@ public:
     Ronda &ronda();
     RetomadaAgenda &retomada(); // the round's schedule kept for the next run
     ServidorLeituras *servidor() const { return m_servidor; }
+    // The run's alarms: every reading (page, timed, round) and every exchange goes in.
+    CentralAlarmes &alarmes() { return *m_alarmes; }
+    // The desktop notification of an alarm that begins (made at the first one).
+    Notificador &notificador();
+    // The alarms' settings from the preferences again (after a window changed them).
+    void aplicaConfigAlarmes();
 
     // Once the folder is ours: the readings database (a failure said once through `aviso`) and
     // the forwarder to the readings server as the preferences say.
@@ -97,6 +106,9 @@ private:
     std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &itens) const;
     void estacaoMudou();
     void avisaFalha(const QString &texto);
+    void avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id);
+    void avaliaTroca(const Troca &troca);
+    void ligaAlarmes();
 
     QString m_pasta;
     Preferencias m_preferencias;
@@ -110,6 +122,10 @@ private:
     ChamadaAutomatica *m_chamada = nullptr;
     // After the session, so that a running round gives it back before it goes.
     std::unique_ptr<NucleoRonda> m_ronda;
+    AlarmesBanco m_alarmesBanco;
+    std::unique_ptr<CentralAlarmes> m_alarmes;
+    Notificador *m_notificador = nullptr;
+    bool m_alarmesLigados = false; // the alarms' rows on the open database's connection
     ServidorLeituras *m_servidor = nullptr;
     QString m_arquivo;        // the station file whose interval is in use
     bool m_falhaDita = false; // a database failure is said once

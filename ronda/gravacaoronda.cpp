@@ -54,11 +54,12 @@ GravacaoRonda::GravacaoRonda(Ronda &ronda, QObject *parent) : QObject(parent), m
 
 void GravacaoRonda::gravaLeitura(const LeituraEstacao &leitura)
 {
-    if (!m_banco)
-        return;
-    if (!leitura.valores.isEmpty() || !leitura.resposta.isEmpty())
-        m_banco->gravaLeitura(leituraVariaveis(leitura));
-    if (!leitura.parametros.isEmpty())
+    // The alarms hear of the reading even with no database to keep it.
+    if (!leitura.valores.isEmpty() || !leitura.resposta.isEmpty()) {
+        const LeituraVariaveis variaveis = leituraVariaveis(leitura);
+        Q_EMIT leituraGravada(variaveis, m_banco ? m_banco->gravaLeitura(variaveis) : std::nullopt);
+    }
+    if (m_banco && !leitura.parametros.isEmpty())
         m_banco->gravaParametros(leituraParametros(leitura));
 }
 

@@ -24,6 +24,11 @@ public:
     explicit GravacaoRonda(Ronda &ronda, QObject *parent = nullptr);
     void setBanco(BancoLeituras *banco) { m_banco = banco; }
 
+Q_SIGNALS:
+    // A station's variables reading, after the database took it (id: its row, when there is a
+    // database and the write went through), for the run's alarms.
+    void leituraGravada(const LeituraVariaveis &leitura, std::optional<qint64> id);
+
 private:
     void gravaLeitura(const LeituraEstacao &leitura);
     void gravaEstacao(const EstacaoRonda &estacao);

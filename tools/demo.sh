@@ -173,9 +173,12 @@ In the program, after the splash, the custom page of "Demo.dat" opens: press "Ge
 button of the page's toolbar) and the table fills with the station's values, which move a little
 from one reading to the next (the level rises and falls in about ten minutes; from the second
 to the fifth minute after the start it is held at 0.25, and "Situação do nível" shows "Baixo",
-an alarm). "Terminal" at the
-top (or F3) shows the terminal: press "Transmite" (the green arrow) in its console to read
-parameter 1. Close the program's window to end the demo.
+an alarm). Press "Automática" for timed reading: from the second minute the level's cell shows
+"⚠ Baixo" in the alarm's tint, the status bar panel "⚠ Alarmes: 1 ativo" (a click, or F8, opens
+"Alarmes"; "Reconhecer" acknowledges it), and "Vista" > "Estações" (F9) shows station B "em
+alarme"; at the fifth minute it ends. "Terminal" at the top (or F3) shows the terminal: press
+"Transmite" (the green arrow) in its console to read parameter 1. Close the program's window to
+end the demo.
 EOT
 fi
 # In the background so that a signal to the script is served at once, not when the program ends.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -23,6 +24,32 @@
 namespace {
 // Typing pauses this long before the filter runs over the whole journal.
 constexpr int kEsperaFiltroMs = 250;
+
+// A failed exchange's row on the palette's base tinted towards red, the text in the palette's
+// colour; its result also carries a warning mark, so the colour is never alone.
+class DelegadoFalha : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(ModeloTrocas::PapelFalha).toBool())
+            return;
+        const QColor base = option->palette.color(QPalette::Base);
+        constexpr float kPeso = 0.35f;
+        option->backgroundBrush = QColor::fromRgbF(base.redF() * (1 - kPeso) + kPeso, base.greenF() * (1 - kPeso),
+                                                   base.blueF() * (1 - kPeso));
+        if (index.column() == ModeloTrocas::ColResultado) {
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->icon =
+                option->widget ? option->widget->style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon();
+            option->decorationSize = QSize(option->fontMetrics.height(), option->fontMetrics.height());
+        }
+    }
+};
 
 QString nomeEstacao(const ChaveEstacao &e)
 {
@@ -40,6 +67,7 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     m_tabela = new QTableView(this);
     m_tabela->setObjectName(QStringLiteral("TabTrocas"));
     m_tabela->setModel(m_modelo);
+    m_tabela->setItemDelegate(new DelegadoFalha(m_tabela));
     m_tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tabela->setAlternatingRowColors(true);
     m_tabela->setWordWrap(false);
@@ -68,7 +96,7 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     cab->resizeSection(ModeloTrocas::ColEstacao, 15 * m);
     cab->resizeSection(ModeloTrocas::ColTipo, largura(tipos));
     cab->resizeSection(ModeloTrocas::ColComando, 12 * m);
-    cab->resizeSection(ModeloTrocas::ColResultado, largura(resultados));
+    cab->resizeSection(ModeloTrocas::ColResultado, largura(resultados) + fontMetrics().height() + 6); // the mark
     cab->resizeSection(ModeloTrocas::ColDuracao, largura({QStringLiteral("Duração (ms)")}));
     // The bytes share what is left, so the table never needs a horizontal scroll bar.
     cab->setSectionResizeMode(ModeloTrocas::ColEnviado, QHeaderView::Stretch);

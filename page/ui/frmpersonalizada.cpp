@@ -24,6 +24,8 @@
 
 namespace {
 const QColor kCinza(0xC0, 0xC0, 0xC0); // the grey of the two picture boxes
+const QString kEstiloCelula =
+    QStringLiteral("QLabel { background: #fbfbfb; color: black; border: 1px solid #7a7a7a; }");
 
 QLabel *rotuloLinha(QWidget *pai, const QString &nome, Qt::Alignment alinhamento)
 {
@@ -32,7 +34,7 @@ QLabel *rotuloLinha(QWidget *pai, const QString &nome, Qt::Alignment alinhamento
     l->setTextFormat(Qt::PlainText); // a title is never markup
     l->setAlignment(alinhamento | Qt::AlignVCenter);
     // One thin border per row, on a light cell that stands out of the grey box.
-    l->setStyleSheet(QStringLiteral("QLabel { background: #fbfbfb; color: black; border: 1px solid #7a7a7a; }"));
+    l->setStyleSheet(kEstiloCelula);
     l->setContentsMargins(4, 0, 4, 0);
     return l;
 }
@@ -282,6 +284,21 @@ void FrmPersonalizada::substituiItens(const QStringList &linhas, const QString &
     m_leitura.substituiItens(linhas);
 }
 
+namespace {
+// An alarm's cell takes the page palette's tint and text (the cells' own palette is the style
+// sheet's), so it stays readable in a dark theme.
+void marcaAlarme(QLabel *rotulo, bool alarme, const QPalette &paleta)
+{
+    const QString estilo =
+        alarme ? QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; font-weight: bold; }")
+                     .arg(FrmPersonalizada::corAlarme(paleta).name(), paleta.color(QPalette::Text).name(),
+                          QColor(Qt::red).name())
+               : kEstiloCelula;
+    if (rotulo->styleSheet() != estilo)
+        rotulo->setStyleSheet(estilo);
+}
+} // namespace
+
 void FrmPersonalizada::AtualizaLinhas()
 {
     // A value outside the new range moves to its end, which redraws the rows by itself first.
@@ -291,7 +308,14 @@ void FrmPersonalizada::AtualizaLinhas()
     for (int i = 0; i < ItensPagina::kLinhasVisiveis; ++i) {
         const QString titulo = itens.tituloLinha(v, i);
         const QString valor = itens.valorLinha(v, i);
-        for (auto [rotulo, texto] : {std::pair{m_titulos[size_t(i)], titulo}, std::pair{m_valores[size_t(i)], valor}}) {
+        const int indice = v + i - 1;
+        const bool alarme =
+            m_emAlarme && indice >= 0 && indice < itens.tamanho() && m_emAlarme(int(itens.item(indice).forma), valor);
+        marcaAlarme(m_valores[size_t(i)], alarme, palette());
+        // Never the colour alone: a mark beside the text.
+        const QString mostrado = alarme ? QStringLiteral("\u26A0 ") + valor : valor;
+        for (auto [rotulo, texto] :
+             {std::pair{m_titulos[size_t(i)], titulo}, std::pair{m_valores[size_t(i)], mostrado}}) {
             // A text wider than its cell ends in "…"; the whole text is in the tool tip.
             const QFontMetrics fm(rotulo->font());
             const int largura = rotulo->contentsRect().width() - 2;
@@ -300,9 +324,24 @@ void FrmPersonalizada::AtualizaLinhas()
             rotulo->setToolTip(cabe == texto ? QString() : texto);
         }
         m_titulos[size_t(i)]->setAccessibleName(titulo);
-        m_valores[size_t(i)]->setAccessibleName(
-            titulo.isEmpty() && valor.isEmpty() ? QString() : titulo + QStringLiteral(": ") + valor);
+        m_valores[size_t(i)]->setAccessibleName(titulo.isEmpty() && valor.isEmpty() ? QString()
+                                                : alarme ? titulo + QStringLiteral(": ") + valor +
+                                                               QStringLiteral(", em alarme")
+                                                         : titulo + QStringLiteral(": ") + valor);
     }
+}
+
+void FrmPersonalizada::setAlarme(std::function<bool(int, const QString &)> emAlarme)
+{
+    m_emAlarme = std::move(emAlarme);
+    AtualizaLinhas();
+}
+
+QColor FrmPersonalizada::corAlarme(const QPalette &paleta)
+{
+    const QColor base = paleta.color(QPalette::Base);
+    constexpr float kPeso = 0.45f;
+    return QColor::fromRgbF(base.redF() * (1 - kPeso) + kPeso, base.greenF() * (1 - kPeso), base.blueF() * (1 - kPeso));
 }
 
 void FrmPersonalizada::closeEvent(QCloseEvent *event)

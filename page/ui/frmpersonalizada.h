@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class ClockTimer;
 class ContextoPagina;
@@ -87,6 +88,12 @@ public:
     QLabel *rotuloTitulo(int linha) const { return m_titulos[size_t(linha)]; }
     QLabel *rotuloValor(int linha) const { return m_valores[size_t(linha)]; }
 
+    // Whether an item's shown value is an alarm (its kind, its text); such a value cell is drawn
+    // in the alarm's tint with a mark, and its screen-reader name says "em alarme".
+    void setAlarme(std::function<bool(int forma, const QString &texto)> emAlarme);
+    // The alarm's tint: the palette's base towards red, under the palette's own text colour.
+    static QColor corAlarme(const QPalette &paleta);
+
 Q_SIGNALS:
     // "Configura": the display configuration dialog is opened by whoever listens.
     void configuraPedida();
@@ -132,6 +139,7 @@ private:
     QScrollBar *m_vscroll = nullptr;
     std::array<QLabel *, ItensPagina::kLinhasVisiveis> m_titulos{};
     std::array<QLabel *, ItensPagina::kLinhasVisiveis> m_valores{};
+    std::function<bool(int, const QString &)> m_emAlarme;
     bool m_mostraBloco = false;
     bool m_focoNoCombo = false; // the selector had the focus when a reading took the page
     // "OK" in the "Última Leitura" panel after a confirmed send, and the text it replaced.

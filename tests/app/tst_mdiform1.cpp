@@ -1,6 +1,7 @@
 // The main window driven as a user drives it, offscreen, on a scripted serial line: start-up
 // (normal and first run), shut-down, open/save/save as through the real file dialog, the modes
-// and views, the serial settings dialog, the hover help, the error boxes and the date panel.
+// and views, the serial settings dialog, the hover help, the error boxes, the date panel, and the
+// alarms' windows and panel.
 
 #include "verifica.h"
 #include "apoio.h"
@@ -11,6 +12,10 @@
 #include "app/caixamensagem.h"
 #include "app/form2.h"
 #include "app/mdiform1.h"
+#include "alarmes/configalarmes.h"
+#include "alarmes/modelosalarmes.h"
+#include "alarmes/ui/frmalarmes.h"
+#include "alarmes/ui/frmestacoes.h"
 #include "app/paineldata.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
@@ -24,7 +29,9 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +44,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -95,6 +103,7 @@ private Q_SLOTS:
     void menusEBotoes();
     void toolbar1SemComando();
     void atividadeNoIndicador();
+    void alarmesNaJanela();
 
 private:
     MDIForm1 *partida(const QByteArray &estacao = estacaoD());
@@ -883,6 +892,8 @@ void TstMdiForm1::menusEBotoes()
         {"MnuExportarLeituras", "Exportar Leituras...", {}, true},
         {"MnuGraficos", "&Gráficos", QKeySequence(Qt::Key_F5), true},
         {"MnuRegistroTrocas", "&Registro de Trocas", QKeySequence(Qt::CTRL | Qt::Key_J), true},
+        {"MnuAlarmes", "&Alarmes", QKeySequence(Qt::Key_F8), true},
+        {"MnuEstacoes", "&Estações", QKeySequence(Qt::Key_F9), true},
         {"MnuDiscar", "&Discar", {}, true},
         {"MnuDesligaModem", "Desligar &Modem", {}, true},
         {"MnuEditar", "Editar", {}, false},
@@ -966,6 +977,68 @@ void TstMdiForm1::atividadeNoIndicador()
     QVERIFY(!infoModem->isVisibleTo(m_w.get()));
     m_line->lose(8020);
     QVERIFY(m_w->painel(QStringLiteral("Info"))->text().startsWith(QStringLiteral("Porta serial perdida: ")));
+}
+
+void TstMdiForm1::alarmesNaJanela()
+{
+    QLM_VERIFICA(partida());
+    Programa &programa = m_w->programa();
+    QVERIFY(programa.banco().aberto());
+    QLabel *painel = m_w->painel(QStringLiteral("Alarmes"));
+    QVERIFY(painel);
+    QVERIFY(painel->isVisibleTo(m_w.get()));
+    QCOMPARE(painel->accessibleName(), QStringLiteral("Alarmes: nenhum"));
+
+    // A reading of the station in use with its level "Baixo", one of the alarm texts.
+    gravaTextosAlarme(programa.preferencias().settings(), {QStringLiteral("Baixo")});
+    programa.aplicaConfigAlarmes();
+    LeituraVariaveis leitura;
+    leitura.estacao = programa.chaveAtual();
+    leitura.instante = m_relogio->currentDateTime().toMSecsSinceEpoch();
+    ValorItem nivel;
+    nivel.titulo = QStringLiteral("Nível");
+    nivel.forma = 2;
+    nivel.posicao = 1;
+    nivel.linha = QStringLiteral(R"("Nível",2,1, 2,"1","Baixo")");
+    nivel.bruto = QStringLiteral("0");
+    nivel.texto = QStringLiteral("Baixo");
+    leitura.valores = {nivel};
+    programa.alarmes().leitura(leitura, programa.banco().gravaLeitura(leitura));
+    QCOMPARE(painel->accessibleName(), QStringLiteral("⚠ Alarmes: 1 ativo"));
+
+    // The panel's click opens "Alarmes" in the MDI area; F8 shows the same window again.
+    Q_EMIT painel->linkActivated(QStringLiteral("alarmes"));
+    auto *alarmes = m_w->findChild<FrmAlarmes *>();
+    QVERIFY(alarmes);
+    QCOMPARE(m_w->areaMdi()->activeSubWindow()->widget(), alarmes);
+    QCOMPARE(alarmes->modelo().rowCount(), 1);
+    m_w->menu(QStringLiteral("MnuAlarmes"))->trigger();
+    QCOMPARE(m_w->findChildren<FrmAlarmes *>().size(), 1);
+
+    // Acknowledged: the panel counts none, the alarm stays listed while it is active.
+    auto *tabela = alarmes->findChild<QTableView *>(QStringLiteral("TabAlarmes"));
+    tabela->selectRow(0);
+    alarmes->findChild<QPushButton *>(QStringLiteral("CmdReconhecer"))->click();
+    QCOMPARE(painel->accessibleName(), QStringLiteral("Alarmes: nenhum"));
+    QCOMPARE(alarmes->modelo().rowCount(), 1);
+
+    // "Estações" (F9): the station in alarm; a double click opens its file as "Abrir" does.
+    m_w->menu(QStringLiteral("MnuEstacoes"))->trigger();
+    auto *estacoes = m_w->findChild<FrmEstacoes *>();
+    QVERIFY(estacoes);
+    QCOMPARE(m_w->areaMdi()->activeSubWindow()->widget(), estacoes);
+    QCOMPARE(estacoes->modelo().rowCount(), 1);
+    QCOMPARE(estacoes->modelo().situacao(0).estado, EstadoEstacao::EmAlarme);
+    if (const QString pasta = qEnvironmentVariable("QLM_CAPTURAS"); !pasta.isEmpty()) {
+        m_w->resize(1024, 768);
+        m_w->areaMdi()->tileSubWindows();
+        m_w->grab().save(QDir(pasta).filePath(QStringLiteral("janela-alarmes.png")));
+    }
+    QLM_VERIFICA(m_pasta->escreve(QStringLiteral("B.dat"), estacaoD()));
+    QSignalSpy aberto(m_w.get(), &MDIForm1::arquivoEscolhido);
+    Q_EMIT estacoes->abreEstacao(m_pasta->path() + QStringLiteral("/B.dat"));
+    QCOMPARE(aberto.size(), 1);
+    QCOMPARE(QFileInfo(programa.sessao().arquivoAtual()).fileName(), QStringLiteral("B.dat"));
 }
 
 QTEST_MAIN(TstMdiForm1)

@@ -2,11 +2,13 @@
 // simulated station or modem on a pseudo-terminal: timed reading stores each block with the
 // instant the "Última Leitura" stamp shows; the page's "Parâmetros" and a round's "Geral" keep the
 // same parameter records; a one-station round lands in the readings database with its report row;
-// ending the run mid-round hangs up before anything closes, and leaves the database closed.
+// ending the run mid-round hangs up before anything closes, and leaves the database closed; an
+// item's alarm begins and ends across the page's, timed and round readings, kept once.
 
 #include "../ronda/arquivoestacao.h"
 #include "toolprocess.h"
 
+#include "alarmes/configalarmes.h"
 #include "leituras/bancoleituras.h"
 #include "page/parametros.h"
 #include "programa/programa.h"
@@ -73,11 +75,12 @@ struct Bancada
                                               QStringLiteral("5550001"), QStringLiteral("ATDT"), cfg});
         return programa->sessao().configuraPorta().numErro == 0 && programa->banco().aberto();
     }
-    bool iniciaEstacao()
+    bool iniciaEstacao(const QString &variaveis = QStringLiteral("10,20,30"), const QStringList &mais = {})
     {
         return inicia(QStringLiteral("qlm-estacao"),
-                      {QStringLiteral("--variaveis"), QStringLiteral("10,20,30"), QStringLiteral("--parametros"),
-                       QStringLiteral("1,2,3"), QStringLiteral("--atraso"), QStringLiteral("50")},
+                      QStringList{QStringLiteral("--variaveis"), variaveis, QStringLiteral("--parametros"),
+                                  QStringLiteral("1,2,3"), QStringLiteral("--atraso"), QStringLiteral("50")} +
+                          mais,
                       kCfgLocal, QStringLiteral(R"( 0,"0001","", 1,"ATDT")"));
     }
     BancoLeituras &banco() { return programa->banco(); }
@@ -91,6 +94,7 @@ private Q_SLOTS:
     void leituraAutomaticaSemJanela();
     void mesmosParametrosDaPaginaEDaRonda();
     void encerraNoMeioDaRondaDesligaAntes();
+    void alarmeAtravessaPaginaAutomaticaERonda();
 };
 
 void TstPrograma::leituraAutomaticaSemJanela()
@@ -192,6 +196,55 @@ void TstPrograma::encerraNoMeioDaRondaDesligaAntes()
     BancoLeituras banco;
     QVERIFY(banco.abre(b.pasta.filePath(kArquivoLeituras)).aberto());
     QCOMPARE(banco.linhasRonda(ronda.relatorio().inicio.toMSecsSinceEpoch()).size(), 1);
+}
+
+void TstPrograma::alarmeAtravessaPaginaAutomaticaERonda()
+{
+    // "Nível" (position 1, "Alto" above 5) reads 2, then 9 from the station's 6th to 12th second.
+    Bancada b;
+    QVERIFY2(b.iniciaEstacao(QStringLiteral("2,20,30"), {QStringLiteral("--alarme"), QStringLiteral("1:9:6:12")}),
+             qPrintable(b.sim.errorString()));
+    gravaTextosAlarme(b.programa->preferencias().settings(), {QStringLiteral("Alto")});
+    b.programa->aplicaConfigAlarmes();
+    CentralAlarmes &central = b.programa->alarmes();
+    QSignalSpy comecou(&central, &CentralAlarmes::alarmeComecou);
+    QSignalSpy terminou(&central, &CentralAlarmes::alarmeTerminou);
+
+    // The page's reading: nothing yet.
+    QVERIFY(b.programa->leituraPagina().leVariaveis(false));
+    QCOMPARE(linhas(b.banco(), QStringLiteral("SELECT count(*) FROM leitura")), QStringList{QStringLiteral("1")});
+    QCOMPARE(comecou.size(), 0);
+
+    // Timed reading until the level is high: it begins.
+    LeituraAutomatica &automatica = b.programa->automatica();
+    b.programa->mudaIntervalo(LeituraAutomatica::kIntervaloMinimo);
+    automatica.liga();
+    QTRY_COMPARE_WITH_TIMEOUT(comecou.size(), 1, 30000);
+    automatica.desliga();
+    QCOMPARE(comecou.size(), 1);
+    const AlarmeGravado alarme = comecou[0][0].value<AlarmeGravado>();
+    QVERIFY(central.ativo(b.programa->chaveAtual(), TipoAlarme::Item, alarme.linha));
+    QCOMPARE(b.programa->alarmes().banco().ativosNaoReconhecidos(), 1);
+
+    // The station's 12th second is past: low again.
+    QTest::qWait(8000);
+    // A round reads it low: it ends.
+    ConfigRonda config;
+    config.arquivos = {b.arquivo};
+    config.tentativas = 1;
+    Ronda &ronda = b.programa->ronda();
+    QSignalSpy fim(&ronda, &Ronda::terminada);
+    QVERIFY(ronda.inicia(config));
+    QVERIFY(fim.wait(30000));
+    QCOMPARE(ronda.relatorio().estacoes.value(0).desfecho, DesfechoRonda::Lida);
+    QCOMPARE(terminou.size(), 1);
+    QCOMPARE(comecou.size(), 1);
+
+    // One row, begun by the timed reading and ended by the round's, both readings named.
+    const QStringList alarmes =
+        linhas(b.banco(), QStringLiteral("SELECT texto, fim IS NOT NULL, leitura_inicio < leitura_fim FROM alarme"));
+    QCOMPARE(alarmes, QStringList{QStringLiteral("Alto|1|1")});
+    QCOMPARE(b.programa->alarmes().banco().ativosNaoReconhecidos(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPrograma)

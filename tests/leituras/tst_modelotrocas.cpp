@@ -1,6 +1,6 @@
 // The journal's table model over a real SQLite file: rows fetched by pages far past the first,
 // the filters (text as shown, control names, station, kind and outcome), new exchanges appended,
-// and the text it saves.
+// failed exchanges marked, and the text it saves.
 
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
@@ -91,6 +91,12 @@ void TstModeloTrocas::paginas()
     QCOMPARE(celula(m, kTrocas, ModeloTrocas::ColEstacao), QString());
     QCOMPARE(celula(m, kTrocas, ModeloTrocas::ColResultado), QStringLiteral("Falha na discagem (BUSY)"));
     QCOMPARE(celula(m, kTrocas + 1, ModeloTrocas::ColResultado), QStringLiteral("Recusada"));
+    // A failed exchange is marked on every cell of its row, an answered one on none.
+    for (int c = 0; c < ModeloTrocas::NumColunas; ++c) {
+        QCOMPARE(m.index(1, c).data(ModeloTrocas::PapelFalha), QVariant(false));
+        QCOMPARE(m.index(kTrocas, c).data(ModeloTrocas::PapelFalha), QVariant(true));
+        QCOMPARE(m.index(kTrocas + 1, c).data(ModeloTrocas::PapelFalha), QVariant(true));
+    }
     QVERIFY(!m.troca(kTrocas + 2));
     QVERIFY(!m.data(m.index(kTrocas + 2, 0)).isValid());
 }

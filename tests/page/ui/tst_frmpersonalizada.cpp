@@ -1,6 +1,7 @@
 // The custom page's window with real widgets, offscreen, around a scripted context: the load,
 // the table and its scroll bar, the readings, "Geral" and its dial, titles, sending a parameter,
-// the "Envia" rules, one exchange at a time, and the names a screen reader reads.
+// the "Envia" rules, one exchange at a time, the names a screen reader reads, and the cell of an
+// item in alarm in a light and a dark theme.
 
 #include "contextoteste.h"
 
@@ -12,6 +13,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -139,6 +142,8 @@ private Q_SLOTS:
     void intervalo();
     void leituraAutomatica();
     void lembraUltimaLeitura();
+    void celulaEmAlarme_data();
+    void celulaEmAlarme();
 
 private:
     std::unique_ptr<FrmPersonalizada> pagina(ContextoTeste &ctx)
@@ -745,6 +750,57 @@ void TstFrmPersonalizada::lembraUltimaLeitura()
     auto q = pagina(nunca);
     QCOMPARE(q->rotuloValor(0)->text(), QStringLiteral("0"));
     QCOMPARE(nunca.painel, QStringLiteral("antes"));
+}
+
+void TstFrmPersonalizada::celulaEmAlarme_data()
+{
+    QTest::addColumn<bool>("escuro");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme") << true;
+}
+
+void TstFrmPersonalizada::celulaEmAlarme()
+{
+    QFETCH(bool, escuro);
+    const QPalette antes = QApplication::palette();
+    if (escuro) {
+        QPalette p = antes;
+        p.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        p.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(p);
+    }
+    ContextoTeste ctx;
+    // Only a conditional item is ever in alarm: the literal showing the same text is not.
+    ctx.defineTabela({R"("Nível",2,1, 3,"10","Alto", 0,"","", 0,"","", 0,"","", 0,"","",)", R"("Aviso",0,2,"")"},
+                     nullptr);
+    ctx.respostas[0] = QStringLiteral("V/15/Alto/");
+    auto p = pagina(ctx);
+    p->setAlarme([](int forma, const QString &texto) { return forma == 2 && texto == QLatin1String("Alto"); });
+    p->LeVariaveis();
+    QLabel *nivel = p->rotuloValor(0);
+    QLabel *aviso = p->rotuloValor(1);
+    QCOMPARE(nivel->text(), QStringLiteral("\u26A0 Alto"));
+    QCOMPARE(nivel->accessibleName(), QStringLiteral("Nível: Alto, em alarme"));
+    QCOMPARE(aviso->text(), QStringLiteral("Alto"));
+    QCOMPARE(aviso->accessibleName(), QStringLiteral("Aviso: Alto"));
+
+    // The cell's middle, left of its text: the alarm's tint, with the palette's text readable on it.
+    auto fundo = [](QLabel *l) { return l->grab().toImage().pixelColor(3, l->height() / 2); };
+    const QColor tinta = fundo(nivel);
+    QVERIFY2(tinta.red() > tinta.green() + 40 && tinta.red() > tinta.blue() + 40, qPrintable(tinta.name()));
+    const int luz = qGray(tinta.rgb());
+    QVERIFY2(escuro ? luz < 110 : luz > 120, qPrintable(tinta.name())); // the text's contrast kept
+    QCOMPARE(fundo(aviso), QColor(0xfb, 0xfb, 0xfb));
+    if (const QString pasta = qEnvironmentVariable("QLM_CAPTURAS"); !pasta.isEmpty())
+        p->grab().save(QDir(pasta).filePath(QStringLiteral("pagina-alarme-%1.png").arg(escuro)));
+
+    // The next reading no longer shows it: the cell as any other.
+    ctx.respostas[0] = QStringLiteral("V/5/Alto/");
+    p->LeVariaveis();
+    QCOMPARE(nivel->text(), QString());
+    QCOMPARE(nivel->accessibleName(), QStringLiteral("Nível: "));
+    QCOMPARE(fundo(nivel), QColor(0xfb, 0xfb, 0xfb));
+    QApplication::setPalette(antes);
 }
 
 QTEST_MAIN(TstFrmPersonalizada)
