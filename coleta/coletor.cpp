@@ -59,6 +59,7 @@ Coletor::Coletor(Programa &programa, std::function<void(const QString &)> escrev
             diz(QStringLiteral("Próxima ronda: %1").arg(quando(proximo)));
     });
     connect(&m_programa, &Programa::aviso, this, [this](const QString &texto) { diz(texto); });
+    ligaAlarmes(m_programa.alarmes());
 }
 
 void Coletor::diz(const QString &texto)

@@ -12,6 +12,18 @@ qlm_packages=(cmake ninja-build g++ clang qt6-base-dev qt6-base-dev-tools qt6-se
 qlm_packages+=(libqt6sql6-psql libpq-dev pkg-config postgresql)
 # dbus: the private session bus of the desktop notification test.
 qlm_packages+=(dbus)
+# ccache: a second build of unchanged sources (CI's Release build after the sanitizer build, another
+# clone of the tree) comes from the cache.
+qlm_packages+=(ccache)
+
+# Compilers through ccache, with paths taken relative to the tree's folder ($1) so that another clone
+# finds the same entries. Only where ccache is installed.
+qlm_usa_ccache()
+{
+    command -v ccache >/dev/null || return 0
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$1" CCACHE_NOHASHDIR=1
+}
 
 qlm_install_deps()
 {

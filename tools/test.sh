@@ -7,6 +7,7 @@ cd "$here"
 # shellcheck source=tools/deps.sh
 source tools/deps.sh
 qlm_install_deps
+qlm_usa_ccache "$here"
 
 preset="${QLM_PRESET:-ci}"
 cmake --preset "$preset"
