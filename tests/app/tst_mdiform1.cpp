@@ -12,6 +12,8 @@
 #include "app/form2.h"
 #include "app/mdiform1.h"
 #include "app/paineldata.h"
+#include "app/preferencias.h"
+#include "programa/programa.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
@@ -24,6 +26,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -80,6 +84,9 @@ private Q_SLOTS:
     void modo_data();
     void modo();
     void trocaDeVista();
+    void vistaVemParaAFrente();
+    void gravacaoQueFalhaEDita_data();
+    void gravacaoQueFalhaEDita();
     void ctrlCNoTerminal();
     void visualizaBloco();
     void configuracaoPeloMenu();
@@ -571,6 +578,100 @@ void TstMdiForm1::trocaDeVista()
     m_w->terminal()->parentWidget()->close();
     QVERIFY(!m_w->terminalAberto());
     QVERIFY(!m_w->terminal());
+}
+
+// F3 and F4 bring their view to the front over any window, maximised or not; "Janela" lists the
+// open windows with the active one checked, and choosing one activates it.
+void TstMdiForm1::vistaVemParaAFrente()
+{
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
+    QMdiArea *area = m_w->areaMdi();
+    QTest::keyClick(m_w.get(), Qt::Key_F4);
+    QVERIFY(m_w->paginaPersonalizada());
+    QWidget *pagina = m_w->paginaPersonalizada();
+    m_w->menu(QStringLiteral("MnuGraficos"))->trigger();
+    QVERIFY(area->activeSubWindow());
+    QMdiSubWindow *graficos = area->activeSubWindow();
+    QVERIFY(graficos->widget() != pagina);
+    graficos->showMaximized();
+
+    QTest::keyClick(m_w.get(), Qt::Key_F4);
+    QVERIFY(area->activeSubWindow());
+    QCOMPARE(area->activeSubWindow()->widget(), pagina);
+
+    auto *janela = m_w->findChild<QMenu *>(QStringLiteral("MnuJanela"));
+    QVERIFY(janela);
+    const auto lista = [janela] {
+        Q_EMIT janela->aboutToShow();
+        QStringList r;
+        for (QAction *a : janela->actions()) {
+            if (a->objectName().startsWith(QLatin1String("MnuJanela")) && a->isCheckable())
+                r << (a->isChecked() ? QStringLiteral("* ") : QStringLiteral("  ")) + a->text().section(u' ', 1, -1);
+        }
+        return r;
+    };
+    const QString tituloGraficos = graficos->windowTitle();
+    QVERIFY(!tituloGraficos.isEmpty());
+    QStringList esperada{QStringLiteral("* ") + pagina->windowTitle(), QStringLiteral("  ") + tituloGraficos};
+    QCOMPARE(lista(), esperada);
+    // Choosing an entry activates its window; the marks follow.
+    for (QAction *a : janela->actions()) {
+        if (a->isCheckable() && a->text().endsWith(tituloGraficos))
+            a->trigger();
+    }
+    QCOMPARE(area->activeSubWindow(), graficos);
+    esperada = QStringList{QStringLiteral("  ") + pagina->windowTitle(), QStringLiteral("* ") + tituloGraficos};
+    QCOMPARE(lista(), esperada);
+    for (const char *nome : {"MnuCascata", "MnuLadoALado", "MnuOrganizarIcones"})
+        QVERIFY2(m_w->menu(QString::fromLatin1(nome)), nome);
+    // "Janela" sits before "Ajuda", the last menu.
+    const QList<QAction *> menus = m_w->menuBar()->actions();
+    QCOMPARE(menus.indexOf(janela->menuAction()), menus.size() - 2);
+
+    // F3 with "Gráficos" maximised in front: the terminal comes to the front.
+    graficos->showMaximized();
+    QTest::keyClick(m_w.get(), Qt::Key_F3);
+    QVERIFY(m_w->terminal());
+    QTRY_COMPARE(area->activeSubWindow()->widget(), static_cast<QWidget *>(m_w->terminal()));
+}
+
+// A file the user's command could not write is said in the file error box, never silently.
+void TstMdiForm1::gravacaoQueFalhaEDita_data()
+{
+    QTest::addColumn<QString>("bloqueado"); // made a folder, so that nobody, root included, writes it
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("trecho");
+    QTest::newRow("\"Salvar\" of a station file") << QStringLiteral("A.dat") << QStringLiteral("Erro de Disco") << QString();
+    QTest::newRow("\"Intervalo\" into the preferences")
+        << kArquivoPreferencias << QStringLiteral("Erro de Disco") << kArquivoPreferencias;
+}
+
+void TstMdiForm1::gravacaoQueFalhaEDita()
+{
+    QFETCH(QString, bloqueado);
+    QFETCH(QString, titulo);
+    QFETCH(QString, trecho);
+    if (bloqueado == kArquivoPreferencias)
+        QVERIFY(QDir(m_pasta->path()).mkdir(bloqueado));
+    QLM_VERIFICA(partida());
+    if (bloqueado != kArquivoPreferencias) {
+        QVERIFY(QFile::remove(m_pasta->caminho(bloqueado)));
+        QVERIFY(QDir(m_pasta->path()).mkdir(bloqueado));
+    }
+    QString visto;
+    noProximoModal([&visto](QWidget *m) {
+        if (auto *box = qobject_cast<QMessageBox *>(m))
+            visto = box->windowTitle() + u'|' + box->text();
+        m->close();
+    });
+    if (bloqueado == kArquivoPreferencias)
+        m_w->programa().mudaIntervalo(60);
+    else
+        m_w->menu(QStringLiteral("MnuGravar"))->trigger();
+    QTRY_VERIFY(!visto.isEmpty());
+    QVERIFY2(visto.startsWith(titulo + u'|'), qPrintable(visto));
+    QVERIFY2(visto.contains(trecho), qPrintable(visto));
 }
 
 void TstMdiForm1::ctrlCNoTerminal()
