@@ -14,6 +14,7 @@
 #include "app/paineldata.h"
 #include "app/preferencias.h"
 #include "programa/programa.h"
+#include "page/leituraautomatica.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
@@ -22,6 +23,8 @@
 #include "store/errors.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -41,6 +44,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -85,6 +89,7 @@ private Q_SLOTS:
     void modo();
     void trocaDeVista();
     void vistaVemParaAFrente();
+    void automaticaPeloLeitorDeTela();
     void gravacaoQueFalhaEDita_data();
     void gravacaoQueFalhaEDita();
     void ctrlCNoTerminal();
@@ -634,6 +639,38 @@ void TstMdiForm1::vistaVemParaAFrente()
     QTest::keyClick(m_w.get(), Qt::Key_F3);
     QVERIFY(m_w->terminal());
     QTRY_COMPARE(area->activeSubWindow()->widget(), static_cast<QWidget *>(m_w->terminal()));
+}
+
+// A screen reader toggles the button, not its action: timed reading follows the checked state,
+// and "Intervalo" refuses a number out of its limits where the user sees it.
+void TstMdiForm1::automaticaPeloLeitorDeTela()
+{
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
+    QTest::keyClick(m_w.get(), Qt::Key_F4);
+    FrmPersonalizada *p = m_w->paginaPersonalizada();
+    QVERIFY(p);
+    QWidget *botao = p->findChild<QToolBar *>(QStringLiteral("ToolbarAutomatica"))->widgetForAction(p->botaoAutomatica());
+    QAccessibleInterface *acesso = QAccessible::queryAccessibleInterface(botao);
+    QVERIFY(acesso && acesso->actionInterface());
+    LeituraAutomatica &automatica = m_w->programa().automatica();
+    acesso->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(automatica.ligada());
+    QVERIFY(p->botaoAutomatica()->isChecked());
+    acesso->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!automatica.ligada());
+    QVERIFY(!p->botaoAutomatica()->isChecked());
+
+    // "2" typed in a box whose least is 5 s: kept at its value, and the tool tip says why.
+    QSpinBox *intervalo = p->intervaloValor();
+    const int antes = automatica.intervalo();
+    intervalo->setFocus();
+    intervalo->selectAll();
+    QTest::keyClicks(intervalo, QStringLiteral("2"));
+    QTest::keyClick(intervalo, Qt::Key_Return);
+    QCOMPARE(automatica.intervalo(), antes);
+    QCOMPARE(intervalo->value(), antes); // 30 s, shown in seconds
+    QVERIFY2(intervalo->toolTip().contains(QStringLiteral("fora dos limites")), qPrintable(intervalo->toolTip()));
 }
 
 // A file the user's command could not write is said in the file error box, never silently.
