@@ -97,7 +97,9 @@ void TstServidorDialogo::testar_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("texto");
     QTest::newRow("conecta") << "postgres" << true << "Conectado ao PostgreSQL 1";
-    QTest::newRow("usuário recusado") << "ninguem" << false << "Falhou: connection to server on socket";
+    QTest::newRow("usuário recusado") << "ninguem" << false
+                                      << "Não foi possível conectar ao servidor de leituras.\n"
+                                         "Detalhe: connection to server on socket";
 }
 
 void TstServidorDialogo::testar()
