@@ -49,11 +49,11 @@ void MDIForm1::criaMenuJanela()
             if (!sub->isVisible() && !sub->isMinimized())
                 continue;
             ++n;
-            QString titulo = sub->windowTitle().isEmpty() && sub->widget() ? sub->widget()->windowTitle()
-                                                                             : sub->windowTitle();
+            QString titulo =
+                sub->windowTitle().isEmpty() && sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
             titulo.replace(u'&', QStringLiteral("&&")); // a title's "&" is no mnemonic
-            QAction *a = janela->addAction(
-                n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(titulo) : QStringLiteral("%1 %2").arg(n).arg(titulo));
+            QAction *a = janela->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(titulo)
+                                                  : QStringLiteral("%1 %2").arg(n).arg(titulo));
             a->setObjectName(QStringLiteral("MnuJanela%1").arg(n));
             a->setCheckable(true);
             a->setChecked(sub == ativa);

@@ -243,7 +243,8 @@ void FrmRegistroTrocas::filtra(const ChaveEstacao &estacao, const QDateTime &de,
     atualizaEstacoes();
     m_filtro->clear();
     m_resultado->setCurrentIndex(0);
-    m_estacao->setCurrentIndex(std::max(0, m_estacao->findData(QStringList{estacao.arquivo, estacao.letra, estacao.ident})));
+    m_estacao->setCurrentIndex(
+        std::max(0, m_estacao->findData(QStringList{estacao.arquivo, estacao.letra, estacao.ident})));
     // Whole minutes, as the boxes show them: the first minute from its start, the last to its end.
     m_de->setDateTime(de.addSecs(-de.time().second()));
     m_ate->setDateTime(ate);

@@ -650,7 +650,8 @@ void TstMdiForm1::automaticaPeloLeitorDeTela()
     QTest::keyClick(m_w.get(), Qt::Key_F4);
     FrmPersonalizada *p = m_w->paginaPersonalizada();
     QVERIFY(p);
-    QWidget *botao = p->findChild<QToolBar *>(QStringLiteral("ToolbarAutomatica"))->widgetForAction(p->botaoAutomatica());
+    QWidget *botao =
+        p->findChild<QToolBar *>(QStringLiteral("ToolbarAutomatica"))->widgetForAction(p->botaoAutomatica());
     QAccessibleInterface *acesso = QAccessible::queryAccessibleInterface(botao);
     QVERIFY(acesso && acesso->actionInterface());
     LeituraAutomatica &automatica = m_w->programa().automatica();
@@ -679,7 +680,8 @@ void TstMdiForm1::gravacaoQueFalhaEDita_data()
     QTest::addColumn<QString>("bloqueado"); // made a folder, so that nobody, root included, writes it
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QString>("trecho");
-    QTest::newRow("\"Salvar\" of a station file") << QStringLiteral("A.dat") << QStringLiteral("Erro de Disco") << QString();
+    QTest::newRow("\"Salvar\" of a station file")
+        << QStringLiteral("A.dat") << QStringLiteral("Erro de Disco") << QString();
     QTest::newRow("\"Intervalo\" into the preferences")
         << kArquivoPreferencias << QStringLiteral("Erro de Disco") << kArquivoPreferencias;
 }

@@ -209,14 +209,15 @@ void TstPrograma::semRespostaNaoELeitura()
     VirtualClock relogio;
     FakeLine linha(relogio);
     QTemporaryDir pasta;
-    const QString arquivo = escreveArquivo(pasta.path(), QStringLiteral("B.dat"),
-                                           arquivoEstacao(kCfgLocal, QStringLiteral(R"( 0,"0001","", 1,"ATDT")"), kItens));
+    const QString arquivo =
+        escreveArquivo(pasta.path(), QStringLiteral("B.dat"),
+                       arquivoEstacao(kCfgLocal, QStringLiteral(R"( 0,"0001","", 1,"ATDT")"), kItens));
     QVERIFY(!arquivo.isEmpty());
     Programa programa(pasta.path(), linha, relogio);
     programa.inicia();
     QCOMPARE(programa.carregaTabela(arquivo, Tabela::Estacao), 0);
-    programa.sessao().setEstacao(Estacao{arquivo, QStringLiteral("B"), QStringLiteral("0001"), QString(),
-                                         QStringLiteral("ATDT"), kCfgLocal});
+    programa.sessao().setEstacao(
+        Estacao{arquivo, QStringLiteral("B"), QStringLiteral("0001"), QString(), QStringLiteral("ATDT"), kCfgLocal});
     QCOMPARE(linha.open(), 0);
     const auto responde = [&](std::function<void()> resposta) {
         linha.responder = [&relogio, resposta](const QByteArray &escrito) {
@@ -244,7 +245,8 @@ void TstPrograma::semRespostaNaoELeitura()
     // stamp kept, and the page brought back shows the station's last real reading.
     QCOMPARE(linhas(programa.banco(), QStringLiteral("SELECT resultado FROM troca ORDER BY id")),
              (QStringList{QStringLiteral("0"), resultado}));
-    QCOMPARE(linhas(programa.banco(), QStringLiteral("SELECT count(*) FROM leitura")), QStringList{QStringLiteral("1")});
+    QCOMPARE(linhas(programa.banco(), QStringLiteral("SELECT count(*) FROM leitura")),
+             QStringList{QStringLiteral("1")});
     QCOMPARE(gravadas.count(), 0);
     QCOMPARE(programa.sessao().ultimaLeitura(), carimbo);
     const std::optional<LeituraLembrada> lembrada = pagina.lembra();
