@@ -33,6 +33,47 @@ void monofone(QPainter &p, const QColor &cor, qreal angulo)
     p.restore();
 }
 
+void programa(QPainter &p)
+{
+    // A station cabinet whose display shows a serial waveform: the drawing of the installed
+    // icon (data/icones/br.com.quelmar.qlm.svg), on the same 48 x 48 grid.
+    const QColor borda(0x23, 0x30, 0x47);
+    QLinearGradient caixa(0, 2.5, 0, 45.5);
+    caixa.setColorAt(0, QColor(0x6f, 0x8f, 0xbd));
+    caixa.setColorAt(1, QColor(0x3a, 0x4f, 0x70));
+    p.setPen(QPen(borda, 1.5));
+    p.setBrush(caixa);
+    p.drawRoundedRect(QRectF(5, 2.5, 38, 43), 4.5, 4.5);
+    QLinearGradient visor(0, 7, 0, 25);
+    visor.setColorAt(0, QColor(0xc4, 0xf5, 0xcb));
+    visor.setColorAt(1, QColor(0x86, 0xd5, 0x97));
+    p.setPen(QPen(borda, 1.2));
+    p.setBrush(visor);
+    p.drawRoundedRect(QRectF(9.5, 7, 29, 18), 2, 2);
+    p.setPen(QPen(QColor(0x1c, 0x5a, 0x2a), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{12.5, 20.5},
+                              {16, 20.5},
+                              {16, 11.5},
+                              {20.5, 11.5},
+                              {20.5, 20.5},
+                              {25, 20.5},
+                              {25, 11.5},
+                              {28.5, 11.5},
+                              {28.5, 20.5},
+                              {32, 20.5},
+                              {32, 16},
+                              {35.5, 16}}));
+    p.setPen(QPen(borda, 1.2));
+    p.setBrush(QColor(0xf2, 0xc5, 0x3a));
+    p.drawEllipse(QPointF(15, 34.5), 4, 4);
+    p.setBrush(QColor(0xe0, 0x46, 0x3b));
+    p.drawEllipse(QPointF(33, 34.5), 4, 4);
+    p.setPen(QPen(borda, 1));
+    p.setBrush(QColor(0xd9, 0xe1, 0xec));
+    p.drawRoundedRect(QRectF(21, 31, 6, 7), 1, 1);
+}
+
 void desenha(QPainter &p, Icone qual)
 {
     const QPen contorno(QColor(60, 60, 60), 2);
@@ -127,46 +168,9 @@ void desenha(QPainter &p, Icone qual)
         p.drawLine(QPointF(22, 14), QPointF(22, 41));
         break;
     }
-    case Icone::Programa: {
-        // A station cabinet whose display shows a serial waveform: the drawing of the installed
-        // icon (data/icones/br.com.quelmar.qlm.svg), on the same 48 x 48 grid.
-        const QColor borda(0x23, 0x30, 0x47);
-        QLinearGradient caixa(0, 2.5, 0, 45.5);
-        caixa.setColorAt(0, QColor(0x6f, 0x8f, 0xbd));
-        caixa.setColorAt(1, QColor(0x3a, 0x4f, 0x70));
-        p.setPen(QPen(borda, 1.5));
-        p.setBrush(caixa);
-        p.drawRoundedRect(QRectF(5, 2.5, 38, 43), 4.5, 4.5);
-        QLinearGradient visor(0, 7, 0, 25);
-        visor.setColorAt(0, QColor(0xc4, 0xf5, 0xcb));
-        visor.setColorAt(1, QColor(0x86, 0xd5, 0x97));
-        p.setPen(QPen(borda, 1.2));
-        p.setBrush(visor);
-        p.drawRoundedRect(QRectF(9.5, 7, 29, 18), 2, 2);
-        p.setPen(QPen(QColor(0x1c, 0x5a, 0x2a), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({{12.5, 20.5},
-                                  {16, 20.5},
-                                  {16, 11.5},
-                                  {20.5, 11.5},
-                                  {20.5, 20.5},
-                                  {25, 20.5},
-                                  {25, 11.5},
-                                  {28.5, 11.5},
-                                  {28.5, 20.5},
-                                  {32, 20.5},
-                                  {32, 16},
-                                  {35.5, 16}}));
-        p.setPen(QPen(borda, 1.2));
-        p.setBrush(QColor(0xf2, 0xc5, 0x3a));
-        p.drawEllipse(QPointF(15, 34.5), 4, 4);
-        p.setBrush(QColor(0xe0, 0x46, 0x3b));
-        p.drawEllipse(QPointF(33, 34.5), 4, 4);
-        p.setPen(QPen(borda, 1));
-        p.setBrush(QColor(0xd9, 0xe1, 0xec));
-        p.drawRoundedRect(QRectF(21, 31, 6, 7), 1, 1);
+    case Icone::Programa:
+        programa(p);
         break;
-    }
     }
 }
 

@@ -103,8 +103,17 @@ MDIForm1::~MDIForm1()
 {
     m_programa.setEspera({}, {}); // the run's page readings go without a box from now on
     // A run of the window's own ends after the windows that show it, before the window's frame.
-    if (m_proprio)
+    if (m_proprio) {
+        // The window's events are no longer its own to watch while its children go.
+        if (m_pagina)
+            m_pagina->removeEventFilter(this);
+        m_mdi->removeEventFilter(this);
+        // Focus leaves a dying page for the station box, whose events this window still watches: the
+        // page must be gone from here before it is half destroyed.
+        m_pagina = nullptr;
+        m_terminal = nullptr;
         delete m_mdi;
+    }
 }
 
 QLabel *MDIForm1::painel(const QString &chave) const
@@ -162,7 +171,7 @@ bool MDIForm1::eventFilter(QObject *watched, QEvent *event)
             if (auto *sub = qobject_cast<QMdiSubWindow *>(m_terminal->parentWidget()); sub && !sub->isMaximized())
                 sub->setGeometry(m_mdi->viewport()->rect());
         }
-    } else if (m_pagina && watched == m_pagina && event->type() == QEvent::Close) {
+    } else if (event->type() == QEvent::Close && m_pagina && watched == m_pagina) {
         m_pagina = nullptr;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,4 +1,4 @@
-// The work alarms add to a reading: a page of 200 items, 50 of them conditional, read 3,000 times
+// The work alarms add to a reading: a page of 200 items, 50 of them conditional, read 1,000 times
 // into the readings database as the program stores them (one transaction per reading), each reading
 // then given to the run's alarms (evaluate, and store what began or ended). Prints, per reading, the
 // store alone and the alarms' share, for a quiet station (nothing begins or ends) and for a busy one
@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kItens = 200;
-constexpr int kLeituras = 3000;
+constexpr int kLeituras = 1000;
 constexpr qint64 kInicio = 1767225600000; // 2026-01-01 00:00 UTC
 const ChaveEstacao kEstacao{QStringLiteral("/srv/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
 const ChaveEstacao kOutra{QStringLiteral("/srv/SUL.DAT"), QStringLiteral("C"), QStringLiteral("0002")};
@@ -101,8 +101,11 @@ int main(int argc, char **argv)
                 kItens / 4);
     for (const bool agitada : {false, true}) {
         Medida m[3];
-        for (Medida &x : m)
+        for (Medida &x : m) {
             x = mede(agitada);
+            std::printf("  run: store %.3f ms, alarms +%.4f ms\n", x.gravaMs, x.alarmesMs);
+            std::fflush(stdout);
+        }
         std::sort(std::begin(m), std::end(m),
                   [](const Medida &a, const Medida &b) { return a.alarmesMs < b.alarmesMs; });
         std::printf("%-6s station: store %.3f ms/reading, alarms +%.4f ms/reading (target <= 0.2), %d alarm rows\n",

@@ -27,27 +27,51 @@ AlarmesBanco::AlarmesBanco(QObject *parent) : QObject(parent) {}
 void AlarmesBanco::setConexao(const QSqlDatabase &db)
 {
     m_db = db;
+    m_estacoes.clear();
+    m_selEstacao = QSqlQuery(m_db);
+    m_insEstacao = QSqlQuery(m_db);
+    m_selItem = QSqlQuery(m_db);
+    m_insAlarme = QSqlQuery(m_db);
+    m_fimAlarme = QSqlQuery(m_db);
+    if (!m_db.isOpen())
+        return;
+    m_selEstacao.prepare(QStringLiteral("SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?"));
+    m_insEstacao.prepare(QStringLiteral("INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)"));
+    m_selItem.prepare(QStringLiteral("SELECT id FROM item WHERE estacao = ? AND linha = ?"));
+    m_insAlarme.prepare(QStringLiteral("INSERT INTO alarme(estacao, tipo, item, titulo, linha, texto, inicio, "
+                                       "leitura_inicio) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    m_fimAlarme.prepare(QStringLiteral("UPDATE alarme SET fim = ?, leitura_fim = ? "
+                                       "WHERE estacao = ? AND tipo = ? AND linha = ? AND fim IS NULL"));
 }
 
 std::optional<qint64> AlarmesBanco::estacao(const ChaveEstacao &chave)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT id FROM estacao WHERE arquivo = ? AND letra = ? AND ident = ?"));
-    q.addBindValue(texto(chave.arquivo));
-    q.addBindValue(texto(chave.letra));
-    q.addBindValue(texto(chave.ident));
+    const QString k = chave.arquivo + QLatin1Char('\n') + chave.letra + QLatin1Char('\n') + chave.ident;
+    if (const auto it = m_estacoes.constFind(k); it != m_estacoes.cend())
+        return *it;
+    QSqlQuery &q = m_selEstacao;
+    q.bindValue(0, texto(chave.arquivo));
+    q.bindValue(1, texto(chave.letra));
+    q.bindValue(2, texto(chave.ident));
     if (!q.exec())
         return std::nullopt;
+    std::optional<qint64> id;
     if (q.next())
-        return q.value(0).toLongLong();
-    // A station that never answered has no row yet: its "sem resposta" still needs one.
-    q.prepare(QStringLiteral("INSERT INTO estacao(arquivo, letra, ident) VALUES (?, ?, ?)"));
-    q.addBindValue(texto(chave.arquivo));
-    q.addBindValue(texto(chave.letra));
-    q.addBindValue(texto(chave.ident));
-    if (!q.exec())
-        return std::nullopt;
-    return q.lastInsertId().toLongLong();
+        id = q.value(0).toLongLong();
+    q.finish();
+    if (!id) {
+        // A station that never answered has no row yet: its "sem resposta" still needs one.
+        QSqlQuery &ins = m_insEstacao;
+        ins.bindValue(0, texto(chave.arquivo));
+        ins.bindValue(1, texto(chave.letra));
+        ins.bindValue(2, texto(chave.ident));
+        if (!ins.exec())
+            return std::nullopt;
+        id = ins.lastInsertId().toLongLong();
+        ins.finish();
+    }
+    m_estacoes.insert(k, *id);
+    return id;
 }
 
 std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &eventos, std::optional<qint64> leitura)
@@ -61,9 +85,10 @@ std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &e
     QList<qint64> novos;
     const auto falha = [&] {
         m_db.rollback();
+        // A station row inserted in the undone transaction is gone too.
+        m_estacoes.clear();
         return std::nullopt;
     };
-    QSqlQuery q(m_db);
     for (const EventoAlarme &ev : eventos) {
         const auto est = estacao(ev.estacao);
         if (!est)
@@ -71,40 +96,39 @@ std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &e
         if (ev.evento == EventoAlarme::Tipo::Inicio) {
             std::optional<qint64> item;
             if (ev.tipo == TipoAlarme::Item) {
-                q.prepare(QStringLiteral("SELECT id FROM item WHERE estacao = ? AND linha = ?"));
-                q.addBindValue(*est);
-                q.addBindValue(ev.linha);
-                if (!q.exec())
+                m_selItem.bindValue(0, *est);
+                m_selItem.bindValue(1, texto(ev.linha));
+                if (!m_selItem.exec())
                     return falha();
-                if (q.next())
-                    item = q.value(0).toLongLong();
+                if (m_selItem.next())
+                    item = m_selItem.value(0).toLongLong();
+                m_selItem.finish();
             }
-            q.prepare(QStringLiteral("INSERT INTO alarme(estacao, tipo, item, titulo, linha, texto, inicio, "
-                                     "leitura_inicio) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-            q.addBindValue(*est);
-            q.addBindValue(int(ev.tipo));
-            q.addBindValue(nulo(item));
-            q.addBindValue(ev.titulo);
-            q.addBindValue(texto(ev.linha));
-            q.addBindValue(texto(ev.texto));
-            q.addBindValue(ev.instante);
-            q.addBindValue(nulo(leitura));
+            QSqlQuery &q = m_insAlarme;
+            q.bindValue(0, *est);
+            q.bindValue(1, int(ev.tipo));
+            q.bindValue(2, nulo(item));
+            q.bindValue(3, ev.titulo);
+            q.bindValue(4, texto(ev.linha));
+            q.bindValue(5, texto(ev.texto));
+            q.bindValue(6, ev.instante);
+            q.bindValue(7, nulo(leitura));
             if (!q.exec())
                 return falha();
             novos.append(q.lastInsertId().toLongLong());
+            q.finish();
         } else {
-            q.prepare(QStringLiteral("UPDATE alarme SET fim = ?, leitura_fim = ? "
-                                     "WHERE estacao = ? AND tipo = ? AND linha = ? AND fim IS NULL"));
-            q.addBindValue(ev.instante);
-            q.addBindValue(nulo(leitura));
-            q.addBindValue(*est);
-            q.addBindValue(int(ev.tipo));
-            q.addBindValue(texto(ev.linha));
+            QSqlQuery &q = m_fimAlarme;
+            q.bindValue(0, ev.instante);
+            q.bindValue(1, nulo(leitura));
+            q.bindValue(2, *est);
+            q.bindValue(3, int(ev.tipo));
+            q.bindValue(4, texto(ev.linha));
             if (!q.exec())
                 return falha();
+            q.finish();
         }
     }
-    q.finish();
     if (!m_db.commit())
         return falha();
     Q_EMIT alarmesMudaram();

@@ -8,7 +8,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <optional>
 
@@ -18,7 +20,8 @@ class AlarmesBanco : public QObject
 public:
     explicit AlarmesBanco(QObject *parent = nullptr);
 
-    // The connection to use; an invalid or closed one makes every call a no-op.
+    // The connection to use; an invalid or closed one makes every call a no-op. Before the
+    // connection is closed (BancoLeituras::fecha, or a reopening), setConexao({}) lets go of it.
     void setConexao(const QSqlDatabase &db);
 
     // The events in one transaction, in order: a begin adds a row, an end closes the station's
@@ -44,4 +47,7 @@ private:
     std::optional<qint64> estacao(const ChaveEstacao &chave);
 
     QSqlDatabase m_db;
+    // Prepared once per connection: a reading that begins or ends an alarm pays no parsing.
+    QSqlQuery m_selEstacao, m_insEstacao, m_selItem, m_insAlarme, m_fimAlarme;
+    QHash<QString, qint64> m_estacoes; // station ids by key
 };

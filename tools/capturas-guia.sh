@@ -6,6 +6,7 @@
 # missing packages.
 #   bash tools/capturas-guia.sh           build in build/capturas
 #   QLM_BUILD=build/ci bash tools/capturas-guia.sh   use a build folder already configured
+#   QLM_CAPTURAS=direta bash tools/capturas-guia.sh  only the direct line's pictures (no modem, no round)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"

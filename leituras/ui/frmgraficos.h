@@ -102,6 +102,7 @@ private:
     std::optional<IntervaloExportacao> perguntaIntervalo();
     void mostraResultado(const ResultadoExportacao &resultado);
     QList<qint64> itensMarcados() const;
+    QStringList partesLegenda() const; // station, items, range
     QString nomeProposto(const QString &extensao) const;
 
     FonteLeituras *m_local = nullptr;

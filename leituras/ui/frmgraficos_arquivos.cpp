@@ -96,16 +96,21 @@ void FrmGraficos::mostraResultado(const ResultadoExportacao &resultado)
     Q_EMIT exportacaoTerminada(resultado.ok());
 }
 
-QString FrmGraficos::legendaImagem() const
+QStringList FrmGraficos::partesLegenda() const
 {
     QStringList itens;
     for (const CurvaTendencia &c : m_vista->curvas())
         itens << nomeItemTendencia(c.item);
     const auto [de, ate] = m_vista->faixaVisivel();
-    return QStringLiteral("%1 — %2 — de %3 até %4")
-        .arg(m_estacao->currentText(), itens.join(QStringLiteral(", ")),
-             QDateTime::fromMSecsSinceEpoch(de).toString(kFormatoData),
-             QDateTime::fromMSecsSinceEpoch(ate).toString(kFormatoData));
+    return {m_estacao->currentText(), itens.join(QStringLiteral(", ")),
+            QStringLiteral("de %1 até %2")
+                .arg(QDateTime::fromMSecsSinceEpoch(de).toString(kFormatoData),
+                     QDateTime::fromMSecsSinceEpoch(ate).toString(kFormatoData))};
+}
+
+QString FrmGraficos::legendaImagem() const
+{
+    return partesLegenda().join(QStringLiteral(" — "));
 }
 
 void FrmGraficos::salvaImagem()
@@ -113,10 +118,15 @@ void FrmGraficos::salvaImagem()
     const QString destino = m_escolhe(this, nomeProposto(QStringLiteral("png")), QStringLiteral("Imagem PNG (*.png)"));
     if (destino.isEmpty())
         return;
-    // The picture says what it shows: the caption as the chart's title while it is taken.
+    // The picture says what it shows: the caption as the chart's title while it is taken, a line
+    // for each part so that none is cut; the mouse's label is not part of it.
     const QString legenda = legendaImagem();
+    QStringList linhas = partesLegenda();
+    for (QString &linha : linhas)
+        linha = linha.toHtmlEscaped();
     QChart *grafico = m_vista->chart();
-    grafico->setTitle(legenda);
+    m_vista->escondeValor();
+    grafico->setTitle(linhas.join(QStringLiteral("<br>")));
     if (grafico->layout())
         grafico->layout()->activate();
     QImage imagem = m_vista->grab().toImage();

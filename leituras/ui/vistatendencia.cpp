@@ -298,15 +298,14 @@ void VistaTendencia::ajustaEixoTempo(qint64 de, qint64 ate)
     const QFontMetrics medida(m_eixoX->labelsFont());
     const double largura = m_grafico->plotArea().width();
     int marcas = 7;
-    QString formato = formatoTempo(de, ate, marcas);
     for (; marcas > 3; --marcas) {
-        formato = formatoTempo(de, ate, marcas);
+        const QString formato = formatoTempo(de, ate, marcas);
         const int rotulo = medida.horizontalAdvance(QDateTime::fromMSecsSinceEpoch(ate).toString(formato));
         if (marcas * (rotulo + 16) <= largura)
             break;
     }
     m_eixoX->setTickCount(marcas);
-    m_eixoX->setFormat(formato);
+    m_eixoX->setFormat(formatoTempo(de, ate, marcas));
     m_eixoX->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(ate));
 }
 

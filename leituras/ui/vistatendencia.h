@@ -64,6 +64,7 @@ public:
     QString textoValor() const;
     // The value label for the point nearest to pos (viewport coordinates); hides it when none is near.
     void mostraValorEm(const QPoint &pos);
+    void escondeValor();
 
 Q_SIGNALS:
     void redesenhado();
@@ -94,7 +95,6 @@ private:
     void desenhaLimites(const CurvaTendencia &curva, const QColor &cor, QValueAxis *eixo, qint64 de, qint64 ate);
     void ajustaEixoTempo(qint64 de, qint64 ate);
     void posicionaRotulos();
-    void escondeValor();
 
     QChart *m_grafico = nullptr;
     QDateTimeAxis *m_eixoX = nullptr;

@@ -114,6 +114,18 @@ private Q_SLOTS:
         w.modelo().setProxima(kNorte.arquivo, QStringLiteral("leitura às 00:10"));
         QCOMPARE(m.index(0, ModeloEstacoes::ColProxima).data().toString(), QStringLiteral("leitura às 00:10"));
         captura(w, QStringLiteral("estacoes"));
+        {
+            // The tints over a dark theme's base.
+            QPalette escura = w.palette();
+            escura.setColor(QPalette::Base, QColor(30, 30, 30));
+            escura.setColor(QPalette::Text, QColor(230, 230, 230));
+            escura.setColor(QPalette::Window, QColor(45, 45, 45));
+            escura.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            const QPalette antes = w.palette();
+            w.setPalette(escura);
+            captura(w, QStringLiteral("estacoes-escuro"));
+            w.setPalette(antes);
+        }
 
         // A new reading of the station that was silent: it is in order again, live.
         agora = t0 + 10 * 60000;

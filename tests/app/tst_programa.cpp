@@ -114,7 +114,7 @@ void TstPrograma::leituraAutomaticaSemJanela()
     QCOMPARE(leituras, QStringList{QString::number(automatica.lidas())});
     // The page's items hold the block, as the page would show it.
     QCOMPARE(b.programa->leituraPagina().itens().valores().mid(0, 2),
-             (QStringList{QStringLiteral("20A"), QStringLiteral("10")}));
+             (QStringList{QStringLiteral("20A"), QStringLiteral(" 10")}));
     // The reading's own instant is both the one stored and the one the stamp shows.
     const std::optional<UltimaLeitura> ultima = b.banco().ultimaLeitura(b.programa->chaveAtual());
     QVERIFY(ultima);

@@ -116,19 +116,6 @@ int linhaDireta()
         return 1;
     QTest::qWait(500);
 
-    // A day of readings before this one, so that the trend window has a day to show.
-    {
-        // The window's own database: a second connection to its file would be refused.
-        BancoLeituras &banco = janela.leituras()->banco();
-        PlanoLeituras plano;
-        plano.estacao = chaveEstacao(janela.sessao().estacao());
-        plano.inicio = QDateTime::currentMSecsSinceEpoch() - 24LL * 3600 * 1000;
-        plano.passo = 60 * 1000;
-        plano.quantas = 24 * 60;
-        plano.itens = 2;
-        gravaLeiturasOnda(banco, plano);
-    }
-
     janela.paginaPersonalizada()->findChild<QAction *>(QStringLiteral("Geral"))->trigger();
     esperaUltimaLeitura(janela, 20000);
     QTest::qWait(2500); // the parameters follow the variables
@@ -161,18 +148,35 @@ int linhaDireta()
     if (QMdiSubWindow *sub = janela.areaMdi()->activeSubWindow())
         sub->close();
 
+    // A day of readings before the ones just taken, so that the trend window has a day to show.
+    {
+        // The window's own database: a second connection to its file would be refused.
+        BancoLeituras &banco = janela.leituras()->banco();
+        PlanoLeituras plano;
+        // The readings database keys a station by its file's whole path.
+        plano.estacao = chaveEstacao(janela.sessao().estacao());
+        plano.estacao.arquivo = QDir::cleanPath(janela.caminho(plano.estacao.arquivo));
+        plano.inicio = QDateTime::currentMSecsSinceEpoch() - 24LL * 3600 * 1000;
+        plano.passo = 60 * 1000;
+        plano.quantas = 24 * 60;
+        plano.itens = 2;
+        if (!gravaLeiturasOnda(banco, plano))
+            std::fprintf(stderr, "leituras do dia não gravadas\n");
+    }
+
     janela.menu(QStringLiteral("MnuGraficos"))->trigger();
     auto *graficos = janela.areaMdi()->findChild<FrmGraficos *>();
     if (graficos) {
-        BancoLeituras &banco = janela.leituras()->banco();
-        const QList<ItemRegistrado> itens = banco.itens(chaveEstacao(janela.sessao().estacao()));
-        QList<qint64> ids;
-        for (const ItemRegistrado &i : itens) {
-            if (i.titulo == QStringLiteral("Situação do nível") || i.titulo == QStringLiteral("Vazão de saída"))
-                ids << i.id;
-        }
         graficos->setPeriodo(FrmGraficos::Periodo::UltimoDia);
-        graficos->marcaItens(ids);
+        // The items are ticked in the window's own list, as a user does.
+        if (auto *lista = graficos->findChild<QListWidget *>()) {
+            for (int i = 0; i < lista->count(); ++i) {
+                const QString texto = lista->item(i)->text();
+                if (texto.startsWith(QStringLiteral("Situação do nível")) ||
+                    texto.startsWith(QStringLiteral("Vazão de saída")))
+                    lista->item(i)->setCheckState(Qt::Checked);
+            }
+        }
         QTest::qWait(1500);
     }
     salva(&janela, QStringLiteral("graficos"));
@@ -257,6 +261,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QLM_VERSAO));
     g_pasta = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(g_pasta);
-    const int r = linhaDireta() | modem();
+    // QLM_CAPTURAS=direta takes only the pictures of the direct line (a minute instead of four).
+    const bool soDireta = qgetenv("QLM_CAPTURAS") == "direta";
+    const int r = linhaDireta() | (soDireta ? 0 : modem());
     return r || g_falhas ? 1 : 0;
 }

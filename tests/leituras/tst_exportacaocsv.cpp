@@ -45,6 +45,7 @@ private Q_SLOTS:
     void cancelada();
     void formulasNeutralizadas_data();
     void formulasNeutralizadas();
+    void unidadeAparada();
     void nomeSeguro_data();
     void nomeSeguro();
 
@@ -222,11 +223,32 @@ void TstExportacaoCsv::formulasNeutralizadas()
     }
     PedidoExportacao p = pedido(m_pasta.filePath(QStringLiteral("formulas.csv")));
     p.estacao = estacao;
-    QVERIFY(exportaCsv(p).ok());
+    const ResultadoExportacao r = exportaCsv(p);
+    QVERIFY(r.ok());
+    QCOMPARE(textoExportacao(r), QStringLiteral("Exportada 1 leitura de 1 item."));
     const QByteArray bytes = conteudoArquivo(p.destino);
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF"
                                "Data e hora;Valor\r\n2026-01-15 09:00:00;") +
                         celula + "\r\n");
+}
+
+// A unit stored with its leading blank, as station files write it: "(m)" in the heading.
+void TstExportacaoCsv::unidadeAparada()
+{
+    const ChaveEstacao estacao{QStringLiteral("/campo/RESERVATORIO.DAT"), QStringLiteral("R"), QStringLiteral("0001")};
+    {
+        BancoLeituras banco;
+        QVERIFY(banco.abre(m_pasta.filePath(kArquivoLeituras)).aberto());
+        QVERIFY(banco.gravaLeitura(
+            {estacao,
+             kDe,
+             {valorItem(1, QStringLiteral("Nível do reservatório"), QStringLiteral(" m"), 1, "2.5", "2.5 m")}}));
+    }
+    PedidoExportacao p = pedido(m_pasta.filePath(QStringLiteral("reservatorio.csv")));
+    p.estacao = estacao;
+    QVERIFY(exportaCsv(p).ok());
+    QVERIFY2(conteudoArquivo(p.destino).contains("Data e hora;Nível do reservatório (m)\r\n"),
+             conteudoArquivo(p.destino).constData());
 }
 
 void TstExportacaoCsv::nomeSeguro_data()

@@ -119,6 +119,11 @@ int main(int argc, char **argv)
             vista->mostraValorEm(onde);
         }
         salva(janela, pasta, QStringLiteral("graficos_duas_unidades") + sufixo);
+        // What "Salvar Imagem..." writes: the chart with its caption.
+        janela.setEscolheArquivo([&](QWidget *, const QString &, const QString &) {
+            return QDir(pasta).filePath(QStringLiteral("imagem_salva") + sufixo + QStringLiteral(".png"));
+        });
+        janela.salvaImagem();
         registro.resize(tamanho);
         salva(registro, pasta, QStringLiteral("registro") + sufixo);
     }
