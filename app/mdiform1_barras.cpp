@@ -151,9 +151,9 @@ void MDIForm1::criaMenus()
                                  : !s.servico.isEmpty()
                                      ? QStringLiteral("serviço ") + s.servico
                                      : QStringLiteral("%1 em %2:%3").arg(s.banco, s.host).arg(s.porta);
-        const bool banco = m_leituras && m_leituras->banco().aberto();
-        return SobrePrograma{QApplication::applicationVersion(), QString::fromLatin1(qVersion()), m_pasta,
-                             banco ? m_leituras->banco().caminho() : QString(), servidor};
+        const bool banco = m_programa.banco().aberto();
+        return SobrePrograma{QApplication::applicationVersion(), QString::fromLatin1(qVersion()), pastaPrograma(),
+                             banco ? m_programa.banco().caminho() : QString(), servidor};
     });
 }
 
