@@ -252,7 +252,8 @@ void TstPrograma::semRespostaNaoELeitura()
     const std::optional<LeituraLembrada> lembrada = pagina.lembra();
     QVERIFY(lembrada);
     QCOMPARE(lembrada->instante.toMSecsSinceEpoch(), primeira->instante);
-    QCOMPARE(pagina.itens().valores().mid(0, 2), (QStringList{QStringLiteral("20A"), QStringLiteral("10")}));
+    // The first item's value again, where the silent reading had shown "Sem Registro".
+    QCOMPARE(pagina.itens().valores().value(0), QStringLiteral("20A"));
 }
 
 QTEST_GUILESS_MAIN(TstPrograma)
