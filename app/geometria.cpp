@@ -39,6 +39,8 @@ void LembraGeometria::mostraPrincipal(QMainWindow &janela)
 
 void LembraGeometria::guardaPrincipal(const QMainWindow &janela)
 {
+    if (!gravavel())
+        return;
     m_config->setValue(chave(QStringLiteral("MDIForm1")), janela.saveGeometry());
     m_config->sync();
 }
@@ -55,7 +57,7 @@ bool LembraGeometria::eventFilter(QObject *objeto, QEvent *evento)
         const QByteArray guardada = m_config->value(k).toByteArray();
         if (!guardada.isEmpty())
             dialogo->restoreGeometry(guardada);
-    } else {
+    } else if (gravavel()) {
         m_config->setValue(k, dialogo->saveGeometry());
         m_config->sync();
     }

@@ -111,6 +111,15 @@ FrmGraficos *LeiturasJanela::abreGraficos()
     return m_graficos;
 }
 
+void LeiturasJanela::mostraEstacao(const ChaveEstacao &estacao, const QDateTime &de, const QDateTime &ate)
+{
+    FrmRegistroTrocas *registro = abreRegistroTrocas();
+    registro->filtra(estacao, de, ate);
+    FrmGraficos *graficos = abreGraficos();
+    graficos->selecionaEstacao(estacao);
+    graficos->setIntervalo(de, ate);
+}
+
 void LeiturasJanela::exportaLeituras()
 {
     FrmGraficos *graficos = abreGraficos();

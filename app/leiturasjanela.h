@@ -6,6 +6,7 @@
 // "Gráficos" and the export. Widget layer.
 
 #include "app/activityindicator.h"
+#include "leituras/registros.h"
 
 #include <QLabel>
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     FrmGraficos *abreGraficos();
     // "Exportar Leituras...": the trend window's export over the station and range it shows.
     void exportaLeituras();
+    // A station's trend and journal over [de, ate] (a round's report row).
+    void mostraEstacao(const ChaveEstacao &estacao, const QDateTime &de, const QDateTime &ate);
 
 private:
     void estacaoMudou();

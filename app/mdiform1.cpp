@@ -13,6 +13,7 @@
 #include "app/icones.h"
 #include "app/leiturasjanela.h"
 #include "app/paginajanela.h"
+#include "app/painelstatus.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
@@ -75,6 +76,17 @@ MDIForm1::MDIForm1(Programa *programa, bool proprio, QWidget *parent)
     m_leituras = new LeiturasJanela(*this);
     ligaEspera(*this);
     connect(&m_programa, &Programa::aviso, this, &MDIForm1::MostraInfo);
+    connect(&m_programa, &Programa::erroArquivo, this, [this](const QString &texto) {
+        m_erros.mostraCaixa(CaixaErro{FamiliaErro::Disco, caixaErro(Erro::DiscoCheio).titulo, texto});
+    });
+    // Readings waiting in memory after a failed write: a panel of their own, which the next
+    // message in "Info" cannot take away.
+    QLabel *gravacao = painelPermanente(statusBar(), QStringLiteral("Leituras"));
+    connect(&m_programa.banco(), &BancoLeituras::estadoGravacaoMudou, gravacao, [gravacao](const QString &texto) {
+        gravacao->setText(texto);
+        gravacao->setVisible(!texto.isEmpty());
+    });
+    m_paineis.insert(QStringLiteral("Leituras"), gravacao);
     connect(&m_programa, &Programa::servidorLigado, this, &MDIForm1::servidorLigado);
     connect(&m_programa.ronda(), &Ronda::iniciada, this, &MDIForm1::mostraRonda);
     connect(&m_programa.ronda(), &Ronda::agendamento, this, &MDIForm1::mostraAgenda);

@@ -148,6 +148,8 @@ private:
     // mdiform1_barras.cpp
     QAction *botao2(BotaoBarra2 botao) const { return m_botoes2[static_cast<std::size_t>(botao)]; }
     void criaMenus();
+    void criaMenuJanela();                   // mdiform1_janela.cpp: "Janela", over the MDI area
+    void trazParaFrente(QMdiSubWindow *sub); // a view's window, shown and made the active one
     void criaPanelGeral();
     void criaStatusBar();
     // mdiform1_arquivos.cpp

@@ -160,7 +160,9 @@ void MDIForm1::Salvar()
         return;
     }
     GuardaEstacao();
-    sessao().setNumErro(store().SalvaLista(caminho(sessao().arquivoAtual()), Tabela::Estacao));
+    const qint16 n = store().SalvaLista(caminho(sessao().arquivoAtual()), Tabela::Estacao);
+    sessao().setNumErro(n);
+    MostraErro(n, m_erros); // a full disk or a refused file is said, with its number's text
 }
 
 void MDIForm1::SalvarComo()

@@ -143,6 +143,8 @@ void MDIForm1::criaMenus()
     m_menus.value(QStringLiteral("MnuDiscar"))->setEnabled(false);
     m_menus.value(QStringLiteral("MnuDesligaModem"))->setEnabled(false);
 
+    criaMenuJanela();
+
     // "Ajuda" last on the bar: the guide (F1) and "Sobre o QLM" with what this run is using.
     instalaAjuda(*this, [this] {
         const ConfigServidor s = leConfigServidor(m_programa.preferencias().caminho());

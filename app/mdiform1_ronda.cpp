@@ -6,10 +6,12 @@
 
 #include "app/filhamdi.h"
 #include "app/icones.h"
+#include "app/leiturasjanela.h"
 #include "app/painelstatus.h"
 #include "ronda/ronda.h"
 #include "ronda/ui/frmronda.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -37,7 +39,13 @@ void MDIForm1::mostraAgenda(const QDateTime &proximo)
 void MDIForm1::AbreRonda()
 {
     if (!m_janelaRonda) {
-        m_janelaRonda = m_mdi->addSubWindow(new FrmRonda(m_programa.ronda(), m_programa.preferencias().caminho()));
+        auto *ronda = new FrmRonda(m_programa.ronda(), m_programa.preferencias().caminho());
+        connect(ronda, &FrmRonda::leiturasPedidas, this,
+                [this](const QString &arquivo, const QString &letra, const QString &ident, const QDateTime &de,
+                       const QDateTime &ate) {
+                    m_leituras->mostraEstacao(ChaveEstacao{QDir::cleanPath(arquivo), letra, ident}, de, ate);
+                });
+        m_janelaRonda = m_mdi->addSubWindow(ronda);
         m_janelaRonda->setAttribute(Qt::WA_DeleteOnClose);
         m_janelaRonda->setWindowIcon(iconeComando(Icone::Programa));
         m_janelaRonda->resize(m_janelaRonda->sizeHint().expandedTo(QSize(760, 520)));

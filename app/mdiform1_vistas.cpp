@@ -102,6 +102,20 @@ void MDIForm1::fechaPagina()
         p->close();
 }
 
+void MDIForm1::trazParaFrente(QMdiSubWindow *sub)
+{
+    if (!sub)
+        return;
+    // A view opened for the first time fills the area; one behind "Gráficos" or the journal, or
+    // minimised, comes to the front as it was.
+    if (sub->isHidden())
+        sub->showMaximized();
+    else if (sub->isMinimized())
+        sub->showNormal();
+    m_mdi->setActiveSubWindow(sub);
+    sub->raise();
+}
+
 void MDIForm1::AbreTerminal()
 {
     m_telaInicial = Vista::Terminal;
@@ -111,10 +125,7 @@ void MDIForm1::AbreTerminal()
     m_leituras->setTerminal(true); // before the page goes: timed reading holds, it does not stop
     fechaPagina();
     FrmTerminal *t = criaTerminal();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(t->parentWidget()); sub && sub->isHidden()) {
-        sub->showMaximized();
-        m_mdi->setActiveSubWindow(sub);
-    }
+    trazParaFrente(qobject_cast<QMdiSubWindow *>(t->parentWidget()));
     m_ani->show();
     m_console->show();
     AplicaModo();
@@ -131,10 +142,7 @@ void MDIForm1::AbreTelaPersonalizada()
     fechaTerminal();
     FrmPersonalizada *p = criaPagina();
     m_leituras->setTerminal(false);
-    if (QMdiSubWindow *sub = janelaPagina(); sub && sub->isHidden()) {
-        sub->showMaximized();
-        m_mdi->setActiveSubWindow(sub);
-    }
+    trazParaFrente(janelaPagina());
     Q_UNUSED(p);
     AplicaModo();
 }

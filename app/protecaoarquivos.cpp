@@ -23,7 +23,8 @@ ProtecaoArquivos::Trava ProtecaoArquivos::trava()
         return Trava::Obtida;
     }
     // A folder we cannot write in gives no lock to share.
-    return trava->error() == QLockFile::LockFailedError ? Trava::EmUso : Trava::SemTrava;
+    m_recusada = trava->error() == QLockFile::LockFailedError;
+    return m_recusada ? Trava::EmUso : Trava::SemTrava;
 }
 
 QString ProtecaoArquivos::limpo(const QString &arquivo) const

@@ -28,6 +28,8 @@ public:
     // Takes the folder's lock once; later calls keep it. A lock whose program is gone is taken over.
     Trava trava();
     bool travada() const { return m_trava != nullptr; }
+    // Another program held the folder: this one writes nothing in it, not even window places.
+    bool recusada() const { return m_recusada; }
 
     // A station file that could not be loaded whole: not written until the user names it in the
     // save dialog (escolhidoParaGravar), however its path is spelt.
@@ -45,5 +47,6 @@ private:
     QString m_pasta;
     QString m_naoGravar; // clean absolute path, empty when every station file may be written
     bool m_iniNaoGravar = false;
+    bool m_recusada = false;
     std::unique_ptr<QLockFile> m_trava;
 };

@@ -151,7 +151,8 @@ void BancoLeituras::publicaRetencao()
                         ? QStringLiteral("Leituras gravadas")
                         : QStringLiteral("Leituras: %1 aguardando gravação").arg(brasil.toString(r.leituras));
     if (r.descartadas > 0)
-        texto += QStringLiteral(" (%1 descartadas)").arg(brasil.toString(r.descartadas));
+        texto += r.descartadas == 1 ? QStringLiteral(" (1 descartada)")
+                                    : QStringLiteral(" (%1 descartadas)").arg(brasil.toString(r.descartadas));
     if (texto == r.estado)
         return;
     r.estado = texto;

@@ -81,9 +81,13 @@ bool LeituraPagina::variaveis(bool comEspera)
     const QDateTime instante = m_ctx.agora();
     const RespostaPreparada bloco = PreparaResposta(resposta->texto);
     m_itens.aplicaBloco(bloco, separadorDecimal());
-    m_ctx.carimbaLeitura(instante);
+    // A station that did not answer: the page shows what came (nothing), but it is no reading:
+    // not stamped, not kept, so the last reading stays the last one the station gave.
+    if (!resposta->semResposta)
+        m_ctx.carimbaLeitura(instante);
     Q_EMIT variaveisLidas(posicoesBloco(bloco), instante);
-    m_ctx.leituraFeita(m_itens, bloco, instante);
+    if (!resposta->semResposta)
+        m_ctx.leituraFeita(m_itens, bloco, instante);
     return true;
 }
 
@@ -95,9 +99,11 @@ bool LeituraPagina::parametros()
     const QDateTime instante = m_ctx.agora();
     const RespostaPreparada lidos = PreparaResposta(resposta->texto);
     const QStringList entradas = ::LeParametros(m_ctx.store(), lidos);
-    m_ctx.carimbaLeitura(instante);
+    if (!resposta->semResposta)
+        m_ctx.carimbaLeitura(instante);
     Q_EMIT parametrosLidos(entradas, instante);
-    m_ctx.parametrosLidos(lidos, instante);
+    if (!resposta->semResposta)
+        m_ctx.parametrosLidos(lidos, instante);
     return true;
 }
 

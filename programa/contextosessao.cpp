@@ -11,6 +11,8 @@ RespostaEstacao resposta(const Troca &troca)
     r.recusada = troca.recusada();
     r.texto = troca.resposta;
     r.numErro = troca.numErro;
+    r.semResposta = troca.desfecho == Desfecho::Silenciosa || troca.desfecho == Desfecho::PortaPerdida ||
+                    troca.desfecho == Desfecho::DiscagemFalhou;
     return r;
 }
 } // namespace

@@ -104,7 +104,7 @@ void Programa::inicia()
     if (!m_banco.aberto()) {
         const QString texto = textoAbertura(m_banco.abre(caminho(kArquivoLeituras)));
         if (!texto.isEmpty())
-            avisaFalha(texto);
+            Q_EMIT erroArquivo(texto);
     }
     m_ronda->gravacao.setBanco(&m_banco); // the round stores into the same database
     ligaAlarmes();
@@ -256,7 +256,8 @@ void Programa::gravaParametros(const RespostaPreparada &resposta, const QDateTim
 
 std::optional<LeituraLembrada> Programa::leituraLembrada(const ItensPagina &itens) const
 {
-    const std::optional<UltimaLeitura> ultima = m_banco.ultimaLeitura(chaveAtual());
+    // From a damaged file set aside too, when the new one has none yet.
+    const std::optional<UltimaLeitura> ultima = m_banco.ultimaLeituraLembrada(chaveAtual());
     if (!ultima)
         return std::nullopt;
     return lembraLeitura(*ultima, itens);
@@ -277,5 +278,13 @@ void Programa::estacaoMudou()
 void Programa::mudaIntervalo(int segundos)
 {
     m_automatica->setIntervalo(segundos);
-    m_preferencias.settings().setValue(chaveIntervalo(m_sessao.arquivoAtual()), m_automatica->intervalo());
+    QSettings &settings = m_preferencias.settings();
+    settings.setValue(chaveIntervalo(m_sessao.arquivoAtual()), m_automatica->intervalo());
+    // Written now, so that a full disk or a read-only file is said while the user is there.
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        Q_EMIT erroArquivo(QStringLiteral("O intervalo não pôde ser gravado em \"%1\": o arquivo não aceita gravação "
+                                          "ou o disco está cheio. O novo intervalo vale só até o programa fechar.")
+                               .arg(QDir::toNativeSeparators(m_preferencias.caminho())));
+    }
 }

@@ -64,7 +64,7 @@ public:
     // The alarms' settings from the preferences again (after a window changed them).
     void aplicaConfigAlarmes();
 
-    // Once the folder is ours: the readings database (a failure said once through `aviso`) and
+    // Once the folder is ours: the readings database (a failure said once through `erroArquivo`) and
     // the forwarder to the readings server as the preferences say.
     void inicia();
     // Ends the run in order: a running round stops and is waited for (its hang-up goes out),
@@ -83,7 +83,7 @@ public:
     // The current station's key, its file as a whole path (the journal's too).
     ChaveEstacao chaveAtual() const;
     // Timed reading's interval for the current station, kept in the preferences (never in the
-    // station file).
+    // station file); a preferences file that cannot be written is said through `erroArquivo`.
     void mudaIntervalo(int segundos);
 
     // The wait box of a page reading, when there is a window to show it.
@@ -93,6 +93,9 @@ Q_SIGNALS:
     // A short message for the user ("Info"): a refused command, a database failure, a port that
     // a round's end could not configure again.
     void aviso(const QString &texto);
+    // A file of the program that could not be used or written (the readings database set aside
+    // or refused, the preferences), once, for the box of file errors.
+    void erroArquivo(const QString &texto);
     // A new forwarder was made (its state comes with ServidorLeituras::estado).
     void servidorLigado();
 

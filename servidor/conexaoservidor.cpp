@@ -20,19 +20,23 @@ ResultadoTeste testaConexao(const ConfigServidor &config)
     ResultadoTeste r;
     {
         QSqlDatabase db = preparaConexao(config, nome);
+        // Our sentence first, libpq's or the server's own words after it as the detail.
         if (!db.open()) {
-            r.texto = motivoErro(db.lastError());
+            r.texto = QStringLiteral("Não foi possível conectar ao servidor de leituras.\nDetalhe: %1")
+                          .arg(motivoErro(db.lastError()));
         } else {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SHOW server_version")) || !q.next()) {
-                r.texto = motivoErro(q.lastError());
+                r.texto = QStringLiteral("O servidor de leituras aceitou a conexão, mas não respondeu à consulta.\n"
+                                         "Detalhe: %1")
+                              .arg(motivoErro(q.lastError()));
             } else {
                 const QString versao = q.value(0).toString();
                 QString erro;
                 const int esquema = versaoEsquemaServidor(db, &erro);
                 r.ok = esquema >= 0;
                 if (!r.ok)
-                    r.texto = erro;
+                    r.texto = QStringLiteral("O esquema qlm do servidor não pôde ser lido.\nDetalhe: %1").arg(erro);
                 else if (esquema == 0)
                     r.texto = QStringLiteral("Conectado ao PostgreSQL %1. O esquema qlm será criado no primeiro envio.")
                                   .arg(versao);

@@ -1,5 +1,6 @@
 #include "servidor/configservidor.h"
 
+#include <QHash>
 #include <QSettings>
 
 namespace {
@@ -12,6 +13,19 @@ QStringList modosSsl()
 {
     return {QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
             QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
+QString nomeModoSsl(const QString &modo)
+{
+    static const QHash<QString, QString> nomes{
+        {QStringLiteral("disable"), QStringLiteral("Sem criptografia")},
+        {QStringLiteral("allow"), QStringLiteral("Criptografia se o servidor exigir")},
+        {QStringLiteral("prefer"), QStringLiteral("Criptografia se o servidor oferecer")},
+        {QStringLiteral("require"), QStringLiteral("Criptografia sempre, sem verificar o certificado")},
+        {QStringLiteral("verify-ca"), QStringLiteral("Criptografia sempre, certificado verificado")},
+        {QStringLiteral("verify-full"), QStringLiteral("Criptografia sempre, certificado e nome verificados")},
+    };
+    return nomes.value(modo, modo);
 }
 
 ConfigServidor leConfigServidor(const QString &arquivoPreferencias)

@@ -22,6 +22,8 @@ struct ConfigServidor
 
 // libpq's SSL modes, in the order the dialog lists them.
 QStringList modosSsl();
+// A libpq sslmode as the dialog names it, in Portuguese (the preferences keep libpq's value).
+QString nomeModoSsl(const QString &modo);
 
 ConfigServidor leConfigServidor(const QString &arquivoPreferencias);
 void gravaConfigServidor(const QString &arquivoPreferencias, const ConfigServidor &config);

@@ -266,6 +266,20 @@ void FrmRegistroTrocas::atualizaEstacoes()
     m_estacao->setCurrentIndex(std::max(i, 0));
 }
 
+void FrmRegistroTrocas::filtra(const ChaveEstacao &estacao, const QDateTime &de, const QDateTime &ate)
+{
+    atualizaEstacoes();
+    m_filtro->clear();
+    m_resultado->setCurrentIndex(0);
+    m_estacao->setCurrentIndex(
+        std::max(0, m_estacao->findData(QStringList{estacao.arquivo, estacao.letra, estacao.ident})));
+    // Whole minutes, as the boxes show them: the first minute from its start, the last to its end.
+    m_de->setDateTime(de.addSecs(-de.time().second()));
+    m_ate->setDateTime(ate);
+    m_periodo->setChecked(true);
+    aplicaFiltro();
+}
+
 void FrmRegistroTrocas::aplicaFiltro()
 {
     m_espera->stop();

@@ -9,6 +9,8 @@
 #include <functional>
 
 class BancoLeituras;
+struct ChaveEstacao;
+class QDateTime;
 class ModeloTrocas;
 class QCheckBox;
 class QComboBox;
@@ -34,6 +36,9 @@ public:
     ModeloTrocas *modelo() const;
     // True while the view shows the last row and so follows new ones.
     bool seguindo() const;
+    // Shows one station's exchanges over [de, ate] (a round's time, say); the other filters are
+    // cleared.
+    void filtra(const ChaveEstacao &estacao, const QDateTime &de, const QDateTime &ate);
 
 public Q_SLOTS:
     void salva();

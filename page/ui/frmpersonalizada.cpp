@@ -142,7 +142,7 @@ void FrmPersonalizada::criaTopo()
     // not depend on its entries.
     m_combo1->setModel(new QStringListModel(m_combo1));
     m_combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo1->setMinimumContentsLength(18);
+    m_combo1->setMinimumContentsLength(12);
     m_combo1->setMaxVisibleItems(20);
     m_label4->setBuddy(m_combo1);
     // Hidden, the selector keeps its room: the strip stays as high as a row of its controls.
@@ -157,12 +157,20 @@ void FrmPersonalizada::criaTopo()
     m_combo2 = new QComboBox(m_panelTop);
     m_combo2->setObjectName(QStringLiteral("Combo2"));
     m_combo2->setAccessibleName(QStringLiteral("Parâmetros"));
+    // Narrow screens (1024 pixels) shrink the box rather than the page scrolling sideways: it
+    // takes the room there is, up to 28 characters, and its tool tip holds the whole entry.
     m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo2->setMinimumContentsLength(28);
+    m_combo2->setMinimumContentsLength(10);
+    m_combo2->setSizePolicy(QSizePolicy::Expanding, m_combo2->sizePolicy().verticalPolicy());
+    m_combo2->setMaximumWidth(m_combo2->fontMetrics().horizontalAdvance(QString(28, u'x')) + 48);
+    m_combo2->setToolTip(QStringLiteral("Selecione um parâmetro"));
     m_combo2->setPlaceholderText(QStringLiteral("Selecione um parâmetro"));
     m_combo2->setMaxVisibleItems(20);
     m_label7->setBuddy(m_combo2);
     m_combo2->installEventFilter(this);
+    connect(m_combo2, &QComboBox::currentTextChanged, m_combo2, [this](const QString &texto) {
+        m_combo2->setToolTip(texto.isEmpty() ? QStringLiteral("Selecione um parâmetro") : texto);
+    });
     connect(m_combo2, &QComboBox::activated, this, [this] {
         botao(QStringLiteral("Envia"))->setEnabled(true);
         botao(QStringLiteral("Edita"))->setEnabled(true);
@@ -178,7 +186,7 @@ void FrmPersonalizada::criaTopo()
     l->addWidget(m_combo1, 0, Qt::AlignVCenter);
     l->addSpacing(18);
     l->addWidget(m_label7, 0, Qt::AlignVCenter);
-    l->addWidget(m_combo2, 0, Qt::AlignVCenter);
+    l->addWidget(m_combo2, 2, Qt::AlignVCenter);
 }
 
 QFrame *FrmPersonalizada::criaTabela()

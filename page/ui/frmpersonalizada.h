@@ -130,6 +130,7 @@ private:
     QToolBar *m_toolbarAutomatica = nullptr;
     QAction *m_automatica = nullptr;
     QSpinBox *m_intervalo = nullptr;
+    QString m_intervaloDigitado; // typed since the box last took a value
     QComboBox *m_unidade = nullptr;
     QLabel *m_label4 = nullptr;
     QComboBox *m_combo1 = nullptr;

@@ -5,17 +5,21 @@
 #include "page/ui/iconespagina.h"
 #include "serial/clock.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <array>
+#include <utility>
 
 // Timed reading's key and interval in the page's toolbar, and the last kept reading shown when
 // the page loads.
@@ -30,6 +34,8 @@ struct Unidade
 constexpr std::array kUnidades{Unidade{"s", 1}, Unidade{"min", 60}, Unidade{"h", 3600}};
 
 // The largest unit that gives a whole number (90 s stays "90 s", 120 s reads "2 min").
+const QString kDicaIntervalo = QStringLiteral("Intervalo da leitura automática (5 s a 24 h)");
+
 int unidadePara(int segundos)
 {
     for (int u = int(kUnidades.size()) - 1; u > 0; --u) {
@@ -64,7 +70,15 @@ QToolBar *FrmPersonalizada::criaAutomatica()
         w->setAccessibleName(QStringLiteral("Automática"));
         w->setAccessibleDescription(QStringLiteral("Leitura automática"));
     }
-    connect(m_automatica, &QAction::triggered, this, &FrmPersonalizada::automaticaPedida);
+    // The checked state is what counts, whoever changes it: a click, a key, setChecked, or a
+    // screen reader's "Toggle", which toggles the button without triggering its action.
+    connect(m_automatica, &QAction::toggled, this, &FrmPersonalizada::automaticaPedida);
+    if (auto *botao = qobject_cast<QAbstractButton *>(m_toolbarAutomatica->widgetForAction(m_automatica))) {
+        connect(botao, &QAbstractButton::toggled, m_automatica, [this](bool marcado) {
+            if (m_automatica->isChecked() != marcado)
+                m_automatica->setChecked(marcado);
+        });
+    }
 
     auto *rotulo = new QLabel(QStringLiteral("Intervalo"), m_toolbarAutomatica);
     rotulo->setObjectName(QStringLiteral("LabelIntervalo"));
@@ -72,7 +86,7 @@ QToolBar *FrmPersonalizada::criaAutomatica()
     m_intervalo = new QSpinBox(m_toolbarAutomatica);
     m_intervalo->setObjectName(QStringLiteral("Intervalo"));
     m_intervalo->setAccessibleName(QStringLiteral("Intervalo da leitura automática"));
-    m_intervalo->setToolTip(QStringLiteral("Intervalo da leitura automática (5 s a 24 h)"));
+    m_intervalo->setToolTip(kDicaIntervalo);
     // Typing "30" asks for 30 s, not for 3 s on the way.
     m_intervalo->setKeyboardTracking(false);
     m_intervalo->setAlignment(Qt::AlignRight);
@@ -85,7 +99,31 @@ QToolBar *FrmPersonalizada::criaAutomatica()
     m_toolbarAutomatica->addWidget(rotulo);
     m_toolbarAutomatica->addWidget(m_intervalo);
     m_toolbarAutomatica->addWidget(m_unidade);
-    connect(m_intervalo, &QSpinBox::valueChanged, this, [this] { Q_EMIT intervaloPedido(intervaloEscolhido()); });
+    connect(m_intervalo, &QSpinBox::valueChanged, this, [this] {
+        m_intervalo->setToolTip(kDicaIntervalo);
+        Q_EMIT intervaloPedido(intervaloEscolhido());
+    });
+    // A number out of the limits is not taken: the box keeps its value and says why.
+    if (auto *edicao = m_intervalo->findChild<QLineEdit *>()) {
+        connect(edicao, &QLineEdit::textEdited, this, [this](const QString &texto) { m_intervaloDigitado = texto; });
+        connect(m_intervalo, &QAbstractSpinBox::editingFinished, this, [this] {
+            const QString digitado = std::exchange(m_intervaloDigitado, QString());
+            bool numero = false;
+            const int valor = digitado.trimmed().toInt(&numero);
+            if (!numero || valor == m_intervalo->value())
+                return;
+            const QString unidade = m_unidade->currentText();
+            const QString dica = QStringLiteral("%1 %2 está fora dos limites (%3 a %4 %2, de 5 s a 24 h): o intervalo "
+                                                "continua %5 %2.")
+                                     .arg(valor)
+                                     .arg(unidade)
+                                     .arg(m_intervalo->minimum())
+                                     .arg(m_intervalo->maximum())
+                                     .arg(m_intervalo->value());
+            m_intervalo->setToolTip(dica);
+            QToolTip::showText(m_intervalo->mapToGlobal(QPoint(0, m_intervalo->height())), dica, m_intervalo);
+        });
+    }
     connect(m_unidade, &QComboBox::activated, this, [this] {
         // The number stays as typed in the new unit, within its limits.
         const QSignalBlocker bloqueio(m_intervalo);

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -161,6 +163,20 @@ FrmRonda::FrmRonda(Ronda &ronda, const QString &arquivoPreferencias, QWidget *pa
     m_relatorio->verticalHeader()->hide();
     m_relatorio->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_relatorio->horizontalHeader()->setSectionResizeMode(ColAlarmes, QHeaderView::Stretch);
+    m_relatorio->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_relatorio->setToolTip(QStringLiteral("Clique duas vezes numa linha (ou use o botão direito) para ver as leituras "
+                                           "e as trocas da estação no horário da ronda"));
+    connect(m_relatorio, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) { pedeLeituras(linha); });
+    connect(m_relatorio, &QWidget::customContextMenuRequested, this, [this](const QPoint &ponto) {
+        const int linha = m_relatorio->rowAt(ponto.y());
+        if (linha < 0 || linha >= m_ultimo.estacoes.size() || m_ultimo.estacoes.at(linha).letra.isEmpty())
+            return;
+        QMenu menu(this);
+        QAction *ver = menu.addAction(QStringLiteral("Ver Leituras da Estação"));
+        ver->setObjectName(QStringLiteral("MnuVerLeituras"));
+        connect(ver, &QAction::triggered, this, [this, linha] { pedeLeituras(linha); });
+        menu.exec(m_relatorio->viewport()->mapToGlobal(ponto));
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(topo);
@@ -234,7 +250,8 @@ void FrmRonda::setConfig(const ConfigRonda &config)
 {
     m_lista->clear();
     for (const QString &arquivo : config.arquivos) {
-        auto *item = new QListWidgetItem(QDir::toNativeSeparators(arquivo), m_lista);
+        // The name says enough in the list; the whole path is in the tool tip.
+        auto *item = new QListWidgetItem(QFileInfo(arquivo).fileName(), m_lista);
         item->setData(Qt::UserRole, arquivo);
         item->setToolTip(QDir::toNativeSeparators(arquivo));
     }
@@ -347,6 +364,18 @@ void FrmRonda::acrescentaLinha(const EstacaoRonda &e)
             item->setForeground(QColor(160, 0, 0));
         m_relatorio->setItem(linha, c, item);
     }
+}
+
+void FrmRonda::pedeLeituras(int linha)
+{
+    if (linha < 0 || linha >= m_ultimo.estacoes.size())
+        return;
+    const EstacaoRonda &e = m_ultimo.estacoes.at(linha);
+    if (e.letra.isEmpty())
+        return; // a file that gave no station has no readings
+    const QDateTime de = m_ultimo.inicio.isValid() ? m_ultimo.inicio : e.inicio;
+    const QDateTime ate = m_ultimo.fim.isValid() ? m_ultimo.fim : QDateTime::currentDateTime();
+    Q_EMIT leiturasPedidas(e.arquivo, e.letra, e.ident, de, ate);
 }
 
 void FrmRonda::mostraRelatorio(const RelatorioRonda &relatorio)

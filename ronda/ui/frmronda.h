@@ -40,6 +40,15 @@ public:
     void setConfig(const ConfigRonda &config);
     void salva() const;
 
+    // The report row's station and the round's time (start to end, or to now while it runs),
+    // as "Ver Leituras da Estação" asks for them.
+    void pedeLeituras(int linha);
+
+Q_SIGNALS:
+    // A report row's context menu or double click: that station's readings over [de, ate].
+    void leiturasPedidas(const QString &arquivo, const QString &letra, const QString &ident, const QDateTime &de,
+                         const QDateTime &ate);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

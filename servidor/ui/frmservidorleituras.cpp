@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FrmServidorLeituras::FrmServidorLeituras(const QString &arquivoPreferencias, QWidget *parent)
     : QDialog(parent), m_preferencias(arquivoPreferencias), m_teste(new TesteConexao(this))
 {
@@ -39,7 +41,8 @@ FrmServidorLeituras::FrmServidorLeituras(const QString &arquivoPreferencias, QWi
     m_txtUsuario->setObjectName(QStringLiteral("TxtUsuario"));
     m_cmbSsl = new QComboBox(m_grupo);
     m_cmbSsl->setObjectName(QStringLiteral("CmbSsl"));
-    m_cmbSsl->addItems(modosSsl());
+    for (const QString &modo : modosSsl())
+        m_cmbSsl->addItem(nomeModoSsl(modo), modo);
     m_txtServico = new QLineEdit(m_grupo);
     m_txtServico->setObjectName(QStringLiteral("TxtServico"));
     m_txtServico->setPlaceholderText(QStringLiteral("opcional, de pg_service.conf"));
@@ -106,7 +109,7 @@ void FrmServidorLeituras::mostra(const ConfigServidor &config)
     m_txtPorta->setValue(config.porta);
     m_txtBanco->setText(config.banco);
     m_txtUsuario->setText(config.usuario);
-    m_cmbSsl->setCurrentText(config.ssl);
+    m_cmbSsl->setCurrentIndex(std::max(0, m_cmbSsl->findData(config.ssl)));
     m_txtServico->setText(config.servico);
     atualizaHabilitados();
 }
@@ -119,7 +122,7 @@ ConfigServidor FrmServidorLeituras::config() const
     c.porta = m_txtPorta->value();
     c.banco = m_txtBanco->text().trimmed();
     c.usuario = m_txtUsuario->text().trimmed();
-    c.ssl = m_cmbSsl->currentText();
+    c.ssl = m_cmbSsl->currentData().toString();
     c.servico = m_txtServico->text().trimmed();
     return c;
 }
@@ -140,7 +143,7 @@ void FrmServidorLeituras::testa()
 void FrmServidorLeituras::testeTerminou(const ResultadoTeste &resultado)
 {
     m_cmdTestar->setEnabled(true);
-    m_labResultado->setText(resultado.ok ? resultado.texto : QStringLiteral("Falhou: ") + resultado.texto);
+    m_labResultado->setText(resultado.texto);
     Q_EMIT testeConcluido(resultado.ok);
 }
 

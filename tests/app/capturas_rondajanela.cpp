@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,5 +92,22 @@ int main(int argc, char **argv)
     frm->findChild<QPushButton *>(QStringLiteral("CmdIniciar"))->click();
     fim.exec();
     salva(&janela, pasta, QStringLiteral("ronda-relatorio"));
+
+    // The first report row leads to its station's trend and journal; then each view at the two
+    // screen sizes a technician's laptop has.
+    Q_EMIT frm->findChild<QTableWidget *>(QStringLiteral("TabRelatorio"))->cellDoubleClicked(0, 1);
+    QTest::qWait(1500);
+    salva(&janela, pasta, QStringLiteral("ronda-leituras"));
+    janela.showNormal();
+    for (const QSize tamanho : {QSize(1024, 768), QSize(1280, 800)}) {
+        janela.resize(tamanho);
+        const QString sufixo = QStringLiteral("-%1").arg(tamanho.width());
+        for (QMdiSubWindow *sub : janela.areaMdi()->subWindowList()) {
+            janela.areaMdi()->setActiveSubWindow(sub);
+            sub->showMaximized();
+            QTest::qWait(500);
+            salva(&janela, pasta, sub->widget()->objectName() + sufixo);
+        }
+    }
     return 0;
 }

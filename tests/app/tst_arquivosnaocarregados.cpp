@@ -11,7 +11,10 @@
 #include "travamorta.h"
 #include "virtualclock.h"
 
+#include "app/geometria.h"
 #include "app/mdiform1.h"
+#include "app/menurecentes.h"
+#include "app/preferencias.h"
 #include "display/ui/frmcfgtela.h"
 #include "page/ui/frmpersonalizada.h"
 #include "serial/ui/frmconfig.h"
@@ -351,10 +354,28 @@ void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
     QVERIFY(primeiro->carrega());
     primeiro->findChild<QLineEdit *>(QStringLiteral("TxtIdent"))->setText(QStringLiteral("1111"));
 
+    // Preferences as a user's editor left them (quoted list, no window places).
+    QLM_VERIFICA(m_pasta->escreve(kArquivoPreferencias,
+                                  "[recentes]\r\narquivos=\"/x/A.dat\", \"/x/B, C.dat\"\r\n\r\n[Automatica]\r\n"));
+    const auto retratoPasta = [this] {
+        QStringList r;
+        const QDir pasta(m_pasta->path());
+        for (const QString &nome : pasta.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            r << nome + u' ' + QString::fromLatin1(retrato(pasta.filePath(nome)));
+        return r;
+    };
+    const QStringList antes = retratoPasta();
+
     FakeLine outraLinha;
     {
         MDIForm1 segundo(m_pasta->path(), outraLinha, *m_relogio);
+        // As the program wires them: window places and the recent files share the preferences.
+        LembraGeometria geometria(caminhoPreferencias(m_pasta->path()));
+        geometria.setGravavel([&segundo] { return !segundo.programa().protecao().recusada(); });
+        qApp->installEventFilter(&geometria);
+        new MenuRecentes(segundo, segundo.programa().preferencias().caminho());
         QVERIFY(!segundo.carrega());
+        qApp->removeEventFilter(&geometria);
         QCOMPARE(respostas.caixas.size(), 1);
         QVERIFY(respostas.caixas.first().contains(QStringLiteral("em uso por outro QLM")));
         // It loaded nothing, opened no port and writes nothing when it ends.
@@ -362,6 +383,8 @@ void TstArquivosNaoCarregados::segundoProgramaNaMesmaPasta()
         QVERIFY(outraLinha.calls.isEmpty());
         segundo.close();
     }
+    // Not a byte of the folder changed: station file, database, lock and preferences alike.
+    QCOMPARE(retratoPasta(), antes);
     QCOMPARE(m_pasta->le(QStringLiteral("A.dat")), kEstacao);
 
     // The first one's changes are what the file keeps; then the folder is free again.

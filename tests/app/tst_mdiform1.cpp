@@ -17,6 +17,9 @@
 #include "alarmes/ui/frmalarmes.h"
 #include "alarmes/ui/frmestacoes.h"
 #include "app/paineldata.h"
+#include "app/preferencias.h"
+#include "programa/programa.h"
+#include "page/leituraautomatica.h"
 #include "page/ui/frmpersonalizada.h"
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
@@ -25,6 +28,8 @@
 #include "store/errors.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -39,12 +44,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -88,6 +95,10 @@ private Q_SLOTS:
     void modo_data();
     void modo();
     void trocaDeVista();
+    void vistaVemParaAFrente();
+    void automaticaPeloLeitorDeTela();
+    void gravacaoQueFalhaEDita_data();
+    void gravacaoQueFalhaEDita();
     void ctrlCNoTerminal();
     void visualizaBloco();
     void configuracaoPeloMenu();
@@ -580,6 +591,134 @@ void TstMdiForm1::trocaDeVista()
     m_w->terminal()->parentWidget()->close();
     QVERIFY(!m_w->terminalAberto());
     QVERIFY(!m_w->terminal());
+}
+
+// F3 and F4 bring their view to the front over any window, maximised or not; "Janela" lists the
+// open windows with the active one checked, and choosing one activates it.
+void TstMdiForm1::vistaVemParaAFrente()
+{
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
+    QMdiArea *area = m_w->areaMdi();
+    QTest::keyClick(m_w.get(), Qt::Key_F4);
+    QVERIFY(m_w->paginaPersonalizada());
+    QWidget *pagina = m_w->paginaPersonalizada();
+    m_w->menu(QStringLiteral("MnuGraficos"))->trigger();
+    QVERIFY(area->activeSubWindow());
+    QMdiSubWindow *graficos = area->activeSubWindow();
+    QVERIFY(graficos->widget() != pagina);
+    graficos->showMaximized();
+
+    QTest::keyClick(m_w.get(), Qt::Key_F4);
+    QVERIFY(area->activeSubWindow());
+    QCOMPARE(area->activeSubWindow()->widget(), pagina);
+
+    auto *janela = m_w->findChild<QMenu *>(QStringLiteral("MnuJanela"));
+    QVERIFY(janela);
+    const auto lista = [janela] {
+        Q_EMIT janela->aboutToShow();
+        QStringList r;
+        for (QAction *a : janela->actions()) {
+            if (a->objectName().startsWith(QLatin1String("MnuJanela")) && a->isCheckable())
+                r << (a->isChecked() ? QStringLiteral("* ") : QStringLiteral("  ")) + a->text().section(u' ', 1, -1);
+        }
+        return r;
+    };
+    const QString tituloGraficos = graficos->windowTitle();
+    QVERIFY(!tituloGraficos.isEmpty());
+    QStringList esperada{QStringLiteral("* ") + pagina->windowTitle(), QStringLiteral("  ") + tituloGraficos};
+    QCOMPARE(lista(), esperada);
+    // Choosing an entry activates its window; the marks follow.
+    for (QAction *a : janela->actions()) {
+        if (a->isCheckable() && a->text().endsWith(tituloGraficos))
+            a->trigger();
+    }
+    QCOMPARE(area->activeSubWindow(), graficos);
+    esperada = QStringList{QStringLiteral("  ") + pagina->windowTitle(), QStringLiteral("* ") + tituloGraficos};
+    QCOMPARE(lista(), esperada);
+    for (const char *nome : {"MnuCascata", "MnuLadoALado", "MnuOrganizarIcones"})
+        QVERIFY2(m_w->menu(QString::fromLatin1(nome)), nome);
+    // "Janela" sits before "Ajuda", the last menu.
+    const QList<QAction *> menus = m_w->menuBar()->actions();
+    QCOMPARE(menus.indexOf(janela->menuAction()), menus.size() - 2);
+
+    // F3 with "Gráficos" maximised in front: the terminal comes to the front.
+    graficos->showMaximized();
+    QTest::keyClick(m_w.get(), Qt::Key_F3);
+    QVERIFY(m_w->terminal());
+    QTRY_COMPARE(area->activeSubWindow()->widget(), static_cast<QWidget *>(m_w->terminal()));
+}
+
+// A screen reader toggles the button, not its action: timed reading follows the checked state,
+// and "Intervalo" refuses a number out of its limits where the user sees it.
+void TstMdiForm1::automaticaPeloLeitorDeTela()
+{
+    QLM_VERIFICA(partida());
+    QLM_VERIFICA(comTela());
+    QTest::keyClick(m_w.get(), Qt::Key_F4);
+    FrmPersonalizada *p = m_w->paginaPersonalizada();
+    QVERIFY(p);
+    QWidget *botao =
+        p->findChild<QToolBar *>(QStringLiteral("ToolbarAutomatica"))->widgetForAction(p->botaoAutomatica());
+    QAccessibleInterface *acesso = QAccessible::queryAccessibleInterface(botao);
+    QVERIFY(acesso && acesso->actionInterface());
+    LeituraAutomatica &automatica = m_w->programa().automatica();
+    acesso->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(automatica.ligada());
+    QVERIFY(p->botaoAutomatica()->isChecked());
+    acesso->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!automatica.ligada());
+    QVERIFY(!p->botaoAutomatica()->isChecked());
+
+    // "2" typed in a box whose least is 5 s: kept at its value, and the tool tip says why.
+    QSpinBox *intervalo = p->intervaloValor();
+    const int antes = automatica.intervalo();
+    intervalo->setFocus();
+    intervalo->selectAll();
+    QTest::keyClicks(intervalo, QStringLiteral("2"));
+    QTest::keyClick(intervalo, Qt::Key_Return);
+    QCOMPARE(automatica.intervalo(), antes);
+    QCOMPARE(intervalo->value(), antes); // 30 s, shown in seconds
+    QVERIFY2(intervalo->toolTip().contains(QStringLiteral("fora dos limites")), qPrintable(intervalo->toolTip()));
+}
+
+// A file the user's command could not write is said in the file error box, never silently.
+void TstMdiForm1::gravacaoQueFalhaEDita_data()
+{
+    QTest::addColumn<QString>("bloqueado"); // made a folder, so that nobody, root included, writes it
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("trecho");
+    QTest::newRow("\"Salvar\" of a station file")
+        << QStringLiteral("A.dat") << QStringLiteral("Erro de Disco") << QString();
+    QTest::newRow("\"Intervalo\" into the preferences")
+        << kArquivoPreferencias << QStringLiteral("Erro de Disco") << kArquivoPreferencias;
+}
+
+void TstMdiForm1::gravacaoQueFalhaEDita()
+{
+    QFETCH(QString, bloqueado);
+    QFETCH(QString, titulo);
+    QFETCH(QString, trecho);
+    if (bloqueado == kArquivoPreferencias)
+        QVERIFY(QDir(m_pasta->path()).mkdir(bloqueado));
+    QLM_VERIFICA(partida());
+    if (bloqueado != kArquivoPreferencias) {
+        QVERIFY(QFile::remove(m_pasta->caminho(bloqueado)));
+        QVERIFY(QDir(m_pasta->path()).mkdir(bloqueado));
+    }
+    QString visto;
+    noProximoModal([&visto](QWidget *m) {
+        if (auto *box = qobject_cast<QMessageBox *>(m))
+            visto = box->windowTitle() + u'|' + box->text();
+        m->close();
+    });
+    if (bloqueado == kArquivoPreferencias)
+        m_w->programa().mudaIntervalo(60);
+    else
+        m_w->menu(QStringLiteral("MnuGravar"))->trigger();
+    QTRY_VERIFY(!visto.isEmpty());
+    QVERIFY2(visto.startsWith(titulo + u'|'), qPrintable(visto));
+    QVERIFY2(visto.contains(trecho), qPrintable(visto));
 }
 
 void TstMdiForm1::ctrlCNoTerminal()

@@ -4,9 +4,12 @@
 // same parameter records; a one-station round lands in the readings database with its report row;
 // ending the run mid-round hangs up before anything closes, and leaves the database closed; an
 // item's alarm begins and ends across the page's, timed and round readings, kept once.
+// A station that did not answer (on a fake line) is an exchange in the journal and no reading.
 
 #include "../ronda/arquivoestacao.h"
+#include "fakeline.h"
 #include "toolprocess.h"
+#include "virtualclock.h"
 
 #include "alarmes/configalarmes.h"
 #include "leituras/bancoleituras.h"
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void mesmosParametrosDaPaginaEDaRonda();
     void encerraNoMeioDaRondaDesligaAntes();
     void alarmeAtravessaPaginaAutomaticaERonda();
+    void semRespostaNaoELeitura_data();
+    void semRespostaNaoELeitura();
 };
 
 void TstPrograma::leituraAutomaticaSemJanela()
@@ -245,6 +250,68 @@ void TstPrograma::alarmeAtravessaPaginaAutomaticaERonda()
         linhas(b.banco(), QStringLiteral("SELECT texto, fim IS NOT NULL, leitura_inicio < leitura_fim FROM alarme"));
     QCOMPARE(alarmes, QStringList{QStringLiteral("Alto|1|1")});
     QCOMPARE(b.programa->alarmes().banco().ativosNaoReconhecidos(), 0);
+}
+
+void TstPrograma::semRespostaNaoELeitura_data()
+{
+    QTest::addColumn<bool>("perdeAPorta");
+    QTest::addColumn<QString>("resultado"); // troca.resultado: 1 silent, 3 port lost
+    QTest::newRow("silent station") << false << QStringLiteral("1");
+    QTest::newRow("port lost mid-reading") << true << QStringLiteral("3");
+}
+
+void TstPrograma::semRespostaNaoELeitura()
+{
+    QFETCH(bool, perdeAPorta);
+    QFETCH(QString, resultado);
+    VirtualClock relogio;
+    FakeLine linha(relogio);
+    QTemporaryDir pasta;
+    const QString arquivo =
+        escreveArquivo(pasta.path(), QStringLiteral("B.dat"),
+                       arquivoEstacao(kCfgLocal, QStringLiteral(R"( 0,"0001","", 1,"ATDT")"), kItens));
+    QVERIFY(!arquivo.isEmpty());
+    Programa programa(pasta.path(), linha, relogio);
+    programa.inicia();
+    QCOMPARE(programa.carregaTabela(arquivo, Tabela::Estacao), 0);
+    programa.sessao().setEstacao(
+        Estacao{arquivo, QStringLiteral("B"), QStringLiteral("0001"), QString(), QStringLiteral("ATDT"), kCfgLocal});
+    QCOMPARE(linha.open(), 0);
+    const auto responde = [&](std::function<void()> resposta) {
+        linha.responder = [&relogio, resposta](const QByteArray &escrito) {
+            if (escrito == "3,3,3,3\r")
+                relogio.at(100, resposta);
+        };
+    };
+    responde([&linha] { linha.deliver("V/10/20/30/\r\n"); });
+    LeituraPagina &pagina = programa.leituraPagina();
+    QVERIFY(pagina.leVariaveis(false));
+    const std::optional<UltimaLeitura> primeira = programa.banco().ultimaLeitura(programa.chaveAtual());
+    QVERIFY(primeira);
+    const QString carimbo = programa.sessao().ultimaLeitura();
+    QVERIFY(carimbo.startsWith(QStringLiteral("UL: ")));
+    relogio.advance(61000);
+
+    if (perdeAPorta)
+        responde([&linha] { linha.lose(8020); });
+    else
+        linha.responder = {};
+    QSignalSpy gravadas(&programa.banco(), &BancoLeituras::leituraGravada);
+    pagina.leVariaveis(false);
+
+    // Journalled with its outcome, but no reading: nothing stored (so nothing to forward), the
+    // stamp kept, and the page brought back shows the station's last real reading.
+    QCOMPARE(linhas(programa.banco(), QStringLiteral("SELECT resultado FROM troca ORDER BY id")),
+             (QStringList{QStringLiteral("0"), resultado}));
+    QCOMPARE(linhas(programa.banco(), QStringLiteral("SELECT count(*) FROM leitura")),
+             QStringList{QStringLiteral("1")});
+    QCOMPARE(gravadas.count(), 0);
+    QCOMPARE(programa.sessao().ultimaLeitura(), carimbo);
+    const std::optional<LeituraLembrada> lembrada = pagina.lembra();
+    QVERIFY(lembrada);
+    QCOMPARE(lembrada->instante.toMSecsSinceEpoch(), primeira->instante);
+    // The first item's value again, where the silent reading had shown "Sem Registro".
+    QCOMPARE(pagina.itens().valores().value(0), QStringLiteral("20A"));
 }
 
 QTEST_GUILESS_MAIN(TstPrograma)

@@ -13,10 +13,18 @@
 #include "protocol/ui/consolebar.h"
 #include "protocol/ui/frmterminal.h"
 #include "ronda/ronda.h"
+#include "leituras/modelotrocas.h"
+#include "leituras/ui/frmgraficos.h"
+#include "leituras/ui/frmregistrotrocas.h"
 #include "ronda/ui/frmronda.h"
 #include "store/errors.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +50,7 @@ private Q_SLOTS:
     void comandoRecusadoDuranteARonda_data();
     void comandoRecusadoDuranteARonda();
     void janelaNaAreaMdi();
+    void linhaDoRelatorioAbreAsLeituras();
 
 private:
     void partida();
@@ -155,6 +164,49 @@ void TstRondaJanela::janelaNaAreaMdi()
     // One window: the entry shows it again.
     menu->trigger();
     QCOMPARE(m_w->areaMdi()->findChildren<FrmRonda *>().size(), 1);
+}
+
+// A report row leads to its station's readings: the trend and the journal, over the round's time.
+// The list of station files shows their names, the whole path in the tool tip.
+void TstRondaJanela::linhaDoRelatorioAbreAsLeituras()
+{
+    QLM_VERIFICA(partida());
+    m_w->menu(QStringLiteral("MnuRonda"))->trigger();
+    auto *ronda = m_w->areaMdi()->findChild<FrmRonda *>();
+    QVERIFY(ronda);
+    ConfigRonda config;
+    config.arquivos = {m_pasta->caminho(QStringLiteral("A.dat"))};
+    config.tentativas = 1;
+    ronda->setConfig(config);
+    auto *lista = ronda->findChild<QListWidget *>(QStringLiteral("LstArquivos"));
+    QCOMPARE(lista->item(0)->text(), QStringLiteral("A.dat"));
+    QCOMPARE(lista->item(0)->toolTip(), QDir::toNativeSeparators(config.arquivos.first()));
+
+    m_line->responder = [this](const QByteArray &bytes) {
+        if (bytes == "3,3,3,3\r")
+            m_relogio->at(100, [this] { m_line->deliver("V/12/\r\n"); });
+    };
+    QVERIFY(m_w->programa().ronda().inicia(config));
+    for (int i = 0; i < 200 && m_w->programa().ronda().emAndamento(); ++i) {
+        QCoreApplication::processEvents();
+        m_relogio->advance(50);
+    }
+    QVERIFY(!m_w->programa().ronda().emAndamento());
+    const RelatorioRonda relatorio = m_w->programa().ronda().relatorio();
+    QCOMPARE(relatorio.estacoes.value(0).desfecho, DesfechoRonda::Lida);
+    auto *tabela = ronda->findChild<QTableWidget *>(QStringLiteral("TabRelatorio"));
+    QTRY_COMPARE(tabela->rowCount(), 1);
+
+    Q_EMIT tabela->cellDoubleClicked(0, 1);
+    auto *registro = m_w->areaMdi()->findChild<FrmRegistroTrocas *>();
+    auto *graficos = m_w->areaMdi()->findChild<FrmGraficos *>();
+    QVERIFY(registro && graficos);
+    QVERIFY(registro->findChild<QCheckBox *>(QStringLiteral("ChkFiltroPeriodo"))->isChecked());
+    QVERIFY(registro->findChild<QComboBox *>(QStringLiteral("CmbFiltroEstacao"))->currentIndex() > 0);
+    QTRY_VERIFY(registro->modelo()->rowCount() >= 1); // the round's exchanges
+    QCOMPARE(graficos->findChild<QDateTimeEdit *>(QStringLiteral("TxtDe"))->dateTime().toSecsSinceEpoch() / 60,
+             relatorio.inicio.toSecsSinceEpoch() / 60);
+    QCOMPARE(graficos->findChild<QComboBox *>(QStringLiteral("CmbEstacao"))->currentText().isEmpty(), false);
 }
 
 QTEST_MAIN(TstRondaJanela)

@@ -54,7 +54,10 @@ void TstServidorDialogo::mostraEGuarda()
     QVERIFY(controle<QRadioButton>(dlg, "OptServidor")->isChecked());
     QCOMPARE(controle<QLineEdit>(dlg, "TxtServidor")->text(), c.host);
     QCOMPARE(controle<QSpinBox>(dlg, "TxtPorta")->value(), 6432);
-    QCOMPARE(controle<QComboBox>(dlg, "CmbSsl")->currentText(), QStringLiteral("require"));
+    // Named in Portuguese; the preferences keep libpq's value.
+    QCOMPARE(controle<QComboBox>(dlg, "CmbSsl")->currentData().toString(), QStringLiteral("require"));
+    QCOMPARE(controle<QComboBox>(dlg, "CmbSsl")->currentText(),
+             QStringLiteral("Criptografia sempre, sem verificar o certificado"));
     QVERIFY(controle<QLineEdit>(dlg, "TxtBanco")->isEnabled());
     QVERIFY(controle<QLabel>(dlg, "LabSenha")->text().contains(QStringLiteral("~/.pgpass")));
     QCOMPARE(dlg.config(), c);
@@ -94,7 +97,9 @@ void TstServidorDialogo::testar_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("texto");
     QTest::newRow("conecta") << "postgres" << true << "Conectado ao PostgreSQL 1";
-    QTest::newRow("usuário recusado") << "ninguem" << false << "Falhou: connection to server on socket";
+    QTest::newRow("usuário recusado") << "ninguem" << false
+                                      << "Não foi possível conectar ao servidor de leituras.\n"
+                                         "Detalhe: connection to server on socket";
 }
 
 void TstServidorDialogo::testar()
