@@ -89,7 +89,7 @@ QByteArray estacaoModem(const QByteArray &demo, const QByteArray &registro, cons
 
 bool esperaUltimaLeitura(MDIForm1 &janela, int ms)
 {
-    QSignalSpy carimbo(&janela.sessao(), &SessaoEstacao::leituraCarimbada);
+    QSignalSpy carimbo(&janela.sessao(), &SessaoEstacao::ultimaLeituraMudou);
     return carimbo.wait(ms);
 }
 
@@ -132,7 +132,7 @@ int linhaDireta()
                 Q_EMIT lista->itemClicked(itens.first());
             }
         });
-    capturaModal(QStringLiteral("banco-leituras"), [&] { janela.BancoDeLeituras(); });
+    capturaModal(QStringLiteral("banco-leituras"), [&] { janela.ServidorDeLeituras(); });
 
     janela.AbreTerminal();
     QTest::qWait(300);
@@ -151,7 +151,7 @@ int linhaDireta()
     // A day of readings before the ones just taken, so that the trend window has a day to show.
     {
         // The window's own database: a second connection to its file would be refused.
-        BancoLeituras &banco = janela.leituras()->banco();
+        BancoLeituras &banco = janela.programa().banco();
         PlanoLeituras plano;
         // The readings database keys a station by its file's whole path.
         plano.estacao = chaveEstacao(janela.sessao().estacao());
@@ -246,7 +246,7 @@ int modem()
     if (!frm)
         return 1;
     frm->setConfig(config);
-    QSignalSpy fim(&janela.ronda(), &Ronda::terminada);
+    QSignalSpy fim(&janela.programa().ronda(), &Ronda::terminada);
     frm->findChild<QPushButton *>(QStringLiteral("CmdIniciar"))->click();
     fim.wait(240000);
     QTest::qWait(500);
