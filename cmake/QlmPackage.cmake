@@ -14,10 +14,13 @@ if(TARGET qlm)
 endif()
 if(TARGET qlm-coleta)
     install(TARGETS qlm-coleta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    # The collector's user unit, pointing at the installed program.
-    set(QLM_COLETA_BIN ${CMAKE_INSTALL_FULL_BINDIR}/qlm-coleta)
-    set(QLM_DOCDIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/qlm)
-    configure_file(${PROJECT_SOURCE_DIR}/data/qlm-coleta.service.in ${PROJECT_BINARY_DIR}/qlm-coleta.service @ONLY)
+    # The collector's user unit, pointing at the program where this install puts it: the prefix
+    # given to "cmake --install" (the package's /usr), not the one configured.
+    install(CODE "set(QLM_UNIDADE_ENTRADA \"${PROJECT_SOURCE_DIR}/data/qlm-coleta.service.in\")
+        set(QLM_UNIDADE_SAIDA \"${PROJECT_BINARY_DIR}/qlm-coleta.service\")
+        set(QLM_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+        set(QLM_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+        include(\"${PROJECT_SOURCE_DIR}/cmake/UnidadeColeta.cmake\")")
     install(FILES ${PROJECT_BINARY_DIR}/qlm-coleta.service DESTINATION lib/systemd/user)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/coleta.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qlm)
 endif()
