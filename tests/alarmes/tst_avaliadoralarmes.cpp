@@ -3,6 +3,7 @@
 // the preferences shared with the round.
 
 #include "alarmes/avaliadoralarmes.h"
+#include "apoioalarmes.h"
 #include "ronda/configronda.h"
 #include "sessao/troca.h"
 
@@ -13,8 +14,6 @@
 #include <QTest>
 
 namespace {
-const ChaveEstacao kNorte{QStringLiteral("/srv/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
-const ChaveEstacao kSul{QStringLiteral("/srv/SUL.DAT"), QStringLiteral("C"), QStringLiteral("0002")};
 
 ValorItem item(const QString &titulo, int forma, const QString &texto)
 {
@@ -24,18 +23,6 @@ ValorItem item(const QString &titulo, int forma, const QString &texto)
     v.linha = QStringLiteral("\"%1\",%2,1,\"\"").arg(titulo).arg(forma);
     v.texto = texto;
     return v;
-}
-
-Troca troca(const ChaveEstacao &e, TipoComando tipo, Desfecho desfecho, qint64 instante)
-{
-    Troca t;
-    t.tipo = tipo;
-    t.desfecho = desfecho;
-    t.arquivo = e.arquivo;
-    t.letra = e.letra;
-    t.ident = e.ident;
-    t.inicioUtcMs = instante;
-    return t;
 }
 
 // "+3 Nível Baixo": began at instant 3; "-5 Nível Baixo": ended at 5.
@@ -108,7 +95,7 @@ private Q_SLOTS:
                 const Desfecho d = p == u"silenciosa" ? Desfecho::Silenciosa
                                    : p == u"recusada" ? Desfecho::Recusada
                                                       : Desfecho::PortaPerdida;
-                eventos += avaliador.troca(troca(kNorte, TipoComando::Variaveis, d, instante));
+                eventos += avaliador.troca(trocaEstacao(kNorte, d, instante, TipoComando::Variaveis));
                 continue;
             }
             LeituraVariaveis l{kNorte, instante, {}};
@@ -116,7 +103,7 @@ private Q_SLOTS:
                 l.valores.append(item(QStringLiteral("Nível"), 2, p));
             // The same text on a formatted item is never an alarm.
             l.valores.append(item(QStringLiteral("Bomba"), 1, QStringLiteral("Baixo")));
-            eventos += avaliador.troca(troca(kNorte, TipoComando::Variaveis, Desfecho::Respondida, instante));
+            eventos += avaliador.troca(trocaEstacao(kNorte, Desfecho::Respondida, instante, TipoComando::Variaveis));
             eventos += avaliador.leitura(l);
         }
         QCOMPARE(descreve(eventos), esperado);
@@ -127,7 +114,7 @@ private Q_SLOTS:
         AvaliadorAlarmes avaliador(config(3));
         QList<EventoAlarme> eventos;
         const auto passo = [&](const ChaveEstacao &e, TipoComando tipo, Desfecho d, qint64 t) {
-            eventos += avaliador.troca(troca(e, tipo, d, t));
+            eventos += avaliador.troca(trocaEstacao(e, d, t, tipo));
         };
         // Two silent, an answer: the count starts again.
         passo(kNorte, TipoComando::Variaveis, Desfecho::Silenciosa, 1);
@@ -173,10 +160,10 @@ private Q_SLOTS:
         avaliador.retoma({nivel, mudo});
         QList<EventoAlarme> eventos;
         eventos += avaliador.leitura({kNorte, 1, {item(QStringLiteral("Nível"), 2, QStringLiteral("Baixo"))}});
-        eventos += avaliador.troca(troca(kSul, TipoComando::Variaveis, Desfecho::Silenciosa, 2));
+        eventos += avaliador.troca(trocaEstacao(kSul, Desfecho::Silenciosa, 2, TipoComando::Variaveis));
         QCOMPARE(descreve(eventos), QStringList{});
         eventos += avaliador.leitura({kNorte, 3, {item(QStringLiteral("Nível"), 2, QStringLiteral("Normal"))}});
-        eventos += avaliador.troca(troca(kSul, TipoComando::Variaveis, Desfecho::Respondida, 4));
+        eventos += avaliador.troca(trocaEstacao(kSul, Desfecho::Respondida, 4, TipoComando::Variaveis));
         QCOMPARE(descreve(eventos), (QStringList{"-3 Nível Baixo", "-4 sem resposta"}));
     }
 
