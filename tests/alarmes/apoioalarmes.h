@@ -5,6 +5,7 @@
 #include "alarmes/centralalarmes.h"
 #include "leituras/bancoleituras.h"
 #include "sessao/troca.h"
+#include "../leituras/apoioleituras.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,22 +40,6 @@ inline Troca trocaEstacao(const ChaveEstacao &e, Desfecho desfecho, qint64 insta
     t.ident = e.ident;
     t.inicioUtcMs = instante;
     return t;
-}
-
-// One row of a query as text, NULL spelt out.
-inline QStringList linhasSql(const QSqlDatabase &db, const QString &sql)
-{
-    QStringList r;
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return {QStringLiteral("error: ") + q.lastError().text()};
-    while (q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.record().count(); ++i)
-            campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        r << campos.join(u'|');
-    }
-    return r;
 }
 
 struct ExecucaoAlarmes

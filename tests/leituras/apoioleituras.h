@@ -1,10 +1,14 @@
 #pragma once
 // Shared pieces of the readings tests: a display item's value as a page would give it, one
-// answered variables exchange, and a file's bytes.
+// answered variables exchange, a file's bytes, and a query's rows as text.
 
 #include "leituras/registros.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 inline ValorItem valorItem(int forma, const QString &titulo, const QString &unidade, int posicao, const QString &bruto,
                            const QString &texto)
@@ -39,4 +43,20 @@ inline QByteArray conteudoArquivo(const QString &caminho)
 {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One row of a query as text, NULL spelt out, for comparisons that print both sides.
+inline QStringList linhasSql(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList r;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    while (q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.record().count(); ++i)
+            campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        r << campos.join(u'|');
+    }
+    return r;
 }

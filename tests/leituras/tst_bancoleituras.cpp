@@ -26,21 +26,6 @@ Q_DECLARE_METATYPE(ValorItem)
 namespace {
 const ChaveEstacao kEstacao{QStringLiteral("/campo/ESTACAO.DAT"), QStringLiteral("B"), QStringLiteral("0042")};
 
-// One row of a query as text, NULL spelt out, for comparisons that print both sides.
-QStringList linhas(const QSqlDatabase &db, const QString &sql)
-{
-    QStringList r;
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return {QStringLiteral("error: ") + q.lastError().text()};
-    while (q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.record().count(); ++i)
-            campos << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        r << campos.join(u'|');
-    }
-    return r;
-}
 } // namespace
 
 class TstBancoLeituras : public QObject
@@ -174,12 +159,12 @@ void TstBancoLeituras::valoresDeUmaLeitura()
     QCOMPARE(gravada.first().at(2).toLongLong(), instante);
 
     const QSqlDatabase db = banco.conexao();
-    QCOMPARE(linhas(db, "SELECT arquivo, letra, ident FROM estacao"), QStringList{"/campo/ESTACAO.DAT|B|0042"});
-    QCOMPARE(linhas(db, "SELECT instante, tipo FROM leitura"), QStringList{"1767225600123|0"});
-    QCOMPARE(linhas(db, "SELECT i.titulo, i.unidade, i.posicao, i.forma || ' - ' || v.bruto, v.texto, v.numero "
-                        "FROM valor v JOIN item i ON i.id = v.item"),
+    QCOMPARE(linhasSql(db, "SELECT arquivo, letra, ident FROM estacao"), QStringList{"/campo/ESTACAO.DAT|B|0042"});
+    QCOMPARE(linhasSql(db, "SELECT instante, tipo FROM leitura"), QStringList{"1767225600123|0"});
+    QCOMPARE(linhasSql(db, "SELECT i.titulo, i.unidade, i.posicao, i.forma || ' - ' || v.bruto, v.texto, v.numero "
+                           "FROM valor v JOIN item i ON i.id = v.item"),
              QStringList{linha});
-    QCOMPARE(linhas(db, "SELECT linha FROM item"), QStringList{valor.linha});
+    QCOMPARE(linhasSql(db, "SELECT linha FROM item"), QStringList{valor.linha});
 }
 
 void TstBancoLeituras::itemReconfiguradoGuardaHistoria()
@@ -208,8 +193,8 @@ void TstBancoLeituras::itemReconfiguradoGuardaHistoria()
     QCOMPARE(itens[2].ultimo, qint64(3000));
 
     // The first reading still reads with its own unit.
-    QCOMPARE(linhas(banco.conexao(), "SELECT i.unidade, v.numero FROM valor v JOIN item i ON i.id = v.item "
-                                     "JOIN leitura l ON l.id = v.leitura WHERE l.instante = 1000 AND i.posicao = 3"),
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT i.unidade, v.numero FROM valor v JOIN item i ON i.id = v.item "
+                                        "JOIN leitura l ON l.id = v.leitura WHERE l.instante = 1000 AND i.posicao = 3"),
              QStringList{"l/s|12.5"});
 
     const auto ultima = banco.ultimaLeitura(kEstacao);
@@ -244,9 +229,9 @@ void TstBancoLeituras::loteGuardaCadaValor()
         lote.append(l);
     }
     QVERIFY(banco.gravaLeituras(lote));
-    QCOMPARE(linhas(banco.conexao(), "SELECT l.instante, i.titulo, v.bruto, v.texto, v.numero FROM valor v "
-                                     "JOIN item i ON i.id = v.item JOIN leitura l ON l.id = v.leitura "
-                                     "ORDER BY l.instante, i.posicao"),
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT l.instante, i.titulo, v.bruto, v.texto, v.numero FROM valor v "
+                                        "JOIN item i ON i.id = v.item JOIN leitura l ON l.id = v.leitura "
+                                        "ORDER BY l.instante, i.posicao"),
              esperado);
 }
 
@@ -258,8 +243,8 @@ void TstBancoLeituras::parametros()
     const auto id = banco.gravaParametros({kEstacao, 5000, {{1, "Setpoint", "12.5"}, {2, "Parâmetro 2", ""}}});
     QVERIFY(id);
     QCOMPARE(gravados.count(), 1);
-    QCOMPARE(linhas(banco.conexao(), "SELECT l.tipo, l.instante, p.indice, p.titulo, p.valor FROM parametro p "
-                                     "JOIN leitura l ON l.id = p.leitura ORDER BY p.indice"),
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT l.tipo, l.instante, p.indice, p.titulo, p.valor FROM parametro p "
+                                        "JOIN leitura l ON l.id = p.leitura ORDER BY p.indice"),
              (QStringList{"1|5000|1|Setpoint|12.5", "1|5000|2|Parâmetro 2|"}));
     // A parameters reading is no variables reading.
     QVERIFY(!banco.ultimaLeitura(kEstacao));
@@ -364,9 +349,9 @@ void TstBancoLeituras::idsNuncaReusados()
     QVERIFY(l2 && t2);
     QVERIFY(*l2 > *l1);
     QVERIFY(*t2 > *t1);
-    QCOMPARE(linhas(banco.conexao(), "PRAGMA journal_mode"), QStringList{"wal"});
-    QCOMPARE(linhas(banco.conexao(), "PRAGMA synchronous"), QStringList{"1"}); // NORMAL
-    QCOMPARE(linhas(banco.conexao(), "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
+    QCOMPARE(linhasSql(banco.conexao(), "PRAGMA journal_mode"), QStringList{"wal"});
+    QCOMPARE(linhasSql(banco.conexao(), "PRAGMA synchronous"), QStringList{"1"}); // NORMAL
+    QCOMPARE(linhasSql(banco.conexao(), "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
 }
 
 void TstBancoLeituras::versao1GanhaATabelaDaRonda()
@@ -390,11 +375,11 @@ void TstBancoLeituras::versao1GanhaATabelaDaRonda()
     BancoLeituras banco;
     const AberturaLeituras abertura = banco.abre(arquivo());
     QCOMPARE(abertura.estado, AberturaLeituras::Estado::Aberto);
-    QCOMPARE(linhas(banco.conexao(), "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
+    QCOMPARE(linhasSql(banco.conexao(), "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
     // The upgrade adds the table and keeps every row.
-    QCOMPARE(linhas(banco.conexao(), "SELECT estacao, instante FROM leitura"), QStringList{"1|1000"});
-    QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM ronda"), QStringList{"0"});
-    QCOMPARE(linhas(banco.conexao(), "SELECT intervalo FROM leitura"), QStringList{"NULL"});
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT estacao, instante FROM leitura"), QStringList{"1|1000"});
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT count(*) FROM ronda"), QStringList{"0"});
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT intervalo FROM leitura"), QStringList{"NULL"});
     QVERIFY(banco.gravaLinhaRonda({5000, 1, "E.DAT", "B", "0042", 5000, 9000, 1, "lida", {}, {}}));
 }
 
@@ -472,7 +457,7 @@ void TstBancoLeituras::intervaloFicaComALeitura()
     le(10 * 60'000, 10'000); // the station was silent for 10 min
     le(10'000, 10'000);
     QVERIFY(banco.gravaLeituras(lote));
-    QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM leitura WHERE intervalo IS NULL"), QStringList{"1"});
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT count(*) FROM leitura WHERE intervalo IS NULL"), QStringList{"1"});
 
     const QList<PontoSerie> serie = banco.serie(banco.itens(kEstacao).first().id, 0, t);
     QCOMPARE(serie.size(), lote.size());
@@ -592,9 +577,9 @@ void TstBancoLeituras::falhaDeEscritaDesfazLeituraEAvisaUmaVez()
     // Nothing of the failed reading was kept; the one before it was.
     BancoLeituras outra;
     QCOMPARE(outra.abre(arquivo()).estado, AberturaLeituras::Estado::Aberto);
-    QCOMPARE(linhas(outra.conexao(), "SELECT instante FROM leitura"), QStringList{"1000"});
-    QCOMPARE(linhas(outra.conexao(), "SELECT count(*) FROM valor"), QStringList{"1"});
-    QCOMPARE(linhas(outra.conexao(), "SELECT count(*) FROM item"), QStringList{"1"});
+    QCOMPARE(linhasSql(outra.conexao(), "SELECT instante FROM leitura"), QStringList{"1000"});
+    QCOMPARE(linhasSql(outra.conexao(), "SELECT count(*) FROM valor"), QStringList{"1"});
+    QCOMPARE(linhasSql(outra.conexao(), "SELECT count(*) FROM item"), QStringList{"1"});
 }
 
 void TstBancoLeituras::esperaOutraConexaoLiberar()
@@ -627,7 +612,7 @@ void TstBancoLeituras::esperaOutraConexaoLiberar()
     QVERIFY(ok);
     QVERIFY(id);
     QCOMPARE(falha.count(), 0);
-    QCOMPARE(linhas(banco.conexao(), "SELECT count(*) FROM estacao"), QStringList{"2"});
+    QCOMPARE(linhasSql(banco.conexao(), "SELECT count(*) FROM estacao"), QStringList{"2"});
 }
 
 QTEST_GUILESS_MAIN(TstBancoLeituras)
