@@ -1,8 +1,7 @@
 #include "app/paineldata.h"
 
 #include "serial/clock.h"
-
-#include <QLocale>
+#include "store/datas.h"
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ int PainelData::proximaLeitura() const
 void PainelData::atualiza()
 {
     const QDateTime agora = m_relogio.currentDateTime();
-    setText(QLocale().toString(agora.date(), QLocale::ShortFormat));
+    setText(localeDatas().toString(agora.date(), QLocale::ShortFormat));
     // 50 ms past midnight so that the next reading is surely on the new day.
     const qint64 ateMeiaNoite = agora.msecsTo(QDateTime(agora.date().addDays(1), QTime(0, 0))) + 50;
     m_timer->start(int(std::clamp<qint64>(ateMeiaNoite, 50, 60000)));

@@ -1,7 +1,7 @@
 #pragma once
-// The status bar's "Data" panel: today's date in the user's short form, by itself. It looks
-// again at the clock at least once a minute and just after each midnight, so it stays right
-// across midnight and after the machine wakes from sleep. Widget layer.
+// The status bar's "Data" panel: today's date in the short form of localeDatas (store/datas.h),
+// by itself. It looks again at the clock at least once a minute and just after each midnight, so
+// it stays right across midnight and after the machine wakes from sleep. Widget layer.
 
 #include <QLabel>
 

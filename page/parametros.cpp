@@ -1,5 +1,6 @@
 #include "page/parametros.h"
 
+#include "store/datas.h"
 #include "store/fields.h"
 #include "store/linestore.h"
 #include "store/numtext.h"
@@ -83,6 +84,6 @@ bool escritaConfirmada(const QString &resposta)
 
 QString MarcaUltimaLeitura(const QDateTime &quando, const QLocale &local)
 {
-    return QStringLiteral("UL: ") + local.toString(quando.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+    return QStringLiteral("UL: ") + localeDatas(local).toString(quando.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
            quando.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ");
 }

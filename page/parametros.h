@@ -34,5 +34,5 @@ QString comandoEscrita(int k, const QString &valor);
 // The station confirmed a write: "OK" anywhere in its answer, in any case.
 bool escritaConfirmada(const QString &resposta);
 
-// "UL: <short date>  hh:mm:ss  " in the given locale.
+// "UL: <short date>  hh:mm:ss  ", the date in the short form of localeDatas(local).
 QString MarcaUltimaLeitura(const QDateTime &quando, const QLocale &local);

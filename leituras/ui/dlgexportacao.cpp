@@ -1,5 +1,7 @@
 #include "leituras/ui/dlgexportacao.h"
 
+#include "leituras/ui/campodata.h"
+
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -17,10 +19,8 @@ DlgExportacao::DlgExportacao(const QString &estacao, qint64 de, qint64 ate, bool
     m_de->setObjectName(QStringLiteral("TxtExportarDe"));
     m_ate = new QDateTimeEdit(QDateTime::fromMSecsSinceEpoch(ate));
     m_ate->setObjectName(QStringLiteral("TxtExportarAte"));
-    for (QDateTimeEdit *edit : {m_de, m_ate}) {
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        edit->setCalendarPopup(true);
-    }
+    for (QDateTimeEdit *edit : {m_de, m_ate})
+        preparaCampoData(edit, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     m_agora = new QCheckBox(QStringLiteral("Até agora (inclui a leitura mais recente)"));
     m_agora->setObjectName(QStringLiteral("ChkAteAgora"));
     m_agora->setChecked(ateAgora);

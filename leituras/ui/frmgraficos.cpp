@@ -6,6 +6,7 @@
 #include "leituras/exportacaocsv.h"
 #include "leituras/fonteleituras.h"
 #include "leituras/tendencia.h"
+#include "leituras/ui/campodata.h"
 #include "leituras/ui/vistatendencia.h"
 
 #include <QComboBox>
@@ -86,8 +87,7 @@ void FrmGraficos::montaControles()
     m_editAte = new QDateTimeEdit(agora);
     m_editAte->setObjectName(QStringLiteral("TxtAte"));
     for (QDateTimeEdit *edit : {m_editDe, m_editAte}) {
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        edit->setCalendarPopup(true);
+        preparaCampoData(edit, QStringLiteral("dd/MM/yyyy HH:mm"));
         edit->setEnabled(false);
     }
     m_exportar = new QPushButton(QStringLiteral("Exportar Leituras..."));

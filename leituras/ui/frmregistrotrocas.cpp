@@ -2,10 +2,12 @@
 
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
+#include "leituras/ui/campodata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -93,15 +95,16 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
     for (int r = int(ResultadoTroca::Respondida); r <= int(ResultadoTroca::FalhaDiscagem); ++r)
         resultados << textoResultado(ResultadoTroca(r), {});
     cab->resizeSection(ModeloTrocas::ColInstante, largura({QStringLiteral("0000-00-00 00:00:00.000")}));
-    cab->resizeSection(ModeloTrocas::ColEstacao, 15 * m);
     cab->resizeSection(ModeloTrocas::ColTipo, largura(tipos));
     cab->resizeSection(ModeloTrocas::ColComando, 12 * m);
     cab->resizeSection(ModeloTrocas::ColResultado, largura(resultados) + fontMetrics().height() + 6); // the mark
     cab->resizeSection(ModeloTrocas::ColDuracao, largura({QStringLiteral("Duração (ms)")}));
-    // The bytes share what is left, so the table never needs a horizontal scroll bar.
+    // The bytes share what is left, so the table never needs a horizontal scroll bar; the station
+    // takes its longest name first (ajustaEstacao).
     cab->setSectionResizeMode(ModeloTrocas::ColEnviado, QHeaderView::Stretch);
     cab->setSectionResizeMode(ModeloTrocas::ColRecebido, QHeaderView::Stretch);
     cab->setMinimumSectionSize(5 * m);
+    m_tabela->viewport()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_linhasFiltro);
@@ -190,8 +193,7 @@ void FrmRegistroTrocas::montaFiltros()
     m_ate = new QDateTimeEdit(QDateTime(hoje, QTime(23, 59)), this);
     m_ate->setObjectName(QStringLiteral("TxtFiltroAte"));
     for (QDateTimeEdit *edit : {m_de, m_ate}) {
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-        edit->setCalendarPopup(true);
+        preparaCampoData(edit, QStringLiteral("dd/MM/yyyy HH:mm"));
         edit->setEnabled(false);
     }
     m_salvar = new QPushButton(QStringLiteral("&Salvar..."), this);
@@ -264,6 +266,34 @@ void FrmRegistroTrocas::atualizaEstacoes()
     }
     const int i = atual.isValid() ? m_estacao->findData(atual) : 0;
     m_estacao->setCurrentIndex(std::max(i, 0));
+    ajustaEstacao();
+}
+
+bool FrmRegistroTrocas::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::Resize && objeto == m_tabela->viewport())
+        ajustaEstacao();
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void FrmRegistroTrocas::ajustaEstacao()
+{
+    const QFontMetrics medida = m_tabela->fontMetrics();
+    const int m = medida.horizontalAdvance(u'0');
+    int desejada = medida.horizontalAdvance(QStringLiteral("Estação"));
+    for (const ChaveEstacao &e : m_banco.estacoes())
+        desejada = std::max(desejada, medida.horizontalAdvance(nomeEstacao(e)));
+    desejada += 3 * m;
+    QHeaderView *cab = m_tabela->horizontalHeader();
+    int fixas = 0;
+    for (const int c : {ModeloTrocas::ColInstante, ModeloTrocas::ColTipo, ModeloTrocas::ColComando,
+                        ModeloTrocas::ColResultado, ModeloTrocas::ColDuracao})
+        fixas += cab->sectionSize(c);
+    // The bytes keep room for their headings; the station is elided (whole in its tool tip) only
+    // when even that leaves too little.
+    const int bytes = 2 * (medida.horizontalAdvance(QStringLiteral("Recebido")) + 3 * m);
+    const int livre = m_tabela->viewport()->width() - fixas - bytes;
+    cab->resizeSection(ModeloTrocas::ColEstacao, std::max(10 * m, std::min(desejada, livre)));
 }
 
 void FrmRegistroTrocas::filtra(const ChaveEstacao &estacao, const QDateTime &de, const QDateTime &ate)

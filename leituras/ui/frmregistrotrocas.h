@@ -47,8 +47,13 @@ Q_SIGNALS:
     // A save that failed, with the system's reason (the window also shows it).
     void falhaGravacao(const QString &detalhe);
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void montaFiltros();
+    // The station's column as wide as its longest name, within what the table leaves it.
+    void ajustaEstacao();
     void atualizaEstacoes();
     void aplicaFiltro();
     void mostraContagem();

@@ -25,6 +25,7 @@
 #include "protocol/ui/frmterminal.h"
 #include "protocol/ui/vistaterminal.h"
 #include "serial/ui/frmconfig.h"
+#include "store/datas.h"
 #include "store/errors.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -964,15 +966,18 @@ void TstMdiForm1::caixasDeErro()
 
 void TstMdiForm1::painelDataViraMeiaNoite()
 {
+    // A process without a locale still shows the date in Portuguese.
+    const auto volta = qScopeGuard([antes = QLocale()] { QLocale::setDefault(antes); });
+    QLocale::setDefault(QLocale::c());
     const QDate dia(2026, 12, 31);
     VirtualClock relogio(QDateTime(dia, QTime(23, 59, 59, 900)));
     PainelData painel(relogio);
-    QCOMPARE(painel.text(), QLocale().toString(dia, QLocale::ShortFormat));
+    QCOMPARE(painel.text(), QStringLiteral("31/12/2026"));
     QCOMPARE(painel.proximaLeitura(), 150); // 50 ms past midnight
     relogio.advance(149);
-    QCOMPARE(painel.text(), QLocale().toString(dia, QLocale::ShortFormat));
+    QCOMPARE(painel.text(), QStringLiteral("31/12/2026"));
     relogio.advance(1);
-    QCOMPARE(painel.text(), QLocale().toString(dia.addDays(1), QLocale::ShortFormat));
+    QCOMPARE(painel.text(), QStringLiteral("01/01/2027"));
     // In the middle of a day it still looks again within a minute.
     QCOMPARE(painel.proximaLeitura(), 60000);
     relogio.advance(60000);
@@ -1073,7 +1078,7 @@ void TstMdiForm1::menusEBotoes()
     for (const QString &chave : chaves)
         QVERIFY2(m_w->painel(chave), qPrintable(chave));
     QCOMPARE(m_w->painel(QStringLiteral("Data"))->text(),
-             QLocale().toString(m_relogio->currentDateTime().date(), QLocale::ShortFormat));
+             localeDatas().toString(m_relogio->currentDateTime().date(), QLocale::ShortFormat));
 }
 
 void TstMdiForm1::toolbar1SemComando()

@@ -216,8 +216,11 @@ void TstParametrosPagina::marca_data()
     QTest::addColumn<QString>("esperado");
     QTest::newRow("pt_BR") << "pt_BR"
                            << "UL: 14/12/2026  09:05:03  ";
+    // Portuguese dates whatever the process locale.
     QTest::newRow("C") << "C"
-                       << "UL: 14 Dec 2026  09:05:03  ";
+                       << "UL: 14/12/2026  09:05:03  ";
+    QTest::newRow("en_US") << "en_US"
+                           << "UL: 14/12/2026  09:05:03  ";
 }
 
 void TstParametrosPagina::marca()

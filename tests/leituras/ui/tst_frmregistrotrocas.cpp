@@ -1,6 +1,7 @@
 // "Registro de Trocas" offscreen over a real SQLite file: the filters as a user types and picks
 // (text, station, outcome, period), following new exchanges only while the last row is in view,
-// saving what is shown as text or as a spreadsheet, and its columns at 1024x768.
+// saving what is shown as text or as a spreadsheet, its columns at 1024x768 and 1280x800, and its
+// calendar in Portuguese.
 
 #include "leituras/bancoleituras.h"
 #include "leituras/modelotrocas.h"
@@ -8,19 +9,24 @@
 #include "tests/leituras/apoioleituras.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 const ChaveEstacao kB{QStringLiteral("/campo/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0042")};
@@ -41,6 +47,9 @@ private Q_SLOTS:
     void filtraResultadoEPeriodo();
     void salvaPlanilha();
     void colunasCabemEm1024();
+    void estacaoLegivel_data();
+    void estacaoLegivel();
+    void calendarioEmPortugues();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pasta;
@@ -238,6 +247,51 @@ void TstFrmRegistroTrocas::colunasCabemEm1024()
     QCOMPARE(resultado.data(Qt::ToolTipRole).toString(), QStringLiteral("Falha na discagem (NO CARRIER)"));
     QCOMPARE(m_janela->modelo()->headerData(ModeloTrocas::ColRecebido, Qt::Horizontal, Qt::ToolTipRole).toString(),
              QStringLiteral("Recebido"));
+}
+
+// A station's name is read whole wherever the other columns leave it room (the journal maximised
+// at 1280x800, or a short name at 1024x768), and elided with its tool tip only where room really
+// lacks; never a horizontal scroll bar.
+void TstFrmRegistroTrocas::estacaoLegivel_data()
+{
+    QTest::addColumn<int>("largura");
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<bool>("inteira");
+    const QString longo = QStringLiteral("/campo/RESERVATORIO JARDIM DAS FLORES.DAT");
+    QTest::newRow("long name at 1280x800") << 1256 << longo << true;
+    QTest::newRow("short name at 1024x768") << 1000 << QStringLiteral("/campo/Demo.dat") << true;
+    QTest::newRow("long name at 1024x768") << 1000 << longo << false;
+}
+
+void TstFrmRegistroTrocas::estacaoLegivel()
+{
+    QFETCH(int, largura);
+    QFETCH(QString, arquivo);
+    QFETCH(bool, inteira);
+    QVERIFY(m_banco->gravaTroca(trocaVariaveis({arquivo, QStringLiteral("D"), QStringLiteral("0123")}, 600, 650)));
+    m_janela->resize(largura, 600);
+    m_janela->layout()->activate();
+    QTableView *t = tabela();
+    const QModelIndex celula = m_janela->modelo()->index(600, ModeloTrocas::ColEstacao);
+    const QString nome = celula.data().toString();
+    QCOMPARE(nome, QStringLiteral("D 0123 (%1)").arg(QFileInfo(arquivo).fileName()));
+    QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+    const int coluna = t->horizontalHeader()->sectionSize(ModeloTrocas::ColEstacao);
+    QCOMPARE(coluna > t->fontMetrics().horizontalAdvance(nome), inteira);
+    QCOMPARE(celula.data(Qt::ToolTipRole).toString(), nome);
+}
+
+// The period's calendar names months in Portuguese though the process has no locale.
+void TstFrmRegistroTrocas::calendarioEmPortugues()
+{
+    const auto volta = qScopeGuard([antes = QLocale()] { QLocale::setDefault(antes); });
+    QLocale::setDefault(QLocale::c());
+    FrmRegistroTrocas janela(*m_banco);
+    auto *de = janela.findChild<QDateTimeEdit *>(QStringLiteral("TxtFiltroDe"));
+    de->setDate(QDate(2026, 12, 14));
+    auto *mes = de->calendarWidget()->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(mes);
+    QCOMPARE(mes->text(), QStringLiteral("dezembro"));
 }
 
 QTEST_MAIN(TstFrmRegistroTrocas)
