@@ -166,6 +166,11 @@ EscalaValores escalaValores(double menor, double maior)
         menor -= 1;
         maior += 1;
     }
+    // A twentieth of the span beyond the data, so that no point lies on the plot's frame where
+    // the frame hides its line; a quantity that is never negative keeps zero as its floor.
+    const double folga = (maior - menor) / 20;
+    menor = menor >= 0 ? std::max(0.0, menor - folga) : menor - folga;
+    maior += folga;
     const double bruto = (maior - menor) / 6;
     const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
     const double razao = bruto / potencia;

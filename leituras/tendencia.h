@@ -50,6 +50,7 @@ QStringList rotulosTempo(qint64 de, qint64 ate, int marcas);
 
 // A value axis' bounds on a step of 1, 2 or 5 times a power of ten, from the data alone: the same
 // data gives the same labels, so their width does not move the plot and call for another drawing.
+// The data stays off the bounds, except a floor of zero.
 struct EscalaValores
 {
     double base = 0;

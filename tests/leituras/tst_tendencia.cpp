@@ -242,6 +242,31 @@ private Q_SLOTS:
         QCOMPARE(faixa.first, de);
         QCOMPARE(faixa.second, ate);
     }
+
+    void valueScaleKeepsPointsOffTheFrame_data()
+    {
+        QTest::addColumn<double>("menor");
+        QTest::addColumn<double>("maior");
+        QTest::addColumn<double>("base");
+        QTest::addColumn<double>("topo");
+        QTest::addColumn<int>("marcas");
+        QTest::newRow("a level from a round number") << 2.5 << 3.83 << 2.0 << 4.0 << 5;
+        QTest::newRow("a pressure on two ticks") << 4.0 << 4.1 << 3.98 << 4.12 << 8;
+        QTest::newRow("a flow from zero keeps its floor") << 0.0 << 18.0 << 0.0 << 20.0 << 5;
+        QTest::newRow("a negative signal") << -78.0 << -66.0 << -80.0 << -65.0 << 4;
+        QTest::newRow("a flat line") << 5.0 << 5.0 << 3.5 << 6.5 << 7;
+    }
+    void valueScaleKeepsPointsOffTheFrame()
+    {
+        QFETCH(double, menor);
+        QFETCH(double, maior);
+        const EscalaValores e = escalaValores(menor, maior);
+        QTEST(e.base, "base");
+        QTEST(e.topo, "topo");
+        QTEST(e.marcas, "marcas");
+        QVERIFY(e.base < menor || (menor == 0 && e.base == 0));
+        QVERIFY(e.topo > maior);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTendencia)
