@@ -35,6 +35,11 @@ LeiturasJanela::LeiturasJanela(MDIForm1 &janela)
 
     // Shown only while timed reading is on: its state and the time of the next reading.
     m_painel = painelPermanente(m_janela.statusBar(), QStringLiteral("Automática"));
+    // As wide as its usual text from the start, so that "lendo" between two readings does not
+    // make the bar jump each time.
+    m_painel->setText(QStringLiteral("Leitura automática: próxima às 00:00:00"));
+    m_painel->setMinimumWidth(m_painel->sizeHint().width());
+    m_painel->clear();
     m_indicador = m_janela.indicadorAtividade();
 }
 
