@@ -6,17 +6,12 @@
 //   xvfb-run -a -s '-screen 0 1280x800x24' build/ci/tests/app/capturas_janelas /tmp/capturas 1024x768 3
 // (folder, the main window's size, minutes of timed reading). Not a test: it asserts nothing.
 
-#include "../ronda/arquivoestacao.h"
-#include "apoio.h"
-#include "toolprocess.h"
+#include "janelademo.h"
 
 #include "app/leiturasjanela.h"
-#include "app/mdiform1.h"
 #include "leituras/ui/frmgraficos.h"
 #include "leituras/ui/vistatendencia.h"
 #include "page/ui/frmpersonalizada.h"
-#include "serial/clock.h"
-#include "serial/qserialline.h"
 
 #include <QApplication>
 #include <QChart>
@@ -69,26 +64,10 @@ int main(int argc, char **argv)
     const QString sufixo = QStringLiteral("-%1").arg(tamanho.width());
     QDir().mkpath(pasta);
 
-    ToolProcess estacao;
-    if (!estacao.start(QStringLiteral("qlm-estacao"), {"--onda", "--baud", "9600"})) {
-        std::fprintf(stderr, "qlm-estacao: %s\n", qPrintable(estacao.errorString()));
+    JanelaDemo demo;
+    if (!demo.inicia(tamanho))
         return 1;
-    }
-    PastaPrograma dir;
-    dir.copiaPadrao();
-    QFile::copy(QDir(QString::fromLocal8Bit(qgetenv("QLM_SOURCE_DIR"))).filePath(QStringLiteral("data/Demo.dat")),
-                dir.caminho(QStringLiteral("Demo.dat")));
-    escreveArquivo(dir.path(), QStringLiteral("QLM.INI"), "\x04#1#\r\nDemo.dat\r\n\x05\r\n");
-
-    QSerialLine linha;
-    linha.setMapaPortas({{1, estacao.path()}});
-    SystemClock relogio;
-    MDIForm1 janela(dir.path(), linha, relogio);
-    janela.move(0, 0);
-    janela.resize(tamanho);
-    janela.show();
-    if (!janela.carrega() || !janela.paginaPersonalizada())
-        return 1;
+    MDIForm1 &janela = demo.janela();
     FrmPersonalizada *pagina = janela.paginaPersonalizada();
     // Timed reading every 10 s, set as a user does: the interval's box, then the key.
     if (auto *intervalo = pagina->findChild<QSpinBox *>(QStringLiteral("Intervalo")))

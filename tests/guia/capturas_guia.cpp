@@ -7,6 +7,7 @@
 
 #include "../leituras/ui/leiturasonda.h"
 #include "apoio.h"
+#include "janelademo.h"
 #include "toolprocess.h"
 
 #include "guia/ui/frmguia.h"
@@ -97,23 +98,10 @@ bool esperaUltimaLeitura(MDIForm1 &janela, int ms)
 // terminal, the journal and the trend window.
 int linhaDireta()
 {
-    ToolProcess estacao;
-    if (!estacao.start(QStringLiteral("qlm-estacao"), {"--onda", "--baud", "9600"})) {
-        std::fprintf(stderr, "qlm-estacao: %s\n", qPrintable(estacao.errorString()));
+    JanelaDemo demo;
+    if (!demo.inicia(QSize(1100, 720)))
         return 1;
-    }
-    QTemporaryDir dir;
-    escreve(dir.path(), QStringLiteral("Demo.dat"), leFonte(QStringLiteral("data/Demo.dat")));
-    escreve(dir.path(), QStringLiteral("QL_DAT.INI"), leFonte(QStringLiteral("data/QL_DAT.INI")));
-    escreve(dir.path(), QStringLiteral("QLM.INI"), "\x04#1#\r\nDemo.dat\r\n\x05\r\n");
-    QSerialLine linha;
-    linha.setMapaPortas({{1, estacao.path()}});
-    SystemClock relogio;
-    MDIForm1 janela(dir.path(), linha, relogio);
-    janela.resize(1100, 720);
-    janela.show();
-    if (!janela.carrega() || !janela.paginaPersonalizada())
-        return 1;
+    MDIForm1 &janela = demo.janela();
     QTest::qWait(500);
 
     janela.paginaPersonalizada()->findChild<QAction *>(QStringLiteral("Geral"))->trigger();
