@@ -84,6 +84,6 @@ bool escritaConfirmada(const QString &resposta)
 
 QString MarcaUltimaLeitura(const QDateTime &quando, const QLocale &local)
 {
-    return QStringLiteral("UL: ") + localeDatas(local).toString(quando.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-           quando.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ");
+    return QStringLiteral("UL: ") + localeDatas(local).toString(quando.date(), QLocale::ShortFormat) +
+           QStringLiteral("  ") + quando.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ");
 }
