@@ -93,8 +93,12 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         return;
     }
     GuardaEstacao();
-    if (!sessao().arquivoAtual().isEmpty() && m_programa.protecao().gravavel(sessao().arquivoAtual()))
-        sessao().setNumErro(store().SalvaLista(caminho(sessao().arquivoAtual()), Tabela::Estacao));
+    if (!sessao().arquivoAtual().isEmpty() && m_programa.protecao().gravavel(sessao().arquivoAtual())) {
+        const qint16 n = store().SalvaLista(caminho(sessao().arquivoAtual()), Tabela::Estacao);
+        sessao().setNumErro(n);
+        // What was typed since the last save is lost with the run: said before it ends.
+        MostraErro(n, m_erros);
+    }
     // Before the local database closes; never waits for a batch in flight.
     if (ServidorLeituras *servidor = m_programa.servidor())
         servidor->para();

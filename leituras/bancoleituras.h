@@ -63,12 +63,12 @@ public:
     QSqlDatabase conexao() const;
 
     // One transaction each. The id of the stored reading or exchange, or nothing when the
-    // database is not open or the write failed (the first failure emits falhaGravacao once and
-    // closes the database: the page and the line go on without it). After a failed write, what
-    // could not be written and what comes next is kept in memory (at most kMaxRetidos records,
-    // readings and exchanges together; past it the oldest is dropped and counted) and the file
-    // is opened again after a pause that grows from 1 s to 1 min; once it opens, the kept
-    // records are written in their order. estadoGravacao tells how it stands.
+    // database is not open or the write failed (the first failure emits falhaGravacao once, until
+    // what it kept is written, and closes the database: the page and the line go on without it).
+    // After a failed write, what could not be written and what comes next is kept in memory (at
+    // most kMaxRetidos records, readings and exchanges together; past it the oldest is dropped
+    // and counted) and the file is opened again after a pause that grows from 1 s to 1 min; once
+    // it opens, the kept records are written in their order. estadoGravacao tells how it stands.
     std::optional<qint64> gravaLeitura(const LeituraVariaveis &leitura) { return gravaLeituras({leitura}); }
     std::optional<qint64> gravaParametros(const LeituraParametros &leitura);
     std::optional<qint64> gravaTroca(const RegistroTroca &troca);

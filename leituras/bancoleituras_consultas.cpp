@@ -4,6 +4,7 @@
 #include "leituras/bancoleituras_p.h"
 #include "serial/clock.h"
 #include "leituras/linhatroca.h"
+#include "leituras/provaleituras.h"
 #include "leituras/sqlitedireto.h"
 
 #include <QSqlQuery>
@@ -94,6 +95,7 @@ std::optional<UltimaLeitura> ultimaDe(const QSqlDatabase &db, qint64 est)
 std::optional<UltimaLeitura> ultimaNoArquivo(const QString &caminho, const QString &nome, const ChaveEstacao &e)
 {
     std::optional<UltimaLeitura> r;
+    const SemRastro semRastro(caminho);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
         db.setDatabaseName(caminho);

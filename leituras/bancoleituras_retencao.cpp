@@ -134,6 +134,7 @@ void BancoLeituras::tentaDeNovo()
     }
     r.ativa = false;
     r.pausaMs = 0;
+    d->falhaAvisada = false; // all written: the next failure is a new one, said again
     publicaRetencao();
 }
 

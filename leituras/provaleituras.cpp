@@ -61,12 +61,29 @@ ProvaLeituras verifica(QSqlDatabase &db, const QString &caminho)
     const bool completa = tamanho(caminho) + tamanho(caminho + QStringLiteral("-wal")) <= kLimiteVerificacaoCompleta;
     if (!q.exec(completa ? QStringLiteral("PRAGMA integrity_check(1)") : QStringLiteral("PRAGMA quick_check(1)")))
         return erro(q.lastError());
-    const QString resposta = q.next() ? q.value(0).toString() : QString();
+    QString resposta = q.next() ? q.value(0).toString() : QString();
     if (resposta != QLatin1String("ok"))
-        return {ProvaLeituras::Estado::Danificado, caminho, resposta.simplified()};
+        return {ProvaLeituras::Estado::Danificado, caminho,
+                resposta.remove(QStringLiteral("*** in database main ***")).simplified()};
     return {ProvaLeituras::Estado::Ok, caminho, {}};
 }
 } // namespace
+
+SemRastro::SemRastro(const QString &caminho)
+    : m_caminho(caminho), m_tinhaWal(QFileInfo::exists(caminho + QStringLiteral("-wal"))),
+      m_tinhaShm(QFileInfo::exists(caminho + QStringLiteral("-shm")))
+{
+}
+
+SemRastro::~SemRastro()
+{
+    // A "-wal" with frames in it was written by a connection that could write: never ours.
+    const QString wal = m_caminho + QStringLiteral("-wal");
+    if (!m_tinhaWal && QFileInfo::exists(wal) && tamanho(wal) == 0)
+        QFile::remove(wal);
+    if (!m_tinhaShm)
+        QFile::remove(m_caminho + QStringLiteral("-shm"));
+}
 
 bool aceitaGravacao(const QString &caminho)
 {
@@ -88,6 +105,7 @@ ProvaLeituras provaLeituras(const QString &caminho, const QString &nomeConexao)
             return {ProvaLeituras::Estado::SomenteLeitura, auxiliar, QStringLiteral("sem permissão de escrita")};
     }
     ProvaLeituras r;
+    const SemRastro semRastro(caminho);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
         db.setDatabaseName(caminho);

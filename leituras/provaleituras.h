@@ -30,3 +30,21 @@ ProvaLeituras provaLeituras(const QString &caminho, const QString &nomeConexao);
 
 // Whether the current user may open caminho for writing (it is opened, never written).
 bool aceitaGravacao(const QString &caminho);
+
+// A read-only connection on a WAL file makes its "-shm" (and an empty "-wal") to read it, and
+// leaves them when it closes, since it may not checkpoint. Made before the connection opens and
+// ended after it is removed, this takes away the ones that were not there before: a file set
+// aside keeps beside it only what it had.
+class SemRastro
+{
+public:
+    explicit SemRastro(const QString &caminho);
+    ~SemRastro();
+    SemRastro(const SemRastro &) = delete;
+    SemRastro &operator=(const SemRastro &) = delete;
+
+private:
+    QString m_caminho;
+    bool m_tinhaWal;
+    bool m_tinhaShm;
+};

@@ -15,6 +15,7 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 
 struct Programa::NucleoRonda
@@ -55,8 +56,18 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
             [this] { m_automatica->setEspera(LeituraAutomatica::Espera::PortaPerdida, false); });
     connect(&m_banco, &BancoLeituras::falhaGravacao, this,
             [this](const QString &detalhe) { avisaFalha(QStringLiteral("Leituras não gravadas: %1").arg(detalhe)); });
+    // The retries of a failed write run on the run's clock.
+    m_banco.setRelogio(&clock);
     // A failed write closes the database, and a later one opens it again.
-    connect(&m_banco, &BancoLeituras::estadoGravacaoMudou, this, &Programa::ligaAlarmes);
+    connect(&m_banco, &BancoLeituras::estadoGravacaoMudou, this, [this] {
+        ligaAlarmes();
+        // Storing came back: "Info" no longer says that it failed, and a later failure is said.
+        if (!m_falhaDita || !m_banco.aberto() || m_banco.aguardandoGravacao() > 0)
+            return;
+        m_falhaDita = false;
+        Q_EMIT aviso(
+            QStringLiteral("Leituras gravadas de novo em \"%1\"").arg(QFileInfo(m_banco.caminho()).fileName()));
+    });
     connect(&m_ronda->ronda, &Ronda::terminada, this, [this] {
         // The round left the port with its last station's settings: the current station's again
         // (a run without a station, the collector's, has none to give it).

@@ -131,7 +131,7 @@ private:
     bool m_alarmesLigados = false; // the alarms' rows on the open database's connection
     ServidorLeituras *m_servidor = nullptr;
     QString m_arquivo;        // the station file whose interval is in use
-    bool m_falhaDita = false; // a database failure is said once
+    bool m_falhaDita = false; // a database failure is said once, until storing comes back
     bool m_encerrado = false;
     bool m_retomaAgenda = true;
 };

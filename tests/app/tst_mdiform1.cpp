@@ -688,18 +688,20 @@ void TstMdiForm1::automaticaPeloLeitorDeTela()
 void TstMdiForm1::gravacaoQueFalhaEDita_data()
 {
     QTest::addColumn<QString>("bloqueado"); // made a folder, so that nobody, root included, writes it
-    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("comando");
     QTest::addColumn<QString>("trecho");
     QTest::newRow("\"Salvar\" of a station file")
-        << QStringLiteral("A.dat") << QStringLiteral("Erro de Disco") << QString();
+        << QStringLiteral("A.dat") << QStringLiteral("MnuGravar") << QString();
     QTest::newRow("\"Intervalo\" into the preferences")
-        << kArquivoPreferencias << QStringLiteral("Erro de Disco") << kArquivoPreferencias;
+        << kArquivoPreferencias << QStringLiteral("Intervalo") << kArquivoPreferencias;
+    QTest::newRow("closing the window, which writes the station file")
+        << QStringLiteral("A.dat") << QStringLiteral("fecha") << QString();
 }
 
 void TstMdiForm1::gravacaoQueFalhaEDita()
 {
     QFETCH(QString, bloqueado);
-    QFETCH(QString, titulo);
+    QFETCH(QString, comando);
     QFETCH(QString, trecho);
     if (bloqueado == kArquivoPreferencias)
         QVERIFY(QDir(m_pasta->path()).mkdir(bloqueado));
@@ -714,12 +716,14 @@ void TstMdiForm1::gravacaoQueFalhaEDita()
             visto = box->windowTitle() + u'|' + box->text();
         m->close();
     });
-    if (bloqueado == kArquivoPreferencias)
+    if (comando == QLatin1String("Intervalo"))
         m_w->programa().mudaIntervalo(60);
+    else if (comando == QLatin1String("fecha"))
+        m_w->close();
     else
-        m_w->menu(QStringLiteral("MnuGravar"))->trigger();
+        m_w->menu(comando)->trigger();
     QTRY_VERIFY(!visto.isEmpty());
-    QVERIFY2(visto.startsWith(titulo + u'|'), qPrintable(visto));
+    QVERIFY2(visto.startsWith(QStringLiteral("Erro de Disco|")), qPrintable(visto));
     QVERIFY2(visto.contains(trecho), qPrintable(visto));
 }
 

@@ -6,6 +6,7 @@
 // item's alarm begins and ends across the page's, timed and round readings, kept once.
 // A station that did not answer (on a fake line) is an exchange in the journal and no reading.
 
+#include "../leituras/apoioleituras.h"
 #include "../ronda/arquivoestacao.h"
 #include "fakeline.h"
 #include "toolprocess.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void alarmeAtravessaPaginaAutomaticaERonda();
     void semRespostaNaoELeitura_data();
     void semRespostaNaoELeitura();
+    void gravacaoQueVoltaEDita();
 };
 
 void TstPrograma::leituraAutomaticaSemJanela()
@@ -312,6 +314,49 @@ void TstPrograma::semRespostaNaoELeitura()
     QCOMPARE(lembrada->instante.toMSecsSinceEpoch(), primeira->instante);
     // The first item's value again, where the silent reading had shown "Sem Registro".
     QCOMPARE(pagina.itens().valores().value(0), QStringLiteral("20A"));
+}
+
+// A full disk is said once in "Info", and so is the storing that comes back, each time: the
+// warning does not stay there once the waiting readings are written.
+void TstPrograma::gravacaoQueVoltaEDita()
+{
+    VirtualClock relogio;
+    FakeLine linha(relogio);
+    QTemporaryDir pasta;
+    Programa programa(pasta.path(), linha, relogio);
+    programa.inicia();
+    BancoLeituras &banco = programa.banco();
+    QSignalSpy aviso(&programa, &Programa::aviso);
+    const ChaveEstacao estacao{QStringLiteral("/campo/B.dat"), QStringLiteral("B"), QStringLiteral("0001")};
+    qint64 instante = 0;
+    // Enough text that every reading needs pages of its own.
+    const auto leitura = [&] {
+        LeituraVariaveis l{estacao, instante += 1000, {}};
+        const QString v(400, u'7');
+        for (int i = 0; i < 40; ++i)
+            l.valores << valorItem(0, QStringLiteral("Item %1").arg(i), QString(), i + 1, v, v);
+        return l;
+    };
+    QVERIFY(banco.gravaLeitura(leitura()));
+    for (int vez = 0; vez < 2; ++vez) {
+        {
+            // SQLITE_FULL until the next connection, as a full disk that is then freed.
+            QSqlQuery q(banco.conexao());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(q.value(0).toInt())));
+        }
+        QVERIFY(!banco.gravaLeitura(leitura()));
+        QVERIFY(!banco.gravaLeitura(leitura()));
+        relogio.advance(1000);
+        QCOMPARE(banco.aguardandoGravacao(), 0);
+    }
+    QStringList ditos;
+    for (const QList<QVariant> &a : aviso)
+        ditos << a.first().toString().section(u':', 0, 0);
+    const QStringList umaVez{QStringLiteral("Leituras não gravadas"),
+                             QStringLiteral("Leituras gravadas de novo em \"QLM-leituras.db\"")};
+    QCOMPARE(ditos, umaVez + umaVez);
+    QCOMPARE(linhas(banco, QStringLiteral("SELECT count(*) FROM leitura")), QStringList{QStringLiteral("5")});
 }
 
 QTEST_GUILESS_MAIN(TstPrograma)

@@ -26,6 +26,7 @@ constexpr uid_t kNinguem = 65534; // a user without rights over root's files
 enum class Falha {
     PaginaDeTabela,       // the journal's table page: the last reading can still be read
     PaginaDeLeituras,     // the readings' table page
+    LeiturasConsolidado,  // the readings' table page of a file closed cleanly: no "-wal" beside it
     PaginaDeIndice,       // the readings' index page
     Cabecalho,            // the file's first 100 bytes
     DiscoCheioLimite,     // SQLITE_FULL from max_page_count: gone on the next connection
@@ -130,6 +131,7 @@ void TstBancoLeiturasFalhas::falhas_data()
     QTest::newRow("damaged in the journal's table page") << Falha::PaginaDeTabela << true;
     // The last reading comes through the index (its key holds the id), not the table page.
     QTest::newRow("damaged in the readings' table page") << Falha::PaginaDeLeituras << true;
+    QTest::newRow("damaged in the readings' table page, no -wal") << Falha::LeiturasConsolidado << true;
     QTest::newRow("damaged in an index page") << Falha::PaginaDeIndice << false;
     QTest::newRow("damaged in its header") << Falha::Cabecalho << false;
     QTest::newRow("disk full by max_page_count, then freed") << Falha::DiscoCheioLimite << false;
@@ -146,6 +148,7 @@ void TstBancoLeiturasFalhas::falhas()
     switch (falha) {
     case Falha::PaginaDeTabela:
     case Falha::PaginaDeLeituras:
+    case Falha::LeiturasConsolidado:
     case Falha::PaginaDeIndice:
     case Falha::Cabecalho:
         danificado(falha, ultimaLegivel);
@@ -171,16 +174,21 @@ void TstBancoLeiturasFalhas::arquivoDanificado(Falha falha)
         QVERIFY(banco.gravaLeitura(leitura(i * 1000)));
     QVERIFY(banco.gravaTroca(trocaVariaveis(kEstacao, 1, 250)));
     banco.consolida();
-    const QString tabela = falha == Falha::PaginaDeTabela     ? QStringLiteral("troca")
-                           : falha == Falha::PaginaDeLeituras ? QStringLiteral("leitura")
-                                                              : QStringLiteral("leitura_estacao_instante");
+    const bool consolidado = falha == Falha::LeiturasConsolidado;
+    const QString tabela = falha == Falha::PaginaDeTabela ? QStringLiteral("troca")
+                           : falha == Falha::PaginaDeLeituras || consolidado
+                               ? QStringLiteral("leitura")
+                               : QStringLiteral("leitura_estacao_instante");
     const qint64 pagina = paginaRaiz(banco.conexao(), tabela);
     QVERIFY(pagina > 1);
     // A later write that only the "-wal" holds, on pages none of the cases damages.
     QVERIFY(banco.gravaLinhaRonda({1, 1, QStringLiteral("POCO.DAT"), {}, {}, 0, 0, 1, QStringLiteral("lida"), {}, {}}));
-    // The files as a crash would leave them.
+    // The files as a crash would leave them, or, checkpointed, as a clean close does.
+    if (consolidado)
+        banco.consolida();
     QVERIFY(QFile::copy(vivo, arquivo()));
-    QVERIFY(QFile::copy(vivo + QStringLiteral("-wal"), arquivo() + QStringLiteral("-wal")));
+    if (!consolidado)
+        QVERIFY(QFile::copy(vivo + QStringLiteral("-wal"), arquivo() + QStringLiteral("-wal")));
     QFile f(arquivo());
     QVERIFY(f.open(QIODevice::ReadWrite));
     constexpr qint64 kPagina = 16384;
@@ -199,6 +207,7 @@ void TstBancoLeiturasFalhas::danificado(Falha falha, bool ultimaLegivel)
     if (QTest::currentTestFailed())
         return;
     const QByteArray antes = hash(arquivo()), walAntes = hash(arquivo() + QStringLiteral("-wal"));
+    const QByteArray shmAntes = hash(arquivo() + QStringLiteral("-shm"));
     const QString aoLado = QDir(m_pasta).filePath(QStringLiteral("QLM-leituras-2.db"));
     {
         BancoLeituras banco;
@@ -211,7 +220,7 @@ void TstBancoLeiturasFalhas::danificado(Falha falha, bool ultimaLegivel)
         QCOMPARE(aviso.count(), 1);
         const QString texto = aviso.first().first().toString();
         QVERIFY2(texto.contains(QDir::toNativeSeparators(arquivo())) && texto.contains(QStringLiteral("danificado")) &&
-                     texto.contains(QDir::toNativeSeparators(aoLado)),
+                     texto.contains(QDir::toNativeSeparators(aoLado)) && !texto.contains(QStringLiteral("***")),
                  qPrintable(texto));
         // The page still opens on the last reading the damaged file can give.
         const auto lembrada = banco.ultimaLeituraLembrada(kEstacao);
@@ -227,6 +236,7 @@ void TstBancoLeiturasFalhas::danificado(Falha falha, bool ultimaLegivel)
     }
     QCOMPARE(hash(arquivo()), antes);
     QCOMPARE(hash(arquivo() + QStringLiteral("-wal")), walAntes);
+    QCOMPARE(hash(arquivo() + QStringLiteral("-shm")), shmAntes);
     QCOMPARE(instantes(aoLado), (QList<qint64>{6000, 7000}));
 }
 
