@@ -45,30 +45,8 @@ LeituraParametros leituraParametros(const ChaveEstacao &estacao, qint64 instante
 RegistroTroca registroTroca(const Troca &troca)
 {
     RegistroTroca r;
-    switch (troca.tipo) {
-    case TipoComando::Variaveis:
-        r.tipo = TipoRegistro::Variaveis;
-        break;
-    case TipoComando::Parametros:
-        r.tipo = TipoRegistro::Parametros;
-        break;
-    case TipoComando::Relatorio:
-        r.tipo = TipoRegistro::Relatorio;
-        break;
-    case TipoComando::Console:
-    case TipoComando::EnvioParametro: // a command composed for the station, as the console's
-        r.tipo = TipoRegistro::Console;
-        break;
-    case TipoComando::Discagem:
-        r.tipo = TipoRegistro::Discagem;
-        break;
-    case TipoComando::Desligamento:
-        r.tipo = TipoRegistro::Desligamento;
-        break;
-    case TipoComando::ComandoModem:
-        r.tipo = TipoRegistro::ComandoModem;
-        break;
-    }
+    // A value sent to the station is journaled as the console's command it is.
+    r.tipo = troca.tipo == TipoTroca::EnvioParametro ? TipoTroca::Console : troca.tipo;
     switch (troca.desfecho) {
     case Desfecho::Respondida:
         r.resultado = ResultadoTroca::Respondida;

@@ -119,25 +119,25 @@ void TstHistorico::registroDaTroca_data()
     QTest::addColumn<int>("tipoRegistro");
     QTest::addColumn<int>("resultado");
     QTest::addColumn<QString>("codigo");
-    QTest::newRow("block answered") << int(TipoComando::Variaveis) << int(Desfecho::Respondida)
-                                    << int(TipoRegistro::Variaveis) << int(ResultadoTroca::Respondida) << QString();
-    QTest::newRow("parameters refused") << int(TipoComando::Parametros) << int(Desfecho::Recusada)
-                                        << int(TipoRegistro::Parametros) << int(ResultadoTroca::Recusada) << QString();
-    QTest::newRow("report silent") << int(TipoComando::Relatorio) << int(Desfecho::Silenciosa)
-                                   << int(TipoRegistro::Relatorio) << int(ResultadoTroca::Silenciosa) << QString();
+    QTest::newRow("block answered") << int(TipoTroca::Variaveis) << int(Desfecho::Respondida)
+                                    << int(TipoTroca::Variaveis) << int(ResultadoTroca::Respondida) << QString();
+    QTest::newRow("parameters refused") << int(TipoTroca::Parametros) << int(Desfecho::Recusada)
+                                        << int(TipoTroca::Parametros) << int(ResultadoTroca::Recusada) << QString();
+    QTest::newRow("report silent") << int(TipoTroca::Relatorio) << int(Desfecho::Silenciosa)
+                                   << int(TipoTroca::Relatorio) << int(ResultadoTroca::Silenciosa) << QString();
     QTest::newRow("sent value as a console command")
-        << int(TipoComando::EnvioParametro) << int(Desfecho::PortaPerdida) << int(TipoRegistro::Console)
+        << int(TipoTroca::EnvioParametro) << int(Desfecho::PortaPerdida) << int(TipoTroca::Console)
         << int(ResultadoTroca::PortaPerdida) << QString();
     QTest::newRow("dial failed keeps the code")
-        << int(TipoComando::Discagem) << int(Desfecho::DiscagemFalhou) << int(TipoRegistro::Discagem)
+        << int(TipoTroca::Discagem) << int(Desfecho::DiscagemFalhou) << int(TipoTroca::Discagem)
         << int(ResultadoTroca::FalhaDiscagem) << QStringLiteral("BUSY");
     QTest::newRow("dial connected drops the code")
-        << int(TipoComando::Discagem) << int(Desfecho::Respondida) << int(TipoRegistro::Discagem)
+        << int(TipoTroca::Discagem) << int(Desfecho::Respondida) << int(TipoTroca::Discagem)
         << int(ResultadoTroca::Respondida) << QString();
-    QTest::newRow("hang-up") << int(TipoComando::Desligamento) << int(Desfecho::Respondida)
-                             << int(TipoRegistro::Desligamento) << int(ResultadoTroca::Respondida) << QString();
-    QTest::newRow("modem command") << int(TipoComando::ComandoModem) << int(Desfecho::Respondida)
-                                   << int(TipoRegistro::ComandoModem) << int(ResultadoTroca::Respondida) << QString();
+    QTest::newRow("hang-up") << int(TipoTroca::Desligamento) << int(Desfecho::Respondida)
+                             << int(TipoTroca::Desligamento) << int(ResultadoTroca::Respondida) << QString();
+    QTest::newRow("modem command") << int(TipoTroca::ComandoModem) << int(Desfecho::Respondida)
+                                   << int(TipoTroca::ComandoModem) << int(ResultadoTroca::Respondida) << QString();
 }
 
 void TstHistorico::registroDaTroca()
@@ -148,7 +148,7 @@ void TstHistorico::registroDaTroca()
     QFETCH(int, resultado);
     QFETCH(QString, codigo);
     Troca t;
-    t.tipo = TipoComando(tipo);
+    t.tipo = TipoTroca(tipo);
     t.desfecho = Desfecho(desfecho);
     t.comando = QStringLiteral("3,3,3,3");
     t.enviado = "\x05"
