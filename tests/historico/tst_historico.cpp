@@ -18,11 +18,9 @@ const QStringList kLinhas{
     QStringLiteral(R"("Falta",0,9,"")"),
 };
 
-ItensPagina lidos(const QString &resposta)
+QList<ValorBloco> lidos(const QString &resposta)
 {
-    ItensPagina itens = ItensPagina::deLinhas(kLinhas);
-    itens.aplicaBloco(PreparaResposta(resposta), u',');
-    return itens;
+    return valoresLidos(ItensPagina::deLinhas(kLinhas), PreparaResposta(resposta), u',');
 }
 } // namespace
 
@@ -52,8 +50,7 @@ void TstHistorico::init()
 void TstHistorico::leituraDaPagina()
 {
     const QString resposta = QStringLiteral("V/10/20/30/\r\n");
-    const ItensPagina itens = lidos(resposta);
-    const LeituraVariaveis l = leituraVariaveis(kEstacao, 1'700'000'000'000, itens, PreparaResposta(resposta));
+    const LeituraVariaveis l = leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta));
     QCOMPARE(l.valores.size(), 4);
     QStringList vistos;
     for (const ValorItem &v : l.valores)
@@ -78,8 +75,7 @@ void TstHistorico::leituraDaPagina()
 void TstHistorico::lembradaPorLinhaGuardada()
 {
     const QString resposta = QStringLiteral("V/10/20/30/");
-    QVERIFY(m_banco->gravaLeitura(
-        leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta), PreparaResposta(resposta))));
+    QVERIFY(m_banco->gravaLeitura(leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta))));
     // The page now has the items in another order, one reconfigured and one new: matched by the
     // stored line, the new and the changed ones keep "0".
     const QStringList agora{kLinhas.at(2), QStringLiteral(R"("Corrente",0,2,"mA")"), kLinhas.at(0),
