@@ -69,7 +69,7 @@ enum class ResultadoTroca : int {
 struct RegistroTroca
 {
     TipoTroca tipo = TipoTroca::Variaveis;
-    QString comando;      // "3,3,3,3", "ATDT5551234", ...; empty when there is none
+    QString comando;      // kComandoBloco, "ATDT5551234", ...; empty when there is none
     QByteArray enviado;   // every byte written
     QByteArray recebido;  // every byte read
     qint64 instante = 0;  // start, UTC ms

@@ -20,7 +20,7 @@ enum class Desfecho {
 struct Troca
 {
     TipoTroca tipo = TipoTroca::Variaveis;
-    QString comando;     // the command text ("3,3,3,3", "ATDT123", "+++ath")
+    QString comando;     // the command text (kComandoBloco, "ATDT123", "+++ath")
     QByteArray enviado;  // every byte written during it
     QByteArray recebido; // every byte read during it
     qint64 inicioUtcMs = 0;
