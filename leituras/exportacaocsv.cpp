@@ -273,8 +273,8 @@ namespace {
 // The readings in time order, and the station's items that hold a value among them with the
 // header line their titles make. An error's text when a query fails.
 std::optional<QString> leiturasEColunas(QSqlDatabase &db, const PedidoExportacao &pedido,
-                                        std::vector<std::pair<qint64, qint64>> &leituras,
-                                        std::vector<Coluna> &colunas, QByteArray &cabecalho)
+                                        std::vector<std::pair<qint64, qint64>> &leituras, std::vector<Coluna> &colunas,
+                                        QByteArray &cabecalho)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);

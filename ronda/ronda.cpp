@@ -322,9 +322,8 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
         if (!r.recusada && r.numErro == 0) {
             // The same records as the page's "Parâmetros" of that station file.
             const RespostaPreparada resposta = PreparaResposta(r.texto);
-            a.leitura.parametros =
-                leituraParametros(a.leitura.chave(), a.leitura.momento.toMSecsSinceEpoch(),
-                                  titulosLidos(a.store, resposta), resposta);
+            a.leitura.parametros = leituraParametros(a.leitura.chave(), a.leitura.momento.toMSecsSinceEpoch(),
+                                                     titulosLidos(a.store, resposta), resposta);
         }
         aposLeitura(DesfechoRonda::Lida);
         return;

@@ -29,10 +29,10 @@ struct LeituraEstacao
     QString ident;
     QDateTime momento; // when its answer came (wall clock)
     LeituraRonda leitura = LeituraRonda::Variaveis;
-    QString resposta;              // the block answer as received (variables and "Geral")
-    QList<ValorBloco> valores;     // one per display item, in the order of section #2#
-    LeituraParametros parametros;  // "Geral": one value per parameter reported, with its title
-    QString relatorio;             // the report, as received
+    QString resposta;             // the block answer as received (variables and "Geral")
+    QList<ValorBloco> valores;    // one per display item, in the order of section #2#
+    LeituraParametros parametros; // "Geral": one value per parameter reported, with its title
+    QString relatorio;            // the report, as received
 
     ChaveEstacao chave() const { return {arquivo, letra, ident}; }
 };
