@@ -20,10 +20,10 @@ EventoAlarme evento(EventoAlarme::Tipo quando, TipoAlarme tipo, const ChaveEstac
     return ev;
 }
 
-bool pedidoEstacao(TipoComando tipo)
+bool pedidoEstacao(TipoTroca tipo)
 {
-    return tipo == TipoComando::Variaveis || tipo == TipoComando::Parametros || tipo == TipoComando::Relatorio ||
-           tipo == TipoComando::EnvioParametro;
+    return tipo == TipoTroca::Variaveis || tipo == TipoTroca::Parametros || tipo == TipoTroca::Relatorio ||
+           tipo == TipoTroca::EnvioParametro;
 }
 } // namespace
 
@@ -105,7 +105,7 @@ QList<EventoAlarme> AvaliadorAlarmes::troca(const Troca &troca)
     const ChaveEstacao estacao{troca.arquivo, troca.letra, troca.ident};
     if (estacao.vazia())
         return eventos;
-    const bool discagem = troca.tipo == TipoComando::Discagem;
+    const bool discagem = troca.tipo == TipoTroca::Discagem;
     if (!discagem && !pedidoEstacao(troca.tipo))
         return eventos;
     Estado &e = estado(estacao);

@@ -1,5 +1,6 @@
 #include "app/frmrelatorio.h"
 
+#include "app/filhamdi.h"
 #include "protocol/ui/fontemono.h"
 
 #include <QMdiArea>
@@ -45,9 +46,7 @@ FrmRelatorio *FrmRelatorio::mostra(QMdiArea &mdi, const QString &texto)
     if (!janela) {
         janela = new FrmRelatorio;
         const QSize tamanho = janela->size();
-        moldura = mdi.addSubWindow(janela);
-        moldura->setAttribute(Qt::WA_DeleteOnClose);
-        moldura->resize(moldura->sizeHint().expandedTo(tamanho + QSize(8, 30)));
+        moldura = adicionaFilha(mdi, janela, QIcon(), tamanho + QSize(8, 30), true);
         // Cascaded over the windows already open, inside the visible area (the area would
         // otherwise look for free room, which can lie beyond its right edge).
         const QSize area = mdi.viewport()->size();
@@ -56,7 +55,7 @@ FrmRelatorio *FrmRelatorio::mostra(QMdiArea &mdi, const QString &texto)
                       std::max(0, std::min(passo, area.height() - moldura->height())));
     }
     janela->setTexto(texto);
-    moldura->showNormal();
-    mdi.setActiveSubWindow(moldura);
+    moldura->showNormal(); // a minimized or maximized report comes back at its own size
+    mostraFilha(mdi, janela);
     return janela;
 }

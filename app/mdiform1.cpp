@@ -1,10 +1,5 @@
 // The main window's frame: building it over the run it shows, its panels and messages, and the
-// events it watches. The commands live beside it, one file each: mdiform1_barras (menus,
-// toolbars, status bar), mdiform1_arquivos (start-up, shut-down, Abrir/Salvar), mdiform1_estacao
-// (station boxes and record), mdiform1_vistas (views and connection mode), mdiform1_serial (the
-// session's signals, serial settings, console, dial, report), mdiform1_configuratela (the page's
-// "Configura"), mdiform1_ronda (the round's window and panel), mdiform1_servidor (the readings
-// server's panel and dialog).
+// events it watches. The commands live beside it, one file each, as listed in mdiform1.h.
 
 #include "app/mdiform1.h"
 

@@ -14,9 +14,10 @@
 // session's signals, serial settings, console, dial, hang-up, report), mdiform1_configuratela.cpp
 // (the custom page's "Configura"), mdiform1_ronda.cpp (the round's window and panel),
 // mdiform1_servidor.cpp (the readings server's dialog and panel), mdiform1_alarmes.cpp (the
-// alarms' windows, panel and page cells). Beside it: leiturasjanela.cpp
+// alarms' windows, panel and page cells), mdiform1_janela.cpp (the "Janela" menu and bringing a
+// view to the front). Beside it: leiturasjanela.cpp
 // (the readings' windows and timed reading's panel), paginajanela.cpp (a new page),
-// painelstatus.h (a status bar panel), filhamdi.h (an MDI child shown).
+// painelstatus.h (a status bar panel), filhamdi.h (an MDI child added and shown).
 
 #include "app/caixamensagem.h"
 #include "page/ui/frmpersonalizada.h"

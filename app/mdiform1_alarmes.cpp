@@ -92,10 +92,7 @@ void MDIForm1::AbreAlarmes()
 {
     if (!m_janelaAlarmes) {
         auto *janela = new FrmAlarmes(m_programa.alarmes().banco(), agoraMs());
-        m_janelaAlarmes = m_mdi->addSubWindow(janela);
-        m_janelaAlarmes->setAttribute(Qt::WA_DeleteOnClose);
-        m_janelaAlarmes->setWindowIcon(iconeComando(Icone::Programa));
-        m_janelaAlarmes->resize(m_janelaAlarmes->sizeHint().expandedTo(QSize(760, 420)));
+        m_janelaAlarmes = adicionaFilha(*m_mdi, janela, iconeComando(Icone::Programa), QSize(760, 420), true);
     }
     mostraFilha(*m_mdi, m_janelaAlarmes->widget());
 }
@@ -114,10 +111,7 @@ void MDIForm1::AbreEstacoes()
         connect(&m_programa.ronda(), &Ronda::agendamento, janela, proximas);
         connect(&m_programa.sessao(), &SessaoEstacao::estacaoMudou, janela, proximas);
         proximas();
-        m_janelaEstacoes = m_mdi->addSubWindow(janela);
-        m_janelaEstacoes->setAttribute(Qt::WA_DeleteOnClose);
-        m_janelaEstacoes->setWindowIcon(iconeComando(Icone::Programa));
-        m_janelaEstacoes->resize(m_janelaEstacoes->sizeHint().expandedTo(QSize(820, 360)));
+        m_janelaEstacoes = adicionaFilha(*m_mdi, janela, iconeComando(Icone::Programa), QSize(820, 360), true);
     }
     mostraFilha(*m_mdi, m_janelaEstacoes->widget());
 }

@@ -45,10 +45,7 @@ void MDIForm1::AbreRonda()
                        const QDateTime &ate) {
                     m_leituras->mostraEstacao(ChaveEstacao{QDir::cleanPath(arquivo), letra, ident}, de, ate);
                 });
-        m_janelaRonda = m_mdi->addSubWindow(ronda);
-        m_janelaRonda->setAttribute(Qt::WA_DeleteOnClose);
-        m_janelaRonda->setWindowIcon(iconeComando(Icone::Programa));
-        m_janelaRonda->resize(m_janelaRonda->sizeHint().expandedTo(QSize(760, 520)));
+        m_janelaRonda = adicionaFilha(*m_mdi, ronda, iconeComando(Icone::Programa), QSize(760, 520), true);
     }
     mostraFilha(*m_mdi, m_janelaRonda->widget());
 }

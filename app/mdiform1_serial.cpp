@@ -8,6 +8,7 @@
 #include "app/relatorio.h"
 #include "protocol/ui/frmterminal.h"
 #include "serial/cfgserial.h"
+#include "serial/guardacfgserial.h"
 #include "serial/serialline.h"
 #include "serial/ui/frmconfig.h"
 
@@ -65,8 +66,8 @@ void MDIForm1::ConfiguraSerial()
         avisaRecusa();
         return;
     }
-    FrmConfig dialogo(sessao().cfgSerial(), sessao().numErro(), sessao().arquivoAtual(), store(), pastaPrograma(),
-                      this);
+    const QString arquivo = sessao().arquivoAtual();
+    FrmConfig dialogo(sessao().cfgSerial(), sessao().numErro(), store(), this);
     // The dialog's OK configures the port with its choice; the session takes it from there.
     dialogo.setAplicacao([this](const QString &cfg) {
         sessao().setCfgSerial(cfg);
@@ -77,17 +78,19 @@ void MDIForm1::ConfiguraSerial()
         sessao().setCfgSerial(dialogo.cfgSerial());
         AplicaModo();
     });
-    dialogo.setGravaArquivo(m_programa.protecao().gravavel(sessao().arquivoAtual()));
     dialogo.adjustSize();
     if (isMaximized()) {
         const QRect fora = frameGeometry();
         dialogo.move(fora.left() + (fora.width() - dialogo.width()) / 2,
                      fora.top() + (fora.height() - dialogo.height()) / 2);
     }
-    dialogo.exec();
-    // OK keeps the choice; "Cancelar" and the close have put the former string back.
+    const bool aceito = dialogo.exec() == QDialog::Accepted;
+    // OK keeps the choice; "Cancelar" and the close have put the former string back. A station
+    // file that could not be loaded whole keeps it in its table only: it is never written over.
     sessao().setCfgSerial(dialogo.cfgSerial());
-    sessao().setNumErro(dialogo.numErro());
+    sessao().setNumErro(aceito ? guardaCfgSerial(store(), pastaPrograma(), arquivo, dialogo.cfgSerial(),
+                                                 m_programa.protecao().gravavel(arquivo), dialogo.mapaMudou())
+                               : dialogo.numErro());
 }
 
 void MDIForm1::transmite(const QString &comando)

@@ -5,6 +5,7 @@
 
 #include "app/activityindicator.h"
 #include "app/ajudaflutuante.h"
+#include "app/filhamdi.h"
 #include "app/paginajanela.h"
 #include "app/icones.h"
 #include "app/leiturasjanela.h"
@@ -43,9 +44,7 @@ FrmTerminal *MDIForm1::criaTerminal()
         if (m_terminal == t)
             m_terminal = nullptr;
     });
-    QMdiSubWindow *sub = m_mdi->addSubWindow(t);
-    sub->setWindowIcon(iconeComando(Icone::Terminal));
-    sub->hide();
+    adicionaFilha(*m_mdi, t, iconeComando(Icone::Terminal));
     m_ajuda->registra(t->texto(), QString());
     m_ajuda->registra(t->texto()->viewport(), QString());
     m_terminal = t;
@@ -62,9 +61,7 @@ FrmPersonalizada *MDIForm1::criaPagina()
     connect(p, &FrmPersonalizada::configuraPedida, this, &MDIForm1::ConfiguraTela);
     p->setAlarme([this](int forma, const QString &texto) { return valorEmAlarme(forma, texto); });
     m_leituras->ligaPagina(p);
-    QMdiSubWindow *sub = m_mdi->addSubWindow(p);
-    sub->setWindowIcon(iconeComando(Icone::TelaPersonalizada));
-    sub->hide();
+    adicionaFilha(*m_mdi, p, iconeComando(Icone::TelaPersonalizada));
     m_ajuda->registra(p, QString());
     m_ajuda->registra(p->panelTop(), QString());
     for (int i = 0; i < ItensPagina::kLinhasVisiveis; ++i)

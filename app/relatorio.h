@@ -1,8 +1,9 @@
 #pragma once
-// The report command ("Relatório"): dials first when the session's rule asks for it, sends
-// "3,3,3,3" as a report exchange and shows an answer of more than 9 characters in the
-// report window; in the terminal view the terminal alone shows what arrives. Refused, with a
-// short status message and nothing sent, while another exchange or modem command holds the line.
+// The report command ("Relatório"): dials first when the session's rule asks for it, sends the
+// block command (kComandoBloco) as a report exchange and shows an answer that ehRelatorio takes
+// (protocol/comandos.h) in the report window; in the terminal view the terminal alone shows what
+// arrives. Refused, with a short status message and nothing sent, while another exchange or modem
+// command holds the line.
 
 #include "store/errors.h"
 

@@ -9,25 +9,12 @@ ChaveEstacao chaveEstacao(const Estacao &estacao)
     return ChaveEstacao{estacao.arquivo, estacao.letra, estacao.ident};
 }
 
-LeituraVariaveis leituraVariaveis(const ChaveEstacao &estacao, qint64 instante, const ItensPagina &itens,
-                                  const RespostaPreparada &bloco)
+LeituraVariaveis leituraVariaveis(const ChaveEstacao &estacao, qint64 instante, const QList<ValorBloco> &valores)
 {
     LeituraVariaveis leitura{estacao, instante, {}};
-    leitura.valores.reserve(itens.tamanho());
-    for (int i = 0; i < itens.tamanho(); ++i) {
-        const ItemTela &item = itens.item(i);
-        ValorItem v;
-        v.titulo = item.titulo;
-        v.unidade = item.unidade;
-        v.posicao = item.posicaoBloco();
-        v.forma = int(item.forma);
-        v.linha = itens.linhas().value(i);
-        v.texto = itens.valores().value(i);
-        // A row with no value at its position kept nothing of the block.
-        if (v.texto != kSemRegistro && v.posicao >= 1)
-            v.bruto = bloco.campo(v.posicao + 1);
-        leitura.valores.append(std::move(v));
-    }
+    leitura.valores.reserve(valores.size());
+    for (const ValorBloco &v : valores)
+        leitura.valores.append({v.titulo, v.unidade, v.posicao, v.forma, v.linha, v.bruto, v.texto});
     return leitura;
 }
 
@@ -45,30 +32,8 @@ LeituraParametros leituraParametros(const ChaveEstacao &estacao, qint64 instante
 RegistroTroca registroTroca(const Troca &troca)
 {
     RegistroTroca r;
-    switch (troca.tipo) {
-    case TipoComando::Variaveis:
-        r.tipo = TipoRegistro::Variaveis;
-        break;
-    case TipoComando::Parametros:
-        r.tipo = TipoRegistro::Parametros;
-        break;
-    case TipoComando::Relatorio:
-        r.tipo = TipoRegistro::Relatorio;
-        break;
-    case TipoComando::Console:
-    case TipoComando::EnvioParametro: // a command composed for the station, as the console's
-        r.tipo = TipoRegistro::Console;
-        break;
-    case TipoComando::Discagem:
-        r.tipo = TipoRegistro::Discagem;
-        break;
-    case TipoComando::Desligamento:
-        r.tipo = TipoRegistro::Desligamento;
-        break;
-    case TipoComando::ComandoModem:
-        r.tipo = TipoRegistro::ComandoModem;
-        break;
-    }
+    // A value sent to the station is journaled as the console's command it is.
+    r.tipo = troca.tipo == TipoTroca::EnvioParametro ? TipoTroca::Console : troca.tipo;
     switch (troca.desfecho) {
     case Desfecho::Respondida:
         r.resultado = ResultadoTroca::Respondida;

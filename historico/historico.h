@@ -8,6 +8,7 @@
 #include "page/contextopagina.h"
 #include "page/itenspagina.h"
 #include "page/resposta.h"
+#include "page/valoreslidos.h"
 #include "sessao/troca.h"
 
 #include <QDateTime>
@@ -15,10 +16,9 @@
 
 ChaveEstacao chaveEstacao(const Estacao &estacao);
 
-// Every item of the page with its configuration, the block field at its position and the text
-// its row shows (the items' shown values, after ItensPagina::aplicaBloco).
-LeituraVariaveis leituraVariaveis(const ChaveEstacao &estacao, qint64 instante, const ItensPagina &itens,
-                                  const RespostaPreparada &bloco);
+// Every item with its configuration, the block field at its position and the text its row shows,
+// as valoresLidos gives them: the page, timed reading and a round keep their readings through it.
+LeituraVariaveis leituraVariaveis(const ChaveEstacao &estacao, qint64 instante, const QList<ValorBloco> &valores);
 // One value per parameter the answer reports, with its title (section #3#, as the selector shows it).
 LeituraParametros leituraParametros(const ChaveEstacao &estacao, qint64 instante, const QStringList &titulos,
                                     const RespostaPreparada &resposta);

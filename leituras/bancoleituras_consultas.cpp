@@ -260,7 +260,7 @@ TrocaGravada trocaDaLinha(const QSqlQuery &q)
 {
     TrocaGravada g;
     g.id = q.value(0).toLongLong();
-    g.troca.tipo = static_cast<TipoRegistro>(q.value(1).toInt());
+    g.troca.tipo = static_cast<TipoTroca>(q.value(1).toInt());
     g.troca.comando = q.value(2).toString();
     g.troca.enviado = q.value(3).toByteArray();
     g.troca.recebido = q.value(4).toByteArray();

@@ -26,7 +26,7 @@ inline constexpr std::array kEsquemaV1 = {
     "PRIMARY KEY(item, leitura)) WITHOUT ROWID",
     "CREATE TABLE parametro(leitura INTEGER NOT NULL, indice INTEGER NOT NULL, titulo TEXT, valor TEXT, "
     "PRIMARY KEY(leitura, indice)) WITHOUT ROWID",
-    // tipo: TipoRegistro; resultado: ResultadoTroca; codigo: the modem's answer of a failed dial.
+    // tipo: TipoTroca; resultado: ResultadoTroca; codigo: the modem's answer of a failed dial.
     "CREATE TABLE troca(id INTEGER PRIMARY KEY AUTOINCREMENT, estacao INTEGER REFERENCES estacao(id), "
     "instante INTEGER NOT NULL, duracao INTEGER NOT NULL, tipo INTEGER NOT NULL, comando TEXT, enviado BLOB, "
     "recebido BLOB, resultado INTEGER NOT NULL, codigo TEXT)",

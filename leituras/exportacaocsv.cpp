@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -268,15 +269,13 @@ QString textoExportacao(const ResultadoExportacao &r)
     return {};
 }
 
-ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::function<void(int)> &progresso,
-                               const std::atomic_bool *cancelar)
+namespace {
+// The readings in time order, and the station's items that hold a value among them with the
+// header line their titles make. An error's text when a query fails.
+std::optional<QString> leiturasEColunas(QSqlDatabase &db, const PedidoExportacao &pedido,
+                                        std::vector<std::pair<qint64, qint64>> &leituras, std::vector<Coluna> &colunas,
+                                        QByteArray &cabecalho)
 {
-    Conexao conexao(pedido.banco);
-    if (!conexao.erro().isEmpty())
-        return falhaBanco(conexao.erro());
-    QSqlDatabase db = conexao.db();
-
-    // The readings in time order, and the station's items that hold a value among them.
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT l.id, l.instante FROM leitura l JOIN estacao e ON e.id = l.estacao "
@@ -288,8 +287,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
     q.bindValue(3, pedido.de);
     q.bindValue(4, pedido.ate);
     if (!q.exec())
-        return falhaBanco(q.lastError().text());
-    std::vector<std::pair<qint64, qint64>> leituras; // id, instante
+        return q.lastError().text();
     while (q.next())
         leituras.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
     q.finish();
@@ -300,8 +298,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         maiorId = mx->first;
     }
 
-    QByteArray cabecalho = inicioCsv();
-    std::vector<Coluna> colunas;
+    cabecalho = inicioCsv();
     if (!leituras.empty()) {
         q.prepare(QStringLiteral("SELECT i.id, i.titulo, i.unidade, i.forma FROM item i JOIN estacao e ON e.id = "
                                  "i.estacao WHERE e.arquivo = ? AND e.letra = ? AND e.ident = ? AND EXISTS "
@@ -313,7 +310,7 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         q.bindValue(3, menorId);
         q.bindValue(4, maiorId);
         if (!q.exec())
-            return falhaBanco(q.lastError().text());
+            return q.lastError().text();
         while (q.next()) {
             const QString titulo = q.value(1).toString();
             const QString unidade = q.value(2).toString();
@@ -324,6 +321,22 @@ ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::functi
         q.finish();
     }
     cabecalho += "\r\n";
+    return std::nullopt;
+}
+} // namespace
+
+ResultadoExportacao exportaCsv(const PedidoExportacao &pedido, const std::function<void(int)> &progresso,
+                               const std::atomic_bool *cancelar)
+{
+    Conexao conexao(pedido.banco);
+    if (!conexao.erro().isEmpty())
+        return falhaBanco(conexao.erro());
+    QSqlDatabase db = conexao.db();
+    std::vector<std::pair<qint64, qint64>> leituras; // id, instante
+    std::vector<Coluna> colunas;
+    QByteArray cabecalho;
+    if (const auto erro = leiturasEColunas(db, pedido, leituras, colunas, cabecalho))
+        return falhaBanco(*erro);
 
     ResultadoExportacao r;
     r.colunas = qint64(colunas.size());

@@ -20,9 +20,9 @@ namespace {
 constexpr int kPagina = 256;
 constexpr int kPaginasGuardadas = 32;
 
-constexpr std::array kTipos = {TipoRegistro::Variaveis,   TipoRegistro::Parametros,   TipoRegistro::Relatorio,
-                               TipoRegistro::Console,     TipoRegistro::ComandoModem, TipoRegistro::Discagem,
-                               TipoRegistro::Desligamento};
+constexpr std::array kTipos = {TipoTroca::Variaveis,   TipoTroca::Parametros,   TipoTroca::Relatorio,
+                               TipoTroca::Console,     TipoTroca::ComandoModem, TipoTroca::Discagem,
+                               TipoTroca::Desligamento};
 constexpr std::array kResultados = {ResultadoTroca::Respondida, ResultadoTroca::Silenciosa, ResultadoTroca::Recusada,
                                     ResultadoTroca::PortaPerdida, ResultadoTroca::FalhaDiscagem};
 
@@ -73,22 +73,23 @@ QString textoEstacao(const ChaveEstacao &e)
 }
 } // namespace
 
-QString textoTipo(TipoRegistro tipo)
+QString textoTipo(TipoTroca tipo)
 {
     switch (tipo) {
-    case TipoRegistro::Variaveis:
+    case TipoTroca::Variaveis:
         return QStringLiteral("Variáveis");
-    case TipoRegistro::Parametros:
+    case TipoTroca::Parametros:
         return QStringLiteral("Parâmetros");
-    case TipoRegistro::Relatorio:
+    case TipoTroca::Relatorio:
         return QStringLiteral("Relatório");
-    case TipoRegistro::Console:
+    case TipoTroca::Console:
+    case TipoTroca::EnvioParametro: // journaled as Console
         return QStringLiteral("Console");
-    case TipoRegistro::ComandoModem:
+    case TipoTroca::ComandoModem:
         return QStringLiteral("Comando do modem");
-    case TipoRegistro::Discagem:
+    case TipoTroca::Discagem:
         return QStringLiteral("Discagem");
-    case TipoRegistro::Desligamento:
+    case TipoTroca::Desligamento:
         return QStringLiteral("Desligamento");
     }
     return QString::number(int(tipo));
@@ -166,7 +167,7 @@ struct ModeloTrocas::Privado
                         estacoes << QString::number(*id);
                 }
             }
-            for (const TipoRegistro t : kTipos) {
+            for (const TipoTroca t : kTipos) {
                 if (textoTipo(t).contains(texto, Qt::CaseInsensitive))
                     tipos << QString::number(int(t));
             }

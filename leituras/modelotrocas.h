@@ -80,7 +80,7 @@ private:
 };
 
 // The texts of the kinds and outcomes, as the journal shows them.
-QString textoTipo(TipoRegistro tipo);
+QString textoTipo(TipoTroca tipo);
 QString textoResultado(ResultadoTroca resultado, const QString &codigo);
 // "1 troca", "2 trocas".
 QString textoContagemTrocas(qsizetype trocas);

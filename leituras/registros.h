@@ -3,6 +3,8 @@
 // parameters, one exchange of the journal, and what queries answer. Filled by whoever read the
 // station; nothing here knows the line or the page. Core layer (QtCore only).
 
+#include "protocol/tipotroca.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -55,17 +57,6 @@ struct LeituraParametros
     QList<ValorParametro> valores;
 };
 
-// What went over the line. The first three are the station's request kinds.
-enum class TipoRegistro : int {
-    Variaveis = 0,
-    Parametros = 1,
-    Relatorio = 2,
-    Console = 3,      // a command composed on the console
-    ComandoModem = 4, // "ate0", the "+" escape, ...
-    Discagem = 5,
-    Desligamento = 6,
-};
-
 enum class ResultadoTroca : int {
     Respondida = 0,
     Silenciosa = 1,    // nothing came back
@@ -77,8 +68,8 @@ enum class ResultadoTroca : int {
 // One finished exchange, as the journal keeps it.
 struct RegistroTroca
 {
-    TipoRegistro tipo = TipoRegistro::Variaveis;
-    QString comando;      // "3,3,3,3", "ATDT5551234", ...; empty when there is none
+    TipoTroca tipo = TipoTroca::Variaveis;
+    QString comando;      // kComandoBloco, "ATDT5551234", ...; empty when there is none
     QByteArray enviado;   // every byte written
     QByteArray recebido;  // every byte read
     qint64 instante = 0;  // start, UTC ms

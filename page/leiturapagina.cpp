@@ -5,16 +5,6 @@
 #include "protocol/comandos.h"
 #include "store/linestore.h"
 
-#include <QLocale>
-
-namespace {
-QChar separadorDecimal()
-{
-    const QString ponto = QLocale().decimalPoint();
-    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
-}
-} // namespace
-
 LeituraPagina::LeituraPagina(ContextoPagina &contexto, QObject *parent) : QObject(parent), m_ctx(contexto) {}
 
 LeituraPagina::Ocupacao::Ocupacao(LeituraPagina &leitura) : m_leitura(&leitura)

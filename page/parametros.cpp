@@ -40,20 +40,28 @@ QString tituloPadrao(int k)
     return QStringLiteral("Parâmetro") + strNum(k);
 }
 
-QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta)
+QStringList titulosLidos(LineStore &store, const RespostaPreparada &resposta)
 {
-    QStringList entradas;
+    QStringList titulos;
     // Offsets are 16-bit; the receive buffer never holds that many "/" anyway.
     const int n = std::min(resposta.quantidade(), kMaxLinhas);
-    entradas.reserve(n);
+    titulos.reserve(n);
     for (int k = 1; k <= n; ++k) {
         QString titulo;
         if (!leTitulo(store, k, &titulo)) {
             titulo = tituloPadrao(k);
             store.GravaItem(Tabela::Estacao, secao3(), kFimSecao, titulo, qint16(k));
         }
-        entradas.append(titulo + QStringLiteral(" = ") + resposta.campo(k + 1));
+        titulos.append(titulo);
     }
+    return titulos;
+}
+
+QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta)
+{
+    QStringList entradas = titulosLidos(store, resposta);
+    for (int k = 1; k <= entradas.size(); ++k)
+        entradas[k - 1] += QStringLiteral(" = ") + resposta.campo(k + 1);
     return entradas;
 }
 

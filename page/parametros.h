@@ -18,6 +18,9 @@ QStringList titulosParametros(const LineStore &store);
 // "Parâmetro 7": the title of a parameter that has none yet.
 QString tituloPadrao(int k);
 
+// The title of each parameter the answer reports, in order; a parameter without a title gets
+// tituloPadrao, appended to section #3# (created when missing).
+QStringList titulosLidos(LineStore &store, const RespostaPreparada &resposta);
 // LeParametros: one selector entry "<title> = <value>" per parameter the answer reports; a
 // parameter without a title gets tituloPadrao, appended to section #3# (created when missing).
 QStringList LeParametros(LineStore &store, const RespostaPreparada &resposta);

@@ -2,7 +2,15 @@
 
 #include "store/numtext.h"
 
+#include <QLocale>
+
 #include <cmath>
+
+QChar separadorDecimal()
+{
+    const QString ponto = QLocale().decimalPoint();
+    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
+}
 
 bool AvaliaCondicao(double valor, qint16 codigo, double limite)
 {

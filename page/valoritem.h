@@ -23,3 +23,6 @@ inline const QString kSemRegistro = QStringLiteral("Sem Registro");
 // is no number, below 1, too large for the station's 16-bit counts, or past the block shows
 // "Sem Registro"; a kind no dialog writes shows the value as the station sent it.
 QString valorItem(const ItemTela &item, const RespostaPreparada &bloco, QChar separador);
+
+// The decimal separator the items show: the locale's, "." when it has none.
+QChar separadorDecimal();

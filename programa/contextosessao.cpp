@@ -29,7 +29,7 @@ QString ContextoSessao::arquivoAtual() const
 
 RespostaEstacao ContextoSessao::comunica(TipoTroca tipo, const QString &comando)
 {
-    return resposta(m_programa.sessao().troca(tipoComando(tipo), comando));
+    return resposta(m_programa.sessao().troca(tipo, comando));
 }
 
 RespostaEstacao ContextoSessao::enviaParametro(const QString &comando)

@@ -252,7 +252,8 @@ void Programa::avaliaTroca(const Troca &troca)
 
 void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
 {
-    LeituraVariaveis leitura = leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), itens, bloco);
+    LeituraVariaveis leitura =
+        leituraVariaveis(chaveAtual(), instante.toMSecsSinceEpoch(), valoresLidos(itens, bloco, separadorDecimal()));
     // A timed reading keeps its interval: the trend's gaps follow it.
     if (m_automatica->lendo())
         leitura.intervalo = qint64(m_automatica->intervalo()) * 1000;

@@ -3,19 +3,11 @@
 // the command with CR (and "0" CR for parameters), each followed by its wait; the answer is the
 // whole receive buffer. Core layer.
 
-#include <QMetaType>
+#include "protocol/tipotroca.h"
+
 #include <QString>
 
 class SerialLink;
-
-// What an exchange asks for; the values are the station's own numbers for them.
-enum class TipoTroca {
-    Variaveis = 0,  // readings: ENQ first
-    Parametros = 1, // settings: ENQ first, "0" CR after the command
-    Relatorio = 2,  // a report: "&" first
-};
-
-Q_DECLARE_METATYPE(TipoTroca)
 
 struct RespostaEstacao
 {

@@ -12,7 +12,7 @@ class QSettings;
 // What a round reads at each station, as the manual commands read it.
 enum class LeituraRonda {
     Variaveis, // "Leitura": the block of variables
-    Geral,     // "Geral": the variables, 500 ms, the parameters
+    Geral,     // "Geral": the variables, the pause (kPausaGeral), the parameters
     Relatorio, // "Relatório": the report
 };
 

@@ -72,7 +72,7 @@ void ExecutorSessao::comunica(TipoTroca tipo, const QString &letra, const QStrin
     m_estacao.letra = letra;
     m_estacao.ident = ident;
     agenda([this, tipo, comando] {
-        const Troca troca = m_sessao.troca(tipoComando(tipo), comando, {&m_estacao, Origem::Rodada});
+        const Troca troca = m_sessao.troca(tipo, comando, {&m_estacao, Origem::Rodada});
         ResultadoPasso r;
         r.recusada = troca.recusada();
         r.numErro = numErroDe(troca);

@@ -2,32 +2,6 @@
 
 #include "historico/historico.h"
 #include "leituras/bancoleituras.h"
-#include "page/resposta.h"
-
-namespace {
-ChaveEstacao chave(const LeituraEstacao &leitura)
-{
-    return {leitura.arquivo, leitura.letra, leitura.ident};
-}
-} // namespace
-
-LeituraVariaveis leituraVariaveis(const LeituraEstacao &leitura)
-{
-    LeituraVariaveis r;
-    r.estacao = chave(leitura);
-    r.instante = leitura.momento.toMSecsSinceEpoch();
-    r.valores.reserve(leitura.valores.size());
-    for (const ValorBloco &v : leitura.valores)
-        r.valores.append({v.titulo, v.unidade, v.posicao, v.forma, v.linha, v.bruto, v.texto});
-    return r;
-}
-
-LeituraParametros leituraParametros(const LeituraEstacao &leitura)
-{
-    // The same records as the page's "Parâmetros" of that station file.
-    return leituraParametros(chave(leitura), leitura.momento.toMSecsSinceEpoch(), leitura.titulosParametros,
-                             PreparaResposta(leitura.respostaParametros));
-}
 
 LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda)
 {
@@ -56,11 +30,13 @@ void GravacaoRonda::gravaLeitura(const LeituraEstacao &leitura)
 {
     // The alarms hear of the reading even with no database to keep it.
     if (!leitura.valores.isEmpty() || !leitura.resposta.isEmpty()) {
-        const LeituraVariaveis variaveis = leituraVariaveis(leitura);
+        // The same records as a page reading of that station file.
+        const LeituraVariaveis variaveis =
+            leituraVariaveis(leitura.chave(), leitura.momento.toMSecsSinceEpoch(), leitura.valores);
         Q_EMIT leituraGravada(variaveis, m_banco ? m_banco->gravaLeitura(variaveis) : std::nullopt);
     }
-    if (m_banco && !leitura.parametros.isEmpty())
-        m_banco->gravaParametros(leituraParametros(leitura));
+    if (m_banco && !leitura.parametros.valores.isEmpty())
+        m_banco->gravaParametros(leitura.parametros);
 }
 
 void GravacaoRonda::gravaEstacao(const EstacaoRonda &estacao)

@@ -11,9 +11,6 @@
 #include <QObject>
 #include <QPointer>
 
-// The records a page reading of the same station file gives.
-LeituraVariaveis leituraVariaveis(const LeituraEstacao &leitura);
-LeituraParametros leituraParametros(const LeituraEstacao &leitura);
 // The report row of the station at `ordem` (from 1) of the round that started at `inicioRonda`.
 LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda);
 

@@ -1,5 +1,6 @@
 #include "ronda/ronda.h"
 
+#include "historico/historico.h"
 #include "page/itenspagina.h"
 #include "protocol/comandos.h"
 #include "page/parametros.h"
@@ -11,18 +12,10 @@
 #include "store/linestore.h"
 #include "store/registroestacao.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <limits>
 
 namespace {
-
-QChar separadorDecimal()
-{
-    const QString ponto = QLocale().decimalPoint();
-    return ponto.isEmpty() ? QChar(u'.') : ponto.front();
-}
 
 DesfechoRonda desfechoDiscagem(const QString &codigo)
 {
@@ -327,9 +320,10 @@ void Ronda::aoConcluir(const ResultadoPasso &r)
     case Etapa::Parametros:
         // The variables are read: a parameter answer that fails leaves the parameters empty.
         if (!r.recusada && r.numErro == 0) {
-            a.leitura.parametros = LeParametros(a.store, PreparaResposta(r.texto));
-            a.leitura.respostaParametros = r.texto;
-            a.leitura.titulosParametros = titulosParametros(a.store);
+            // The same records as the page's "Parâmetros" of that station file.
+            const RespostaPreparada resposta = PreparaResposta(r.texto);
+            a.leitura.parametros = leituraParametros(a.leitura.chave(), a.leitura.momento.toMSecsSinceEpoch(),
+                                                     titulosLidos(a.store, resposta), resposta);
         }
         aposLeitura(DesfechoRonda::Lida);
         return;

@@ -6,6 +6,7 @@
 // once the current station's steps (its hang-up included) are over. Waits are timers on the
 // clock seam: nothing here blocks or polls. Core layer (QtCore only).
 
+#include "leituras/registros.h"
 #include "page/valoreslidos.h"
 #include "ronda/configronda.h"
 #include "ronda/relatorioronda.h"
@@ -28,12 +29,12 @@ struct LeituraEstacao
     QString ident;
     QDateTime momento; // when its answer came (wall clock)
     LeituraRonda leitura = LeituraRonda::Variaveis;
-    QString resposta;              // the block answer as received (variables and "Geral")
-    QList<ValorBloco> valores;     // one per display item, in the order of section #2#
-    QStringList parametros;        // "Geral": "<title> = <value>" per parameter reported, as the selector shows them
-    QString respostaParametros;    // "Geral": the parameters' answer as received
-    QStringList titulosParametros; // section #3# of the station file
-    QString relatorio;             // the report, as received
+    QString resposta;             // the block answer as received (variables and "Geral")
+    QList<ValorBloco> valores;    // one per display item, in the order of section #2#
+    LeituraParametros parametros; // "Geral": one value per parameter reported, with its title
+    QString relatorio;            // the report, as received
+
+    ChaveEstacao chave() const { return {arquivo, letra, ident}; }
 };
 
 class Ronda : public QObject

@@ -11,7 +11,7 @@
 class SessaoEstacao::Captura
 {
 public:
-    Captura(SessaoEstacao &sessao, TipoComando tipo, const QString &comando, const Estacao &estacao)
+    Captura(SessaoEstacao &sessao, TipoTroca tipo, const QString &comando, const Estacao &estacao)
         : m_sessao(sessao), m_inicioNs(sessao.relogio().nsecsElapsed())
     {
         m_troca.tipo = tipo;
@@ -210,7 +210,7 @@ bool SessaoEstacao::recusaPelaRodada(const Pedido &pedido) const
     return m_rodada && pedido.origem == Origem::Usuario;
 }
 
-Troca SessaoEstacao::recusa(TipoComando tipo, const QString &comando, const Estacao &estacao)
+Troca SessaoEstacao::recusa(TipoTroca tipo, const QString &comando, const Estacao &estacao)
 {
     Captura captura(*this, tipo, comando, estacao);
     return captura.conclui(Desfecho::Recusada);
@@ -221,21 +221,16 @@ bool SessaoEstacao::precisaDiscar(const Pedido &pedido) const
     return CfgSerial::modoModem(estacaoDe(pedido).cfgSerial) && !m_conectado;
 }
 
-Troca SessaoEstacao::troca(TipoComando tipo, const QString &comando, const Pedido &pedido)
+Troca SessaoEstacao::troca(TipoTroca tipo, const QString &comando, const Pedido &pedido)
 {
     const Estacao &estacao = estacaoDe(pedido);
     if (recusaPelaRodada(pedido))
         return recusa(tipo, comando, estacao);
-    TipoTroca tipoTroca = TipoTroca::Variaveis;
-    if (tipo == TipoComando::Parametros)
-        tipoTroca = TipoTroca::Parametros;
-    else if (tipo == TipoComando::Relatorio)
-        tipoTroca = TipoTroca::Relatorio;
     // Copies: a station changed by a window while the exchange waits does not change the request.
     const QString letra = estacao.letra;
     const QString ident = estacao.ident;
     Captura captura(*this, tipo, comando, estacao);
-    const RespostaEstacao resposta = ComunicaEstacao(m_link, tipoTroca, letra, ident, comando);
+    const RespostaEstacao resposta = ComunicaEstacao(m_link, tipo, letra, ident, comando);
     if (resposta.recusada)
         return captura.conclui(Desfecho::Recusada);
     captura.troca().resposta = resposta.texto;
@@ -245,27 +240,27 @@ Troca SessaoEstacao::troca(TipoComando tipo, const QString &comando, const Pedid
 
 Troca SessaoEstacao::leVariaveis(const Pedido &pedido)
 {
-    return troca(TipoComando::Variaveis, kComandoBloco, pedido);
+    return troca(TipoTroca::Variaveis, kComandoBloco, pedido);
 }
 
 Troca SessaoEstacao::leParametros(const Pedido &pedido)
 {
-    return troca(TipoComando::Parametros, kComandoParametros, pedido);
+    return troca(TipoTroca::Parametros, kComandoParametros, pedido);
 }
 
 Troca SessaoEstacao::leRelatorio(const Pedido &pedido)
 {
-    return troca(TipoComando::Relatorio, kComandoBloco, pedido);
+    return troca(TipoTroca::Relatorio, kComandoBloco, pedido);
 }
 
 Troca SessaoEstacao::console(const QString &comando, const Pedido &pedido)
 {
-    return troca(TipoComando::Console, comando, pedido);
+    return troca(TipoTroca::Console, comando, pedido);
 }
 
 Troca SessaoEstacao::enviaParametro(const QString &comando, const Pedido &pedido)
 {
-    return troca(TipoComando::EnvioParametro, comando, pedido);
+    return troca(TipoTroca::EnvioParametro, comando, pedido);
 }
 
 Troca SessaoEstacao::disca(const Pedido &pedido)
@@ -274,8 +269,8 @@ Troca SessaoEstacao::disca(const Pedido &pedido)
     const QString prefixo = estacao.prefixo;
     const QString fone = estacao.fone;
     if (recusaPelaRodada(pedido))
-        return recusa(TipoComando::Discagem, prefixo + fone, estacao);
-    Captura captura(*this, TipoComando::Discagem, prefixo + fone, estacao);
+        return recusa(TipoTroca::Discagem, prefixo + fone, estacao);
+    Captura captura(*this, TipoTroca::Discagem, prefixo + fone, estacao);
     const bool conectou = m_modem.Disca(prefixo, fone);
     if (m_modem.ultimaRecusada())
         return captura.conclui(Desfecho::Recusada);
@@ -290,8 +285,8 @@ Troca SessaoEstacao::desliga(const Pedido &pedido)
     const Estacao &estacao = estacaoDe(pedido);
     const QString comando = QStringLiteral("+++ath");
     if (recusaPelaRodada(pedido))
-        return recusa(TipoComando::Desligamento, comando, estacao);
-    Captura captura(*this, TipoComando::Desligamento, comando, estacao);
+        return recusa(TipoTroca::Desligamento, comando, estacao);
+    Captura captura(*this, TipoTroca::Desligamento, comando, estacao);
     m_modem.Desliga();
     if (m_modem.ultimaRecusada())
         return captura.conclui(Desfecho::Recusada);
@@ -303,8 +298,8 @@ Troca SessaoEstacao::comandoModem(const QString &comando, const Pedido &pedido)
 {
     const Estacao &estacao = estacaoDe(pedido);
     if (recusaPelaRodada(pedido))
-        return recusa(TipoComando::ComandoModem, comando, estacao);
-    Captura captura(*this, TipoComando::ComandoModem, comando, estacao);
+        return recusa(TipoTroca::ComandoModem, comando, estacao);
+    Captura captura(*this, TipoTroca::ComandoModem, comando, estacao);
     captura.troca().codigoModem = m_modem.ComandoModem(comando);
     if (m_modem.ultimaRecusada())
         return captura.conclui(Desfecho::Recusada);

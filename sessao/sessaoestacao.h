@@ -81,7 +81,7 @@ public:
     bool precisaDiscar(const Pedido &pedido = {}) const;
 
     // The commands. Each answers its exchange; a refused one sent nothing.
-    Troca troca(TipoComando tipo, const QString &comando, const Pedido &pedido = {});
+    Troca troca(TipoTroca tipo, const QString &comando, const Pedido &pedido = {});
     Troca leVariaveis(const Pedido &pedido = {});
     Troca leParametros(const Pedido &pedido = {});
     Troca leRelatorio(const Pedido &pedido = {});
@@ -117,7 +117,7 @@ private:
     class Captura;
     const Estacao &estacaoDe(const Pedido &pedido) const;
     bool recusaPelaRodada(const Pedido &pedido) const;
-    Troca recusa(TipoComando tipo, const QString &comando, const Estacao &estacao);
+    Troca recusa(TipoTroca tipo, const QString &comando, const Estacao &estacao);
     void mudaEstacao(QString Estacao::*campo, const QString &valor);
     void avaliaOcupacao();
     void perdeChamada();

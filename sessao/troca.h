@@ -9,32 +9,6 @@
 #include <QMetaType>
 #include <QString>
 
-// What went out: the station's own requests, then the modem's.
-enum class TipoComando {
-    Variaveis,      // "Leitura": the block
-    Parametros,     // "Parâmetros"
-    Relatorio,      // "Relatório"
-    Console,        // the console's "Transmite"
-    EnvioParametro, // a new value for one parameter
-    Discagem,       // "Discar"
-    Desligamento,   // "Desligar Modem"
-    ComandoModem,   // any other modem command
-};
-
-// The session command of a station request.
-constexpr TipoComando tipoComando(TipoTroca tipo)
-{
-    switch (tipo) {
-    case TipoTroca::Parametros:
-        return TipoComando::Parametros;
-    case TipoTroca::Relatorio:
-        return TipoComando::Relatorio;
-    case TipoTroca::Variaveis:
-        break;
-    }
-    return TipoComando::Variaveis;
-}
-
 enum class Desfecho {
     Respondida,     // something came back
     Silenciosa,     // nothing came back
@@ -45,8 +19,8 @@ enum class Desfecho {
 
 struct Troca
 {
-    TipoComando tipo = TipoComando::Variaveis;
-    QString comando;     // the command text ("3,3,3,3", "ATDT123", "+++ath")
+    TipoTroca tipo = TipoTroca::Variaveis;
+    QString comando;     // the command text (kComandoBloco, "ATDT123", "+++ath")
     QByteArray enviado;  // every byte written during it
     QByteArray recebido; // every byte read during it
     qint64 inicioUtcMs = 0;
@@ -63,6 +37,5 @@ struct Troca
 };
 
 Q_DECLARE_METATYPE(Estacao)
-Q_DECLARE_METATYPE(TipoComando)
 Q_DECLARE_METATYPE(Desfecho)
 Q_DECLARE_METATYPE(Troca)

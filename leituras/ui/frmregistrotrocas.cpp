@@ -90,8 +90,8 @@ FrmRegistroTrocas::FrmRegistroTrocas(BancoLeituras &banco, QWidget *parent)
         return maior + 3 * m;
     };
     QStringList tipos, resultados;
-    for (int t = int(TipoRegistro::Variaveis); t <= int(TipoRegistro::Desligamento); ++t)
-        tipos << textoTipo(TipoRegistro(t));
+    for (int t = int(TipoTroca::Variaveis); t <= int(TipoTroca::Desligamento); ++t)
+        tipos << textoTipo(TipoTroca(t));
     for (int r = int(ResultadoTroca::Respondida); r <= int(ResultadoTroca::FalhaDiscagem); ++r)
         resultados << textoResultado(ResultadoTroca(r), {});
     cab->resizeSection(ModeloTrocas::ColInstante, largura({QStringLiteral("0000-00-00 00:00:00.000")}));

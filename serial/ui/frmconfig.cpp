@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,9 +19,8 @@
 
 #include <algorithm>
 
-FrmConfig::FrmConfig(const QString &cfgSerial, qint16 numErro, const QString &arquivoAtual, LineStore &store,
-                     const QString &pasta, QWidget *parent)
-    : QDialog(parent), m_cfg(cfgSerial), m_numErro(numErro), m_arquivo(arquivoAtual), m_store(store), m_pasta(pasta)
+FrmConfig::FrmConfig(const QString &cfgSerial, qint16 numErro, LineStore &store, QWidget *parent)
+    : QDialog(parent), m_cfg(cfgSerial), m_numErro(numErro), m_store(store)
 {
     setObjectName(QStringLiteral("FrmConfig"));
     setWindowTitle(QStringLiteral("Configurações"));
@@ -249,13 +247,6 @@ void FrmConfig::CmdOK_Click()
         return; // the message is shown; the user picks other settings
 
     Q_EMIT prefixoDefinido(r.prefixoDiscagem);
-    m_store.GravaItem(Tabela::Estacao, chaveSecao(1), kFimSecao, m_cfg, 1);
-    if (m_gravaArquivo)
-        m_numErro = m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(m_arquivo), Tabela::Estacao);
-    m_store.GravaItem(Tabela::Configuracao, chaveSecao(1), kFimSecao, m_arquivo, 1);
-    // A new device is kept at once: the program does not write "QLM.INI" when it closes.
-    if (m_mapa != m_mapaAnterior)
-        m_store.SalvaLista(QDir(m_pasta).absoluteFilePath(QStringLiteral("QLM.INI")), Tabela::Configuracao);
     Q_EMIT aplicaModo();
     done(QDialog::Accepted);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The serial settings dialog (FrmConfig, "Configurações"): eight option groups, each writing one
 // digit of CfgSerial at once; "OK" has the caller configure the port with the string (see
-// setAplicacao) and then stores it in the station file, "Cancelar" puts the string back. Under
-// the groups, the device the chosen COM number opens, from the devices that exist; the choice
-// goes to section #9# of "QLM.INI" on OK.
+// setAplicacao) and answers it, for the caller to keep (guardaCfgSerial, serial/guardacfgserial.h);
+// "Cancelar" puts the string back. Under the groups, the device the chosen COM number opens, from
+// the devices that exist; the choice is in section #9# of the settings table from OK on.
 // Widget layer over the serial core.
 
 #include "serial/dispositivos.h"
@@ -28,10 +28,8 @@ class FrmConfig : public QDialog
     Q_OBJECT
 public:
     // cfgSerial: the settings the dialog starts from; numErro: the last failure (its "Cancelar"
-    // does nothing while one stands); arquivoAtual: the station file OK writes, resolved in pasta
-    // when it has no folder ("QL_STD.DAT").
-    FrmConfig(const QString &cfgSerial, qint16 numErro, const QString &arquivoAtual, LineStore &store,
-              const QString &pasta, QWidget *parent = nullptr);
+    // does nothing while one stands); store: the settings table with the port map.
+    FrmConfig(const QString &cfgSerial, qint16 numErro, LineStore &store, QWidget *parent = nullptr);
 
     // What "OK" does with the chosen settings before it stores them: configure and open the port,
     // showing a failure. A refusal (the line is held) or a failure keeps the dialog open.
@@ -43,6 +41,8 @@ public:
     QString cfgSerial() const { return m_cfg; }
     bool modoModem() const { return m_modoModem; }
     qint16 numErro() const { return m_numErro; }
+    // After OK: the port map chosen is not the one the dialog found ("QLM.INI" is to be written).
+    bool mapaMudou() const { return m_mapa != m_mapaAnterior; }
 
     QString cfgAnterior() const { return m_cfgAnterior; }
     QButtonGroup *grupo(int posicao) const; // 1-based position in CfgSerial
@@ -52,10 +52,6 @@ public:
 
     void CmdOK_Click();
     void Command1_Click(); // "Cancelar"
-
-    // false: "OK" keeps the settings in the station table only, for a station file that could
-    // not be loaded and so must not be written over.
-    void setGravaArquivo(bool grava) { m_gravaArquivo = grava; }
 
 Q_SIGNALS:
     void prefixoDefinido(const QString &prefixo); // into the main window's TxtCmdAT
@@ -79,10 +75,8 @@ private:
     QString m_cfg;
     bool m_modoModem = false;
     qint16 m_numErro = 0;
-    QString m_arquivo;
     LineStore &m_store;
     Aplicacao m_aplicacao;
-    QString m_pasta;
     QString m_cfgAnterior;
     std::array<QButtonGroup *, 8> m_grupos{};
     QGroupBox *m_frameEcho = nullptr;
@@ -95,5 +89,4 @@ private:
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_command1 = nullptr;
     bool m_configurando = false;
-    bool m_gravaArquivo = true;
 };

@@ -30,7 +30,7 @@ inline ValorItem itemNivel(const QString &texto)
 }
 
 inline Troca trocaEstacao(const ChaveEstacao &e, Desfecho desfecho, qint64 instante,
-                          TipoComando tipo = TipoComando::Variaveis)
+                          TipoTroca tipo = TipoTroca::Variaveis)
 {
     Troca t;
     t.tipo = tipo;
@@ -62,7 +62,7 @@ struct ExecucaoAlarmes
         central->leitura(l, id);
         return id.value_or(-1);
     }
-    void falha(const ChaveEstacao &e, qint64 instante, Desfecho d, TipoComando tipo = TipoComando::Variaveis)
+    void falha(const ChaveEstacao &e, qint64 instante, Desfecho d, TipoTroca tipo = TipoTroca::Variaveis)
     {
         central->troca(trocaEstacao(e, d, instante, tipo));
     }

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QSignalSpy mudaram(&x.banco, &AlarmesBanco::alarmesMudaram);
         x.le(kNorte, 1000, QStringLiteral("Baixo"));
         x.le(kSul, 2000, QStringLiteral("Alto"));
-        x.falha(kLeste, 2500, Desfecho::DiscagemFalhou, TipoComando::Discagem);
+        x.falha(kLeste, 2500, Desfecho::DiscagemFalhou, TipoTroca::Discagem);
         QCOMPARE(x.banco.ativosNaoReconhecidos(), 3);
         const QList<AlarmeGravado> antes = x.banco.alarmes();
         QCOMPARE(antes.size(), 3);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         ExecucaoAlarmes x;
         x.le(kNorte, 1000, QStringLiteral("Normal"));
         x.le(kSul, 2000, QStringLiteral("Baixo"));
-        x.falha(kSul, 2500, Desfecho::DiscagemFalhou, TipoComando::Discagem);
+        x.falha(kSul, 2500, Desfecho::DiscagemFalhou, TipoTroca::Discagem);
         x.le(kLeste, 3000, QStringLiteral("Normal"));
         x.falha(kLeste, 4000, Desfecho::Silenciosa);
         x.falha(kLeste, 5000, Desfecho::Silenciosa);

@@ -95,7 +95,7 @@ private Q_SLOTS:
                 const Desfecho d = p == u"silenciosa" ? Desfecho::Silenciosa
                                    : p == u"recusada" ? Desfecho::Recusada
                                                       : Desfecho::PortaPerdida;
-                eventos += avaliador.troca(trocaEstacao(kNorte, d, instante, TipoComando::Variaveis));
+                eventos += avaliador.troca(trocaEstacao(kNorte, d, instante, TipoTroca::Variaveis));
                 continue;
             }
             LeituraVariaveis l{kNorte, instante, {}};
@@ -103,7 +103,7 @@ private Q_SLOTS:
                 l.valores.append(item(QStringLiteral("Nível"), 2, p));
             // The same text on a formatted item is never an alarm.
             l.valores.append(item(QStringLiteral("Bomba"), 1, QStringLiteral("Baixo")));
-            eventos += avaliador.troca(trocaEstacao(kNorte, Desfecho::Respondida, instante, TipoComando::Variaveis));
+            eventos += avaliador.troca(trocaEstacao(kNorte, Desfecho::Respondida, instante, TipoTroca::Variaveis));
             eventos += avaliador.leitura(l);
         }
         QCOMPARE(descreve(eventos), esperado);
@@ -113,33 +113,33 @@ private Q_SLOTS:
     {
         AvaliadorAlarmes avaliador(config(3));
         QList<EventoAlarme> eventos;
-        const auto passo = [&](const ChaveEstacao &e, TipoComando tipo, Desfecho d, qint64 t) {
+        const auto passo = [&](const ChaveEstacao &e, TipoTroca tipo, Desfecho d, qint64 t) {
             eventos += avaliador.troca(trocaEstacao(e, d, t, tipo));
         };
         // Two silent, an answer: the count starts again.
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Silenciosa, 1);
-        passo(kNorte, TipoComando::Parametros, Desfecho::Silenciosa, 2);
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Respondida, 3);
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Silenciosa, 4);
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Silenciosa, 5);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Silenciosa, 1);
+        passo(kNorte, TipoTroca::Parametros, Desfecho::Silenciosa, 2);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Respondida, 3);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Silenciosa, 4);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Silenciosa, 5);
         // Refused and lost port neither count nor reset; another station's silence is its own.
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Recusada, 6);
-        passo(kNorte, TipoComando::Variaveis, Desfecho::PortaPerdida, 7);
-        passo(kSul, TipoComando::Variaveis, Desfecho::Silenciosa, 8);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Recusada, 6);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::PortaPerdida, 7);
+        passo(kSul, TipoTroca::Variaveis, Desfecho::Silenciosa, 8);
         // Modem commands and the console are not the station's requests.
-        passo(kNorte, TipoComando::ComandoModem, Desfecho::Silenciosa, 9);
-        passo(kNorte, TipoComando::Console, Desfecho::Silenciosa, 10);
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Silenciosa, 11); // third in a row
-        passo(kNorte, TipoComando::Variaveis, Desfecho::Silenciosa, 12); // still the same alarm
+        passo(kNorte, TipoTroca::ComandoModem, Desfecho::Silenciosa, 9);
+        passo(kNorte, TipoTroca::Console, Desfecho::Silenciosa, 10);
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Silenciosa, 11); // third in a row
+        passo(kNorte, TipoTroca::Variaveis, Desfecho::Silenciosa, 12); // still the same alarm
         QCOMPARE(descreve(eventos), QStringList{"+11 sem resposta"});
         QVERIFY(avaliador.ativo(kNorte, TipoAlarme::SemResposta));
         QVERIFY(!avaliador.ativo(kSul, TipoAlarme::SemResposta));
 
         eventos.clear();
-        passo(kSul, TipoComando::Discagem, Desfecho::DiscagemFalhou, 20);
-        passo(kSul, TipoComando::Discagem, Desfecho::DiscagemFalhou, 21);
-        passo(kSul, TipoComando::Discagem, Desfecho::Silenciosa, 22); // a mute modem made no call
-        passo(kSul, TipoComando::Discagem, Desfecho::Respondida, 23);
+        passo(kSul, TipoTroca::Discagem, Desfecho::DiscagemFalhou, 20);
+        passo(kSul, TipoTroca::Discagem, Desfecho::DiscagemFalhou, 21);
+        passo(kSul, TipoTroca::Discagem, Desfecho::Silenciosa, 22); // a mute modem made no call
+        passo(kSul, TipoTroca::Discagem, Desfecho::Respondida, 23);
         // A reading the station answered ends its "sem resposta".
         eventos += avaliador.leitura({kNorte, 30, {}});
         QCOMPARE(descreve(eventos),
@@ -160,10 +160,10 @@ private Q_SLOTS:
         avaliador.retoma({nivel, mudo});
         QList<EventoAlarme> eventos;
         eventos += avaliador.leitura({kNorte, 1, {item(QStringLiteral("Nível"), 2, QStringLiteral("Baixo"))}});
-        eventos += avaliador.troca(trocaEstacao(kSul, Desfecho::Silenciosa, 2, TipoComando::Variaveis));
+        eventos += avaliador.troca(trocaEstacao(kSul, Desfecho::Silenciosa, 2, TipoTroca::Variaveis));
         QCOMPARE(descreve(eventos), QStringList{});
         eventos += avaliador.leitura({kNorte, 3, {item(QStringLiteral("Nível"), 2, QStringLiteral("Normal"))}});
-        eventos += avaliador.troca(trocaEstacao(kSul, Desfecho::Respondida, 4, TipoComando::Variaveis));
+        eventos += avaliador.troca(trocaEstacao(kSul, Desfecho::Respondida, 4, TipoTroca::Variaveis));
         QCOMPARE(descreve(eventos), (QStringList{"-3 Nível Baixo", "-4 sem resposta"}));
     }
 

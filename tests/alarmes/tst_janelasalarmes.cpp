@@ -44,7 +44,7 @@ private Q_SLOTS:
         x.le(kNorte, 1000, QStringLiteral("Baixo"));
         x.le(kNorte, 2000, QStringLiteral("Normal"));
         x.le(kSul, 3000, QStringLiteral("Alto"));
-        x.falha(kLeste, 4000, Desfecho::DiscagemFalhou, TipoComando::Discagem);
+        x.falha(kLeste, 4000, Desfecho::DiscagemFalhou, TipoTroca::Discagem);
         FrmAlarmes w(x.banco, [] { return qint64(5000); });
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

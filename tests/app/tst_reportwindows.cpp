@@ -130,7 +130,7 @@ void TstReportWindows::refusedWhileTheLineIsHeld()
     QStringList avisos;
     bool discou = false;
     connect(&sessao, &SessaoEstacao::trocaConcluida, this, [&](const Troca &t) {
-        if (t.tipo == TipoComando::Discagem && !t.recusada())
+        if (t.tipo == TipoTroca::Discagem && !t.recusada())
             discou = true;
     });
     QVERIFY(link.reserva()); // another command holds the line

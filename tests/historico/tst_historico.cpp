@@ -18,11 +18,9 @@ const QStringList kLinhas{
     QStringLiteral(R"("Falta",0,9,"")"),
 };
 
-ItensPagina lidos(const QString &resposta)
+QList<ValorBloco> lidos(const QString &resposta)
 {
-    ItensPagina itens = ItensPagina::deLinhas(kLinhas);
-    itens.aplicaBloco(PreparaResposta(resposta), u',');
-    return itens;
+    return valoresLidos(ItensPagina::deLinhas(kLinhas), PreparaResposta(resposta), u',');
 }
 } // namespace
 
@@ -52,8 +50,7 @@ void TstHistorico::init()
 void TstHistorico::leituraDaPagina()
 {
     const QString resposta = QStringLiteral("V/10/20/30/\r\n");
-    const ItensPagina itens = lidos(resposta);
-    const LeituraVariaveis l = leituraVariaveis(kEstacao, 1'700'000'000'000, itens, PreparaResposta(resposta));
+    const LeituraVariaveis l = leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta));
     QCOMPARE(l.valores.size(), 4);
     QStringList vistos;
     for (const ValorItem &v : l.valores)
@@ -78,8 +75,7 @@ void TstHistorico::leituraDaPagina()
 void TstHistorico::lembradaPorLinhaGuardada()
 {
     const QString resposta = QStringLiteral("V/10/20/30/");
-    QVERIFY(m_banco->gravaLeitura(
-        leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta), PreparaResposta(resposta))));
+    QVERIFY(m_banco->gravaLeitura(leituraVariaveis(kEstacao, 1'700'000'000'000, lidos(resposta))));
     // The page now has the items in another order, one reconfigured and one new: matched by the
     // stored line, the new and the changed ones keep "0".
     const QStringList agora{kLinhas.at(2), QStringLiteral(R"("Corrente",0,2,"mA")"), kLinhas.at(0),
@@ -119,25 +115,25 @@ void TstHistorico::registroDaTroca_data()
     QTest::addColumn<int>("tipoRegistro");
     QTest::addColumn<int>("resultado");
     QTest::addColumn<QString>("codigo");
-    QTest::newRow("block answered") << int(TipoComando::Variaveis) << int(Desfecho::Respondida)
-                                    << int(TipoRegistro::Variaveis) << int(ResultadoTroca::Respondida) << QString();
-    QTest::newRow("parameters refused") << int(TipoComando::Parametros) << int(Desfecho::Recusada)
-                                        << int(TipoRegistro::Parametros) << int(ResultadoTroca::Recusada) << QString();
-    QTest::newRow("report silent") << int(TipoComando::Relatorio) << int(Desfecho::Silenciosa)
-                                   << int(TipoRegistro::Relatorio) << int(ResultadoTroca::Silenciosa) << QString();
+    QTest::newRow("block answered") << int(TipoTroca::Variaveis) << int(Desfecho::Respondida)
+                                    << int(TipoTroca::Variaveis) << int(ResultadoTroca::Respondida) << QString();
+    QTest::newRow("parameters refused") << int(TipoTroca::Parametros) << int(Desfecho::Recusada)
+                                        << int(TipoTroca::Parametros) << int(ResultadoTroca::Recusada) << QString();
+    QTest::newRow("report silent") << int(TipoTroca::Relatorio) << int(Desfecho::Silenciosa)
+                                   << int(TipoTroca::Relatorio) << int(ResultadoTroca::Silenciosa) << QString();
     QTest::newRow("sent value as a console command")
-        << int(TipoComando::EnvioParametro) << int(Desfecho::PortaPerdida) << int(TipoRegistro::Console)
+        << int(TipoTroca::EnvioParametro) << int(Desfecho::PortaPerdida) << int(TipoTroca::Console)
         << int(ResultadoTroca::PortaPerdida) << QString();
     QTest::newRow("dial failed keeps the code")
-        << int(TipoComando::Discagem) << int(Desfecho::DiscagemFalhou) << int(TipoRegistro::Discagem)
+        << int(TipoTroca::Discagem) << int(Desfecho::DiscagemFalhou) << int(TipoTroca::Discagem)
         << int(ResultadoTroca::FalhaDiscagem) << QStringLiteral("BUSY");
     QTest::newRow("dial connected drops the code")
-        << int(TipoComando::Discagem) << int(Desfecho::Respondida) << int(TipoRegistro::Discagem)
+        << int(TipoTroca::Discagem) << int(Desfecho::Respondida) << int(TipoTroca::Discagem)
         << int(ResultadoTroca::Respondida) << QString();
-    QTest::newRow("hang-up") << int(TipoComando::Desligamento) << int(Desfecho::Respondida)
-                             << int(TipoRegistro::Desligamento) << int(ResultadoTroca::Respondida) << QString();
-    QTest::newRow("modem command") << int(TipoComando::ComandoModem) << int(Desfecho::Respondida)
-                                   << int(TipoRegistro::ComandoModem) << int(ResultadoTroca::Respondida) << QString();
+    QTest::newRow("hang-up") << int(TipoTroca::Desligamento) << int(Desfecho::Respondida)
+                             << int(TipoTroca::Desligamento) << int(ResultadoTroca::Respondida) << QString();
+    QTest::newRow("modem command") << int(TipoTroca::ComandoModem) << int(Desfecho::Respondida)
+                                   << int(TipoTroca::ComandoModem) << int(ResultadoTroca::Respondida) << QString();
 }
 
 void TstHistorico::registroDaTroca()
@@ -148,7 +144,7 @@ void TstHistorico::registroDaTroca()
     QFETCH(int, resultado);
     QFETCH(QString, codigo);
     Troca t;
-    t.tipo = TipoComando(tipo);
+    t.tipo = TipoTroca(tipo);
     t.desfecho = Desfecho(desfecho);
     t.comando = QStringLiteral("3,3,3,3");
     t.enviado = "\x05"

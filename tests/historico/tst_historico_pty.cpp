@@ -263,7 +263,7 @@ void TstHistoricoPty::leituraRecusadaNaoGuarda()
     QVERIFY(!b.sim.log().contains("3,3,3,3"));
     const QList<TrocaGravada> trocas = b.banco().trocas(0, 100);
     QVERIFY(!trocas.isEmpty());
-    QCOMPARE(trocas.last().troca.tipo, TipoRegistro::Variaveis);
+    QCOMPARE(trocas.last().troca.tipo, TipoTroca::Variaveis);
     QCOMPARE(trocas.last().troca.resultado, ResultadoTroca::Recusada);
     QCOMPARE(trocas.last().troca.estacao.arquivo, QDir::cleanPath(b.pasta.caminho(QStringLiteral("B.dat"))));
     QVERIFY(trocas.last().troca.enviado.isEmpty());

@@ -29,7 +29,7 @@ inline ValorItem valorItem(int forma, const QString &titulo, const QString &unid
 inline RegistroTroca trocaVariaveis(const ChaveEstacao &estacao, int n, qint64 duracao)
 {
     RegistroTroca t;
-    t.tipo = TipoRegistro::Variaveis;
+    t.tipo = TipoTroca::Variaveis;
     t.comando = QStringLiteral("3,3,3,3");
     t.enviado = "\x05" + estacao.letra.toLatin1() + estacao.ident.toLatin1() + "\r3,3,3,3\r";
     t.recebido = QByteArray("/") + QByteArray::number(n) + "/1\r\n";

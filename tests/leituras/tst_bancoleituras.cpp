@@ -255,7 +255,7 @@ void TstBancoLeituras::trocas_data()
     QTest::addColumn<RegistroTroca>("troca");
     QTest::addColumn<QString>("linha");
     RegistroTroca t;
-    t.tipo = TipoRegistro::Variaveis;
+    t.tipo = TipoTroca::Variaveis;
     t.comando = QStringLiteral("3,3,3,3");
     t.enviado = QByteArray("\x05"
                            "B0042\r3,3,3,3\r");
@@ -272,7 +272,7 @@ void TstBancoLeituras::trocas_data()
     t.resultado = ResultadoTroca::Silenciosa;
     QTest::newRow("silent") << t << "0|3,3,3,3|<ENQ>B0042<CR>3,3,3,3<CR>||1767225600250|5500|B|1|NULL";
 
-    t.tipo = TipoRegistro::Console;
+    t.tipo = TipoTroca::Console;
     t.comando = QStringLiteral("1,2, 7, 40");
     t.enviado.clear();
     t.duracao = 0;
@@ -280,7 +280,7 @@ void TstBancoLeituras::trocas_data()
     QTest::newRow("refused") << t << "3|1,2, 7, 40|||1767225600250|0|B|2|NULL";
 
     RegistroTroca d;
-    d.tipo = TipoRegistro::Discagem;
+    d.tipo = TipoTroca::Discagem;
     d.comando = QStringLiteral("ATDT5551234");
     d.enviado = QByteArray("ATDT5551234\r");
     d.recebido = QByteArray("\r\nBUSY\r\n");

@@ -21,7 +21,7 @@ constexpr int kTrocas = 3000; // several pages of the model
 RegistroTroca discagemOcupada()
 {
     RegistroTroca t;
-    t.tipo = TipoRegistro::Discagem;
+    t.tipo = TipoTroca::Discagem;
     t.comando = QStringLiteral("ATDT5551234");
     t.enviado = "ATDT5551234\r";
     t.recebido = "\r\nBUSY\r\n";
@@ -66,7 +66,7 @@ void TstModeloTrocas::initTestCase()
         QVERIFY(m_banco.gravaTroca(trocaVariaveis(n % 3 ? kB : kC, n, 700)));
     QVERIFY(m_banco.gravaTroca(discagemOcupada()));
     RegistroTroca recusada = trocaVariaveis(kB, kTrocas, 700);
-    recusada.tipo = TipoRegistro::Console;
+    recusada.tipo = TipoTroca::Console;
     recusada.comando = QStringLiteral("1,2, 7, 40");
     recusada.enviado.clear();
     recusada.recebido.clear();
@@ -233,7 +233,7 @@ void TstModeloTrocas::planilhaGravada()
     QVERIFY(banco.abre(pasta.filePath(kArquivoLeituras)).aberto());
     RegistroTroca t = trocaVariaveis(kB, 1, 700);
     QVERIFY(banco.gravaTroca(t));
-    t.tipo = TipoRegistro::Console;
+    t.tipo = TipoTroca::Console;
     t.comando = QStringLiteral("=1+1");
     t.recebido = "-x; \"y\"";
     t.resultado = ResultadoTroca::Silenciosa;

@@ -175,8 +175,11 @@ private Q_SLOTS:
         QCOMPARE(r.leituras.size(), desfecho == DesfechoRonda::Lida ? 1 : 0);
         if (leitura == LeituraRonda::Geral) {
             // The block answer "V/12/7.5/abc/25/" also stands for the parameters here.
-            QCOMPARE(r.leituras[0].parametros,
-                     QStringList({"Pressão alvo = 12", "Parâmetro 2 = 7.5", "Parâmetro 3 = abc", "Parâmetro 4 = 25"}));
+            QStringList parametros;
+            for (const ValorParametro &p : r.leituras[0].parametros.valores)
+                parametros << QStringLiteral("%1: %2 = %3").arg(p.indice).arg(p.titulo, p.valor);
+            QCOMPARE(parametros, QStringList({"1: Pressão alvo = 12", "2: Parâmetro 2 = 7.5", "3: Parâmetro 3 = abc",
+                                              "4: Parâmetro 4 = 25"}));
         }
         if (leitura == LeituraRonda::Relatorio && desfecho == DesfechoRonda::Lida)
             QCOMPARE(r.leituras[0].relatorio, respostas[0]);

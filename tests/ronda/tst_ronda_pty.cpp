@@ -185,8 +185,8 @@ void TstRondaPty::cincoNumeros()
         QVERIFY2(i >= 0, qPrintable(t.arquivo));
         QCOMPARE(t.ident, QStringLiteral("000%1").arg(i + 1));
     }
-    QCOMPARE(trocas.first().tipo, TipoComando::Discagem);
-    QCOMPARE(trocas.last().tipo, TipoComando::Desligamento);
+    QCOMPARE(trocas.first().tipo, TipoTroca::Discagem);
+    QCOMPARE(trocas.last().tipo, TipoTroca::Desligamento);
 
     const RelatorioRonda &rel = ronda.relatorio();
     QCOMPARE(rel.estacoes.size(), 5);

@@ -138,7 +138,7 @@ void TstServidorEncaminhador::sessaoChegaUmaVez()
     troca.duracao = 612;
     p.local.gravaTroca(troca);
     troca.estacao = {};
-    troca.tipo = TipoRegistro::Discagem;
+    troca.tipo = TipoTroca::Discagem;
     troca.comando = QStringLiteral("ATDT5551234");
     troca.resultado = ResultadoTroca::FalhaDiscagem;
     troca.codigo = QStringLiteral("BUSY");

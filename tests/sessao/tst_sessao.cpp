@@ -73,7 +73,7 @@ void TstSessao::respondidaComOsBytes()
 
     QCOMPARE(b.trocas.size(), 1);
     QCOMPARE(b.trocas.at(0).enviado, t.enviado);
-    QCOMPARE(t.tipo, TipoComando::Variaveis);
+    QCOMPARE(t.tipo, TipoTroca::Variaveis);
     QCOMPARE(t.comando, QStringLiteral("3,3,3,3"));
     QCOMPARE(t.enviado, QByteArray("\x05"
                                    "B"
@@ -132,7 +132,7 @@ void TstSessao::desfechos()
     const Troca t = b.sessao.leParametros();
 
     QCOMPARE(t.desfecho, desfecho);
-    QCOMPARE(t.tipo, TipoComando::Parametros);
+    QCOMPARE(t.tipo, TipoTroca::Parametros);
     QCOMPARE(t.enviado, enviado);
     QVERIFY(t.recebido.isEmpty());
     QCOMPARE(b.trocas.size(), 1);
@@ -152,46 +152,46 @@ void TstSessao::desfechos()
 
 void TstSessao::todoComandoRecusadoComALinhaPresa_data()
 {
-    QTest::addColumn<TipoComando>("tipo");
-    QTest::newRow("variables") << TipoComando::Variaveis;
-    QTest::newRow("parameters") << TipoComando::Parametros;
-    QTest::newRow("report") << TipoComando::Relatorio;
-    QTest::newRow("console") << TipoComando::Console;
-    QTest::newRow("parameter send") << TipoComando::EnvioParametro;
-    QTest::newRow("dial") << TipoComando::Discagem;
-    QTest::newRow("hang-up") << TipoComando::Desligamento;
-    QTest::newRow("other modem command") << TipoComando::ComandoModem;
+    QTest::addColumn<TipoTroca>("tipo");
+    QTest::newRow("variables") << TipoTroca::Variaveis;
+    QTest::newRow("parameters") << TipoTroca::Parametros;
+    QTest::newRow("report") << TipoTroca::Relatorio;
+    QTest::newRow("console") << TipoTroca::Console;
+    QTest::newRow("parameter send") << TipoTroca::EnvioParametro;
+    QTest::newRow("dial") << TipoTroca::Discagem;
+    QTest::newRow("hang-up") << TipoTroca::Desligamento;
+    QTest::newRow("other modem command") << TipoTroca::ComandoModem;
 }
 
 void TstSessao::todoComandoRecusadoComALinhaPresa()
 {
-    QFETCH(TipoComando, tipo);
+    QFETCH(TipoTroca, tipo);
     Bancada b;
     QVERIFY(b.sessao.link().reserva());
     Troca t;
     switch (tipo) {
-    case TipoComando::Variaveis:
+    case TipoTroca::Variaveis:
         t = b.sessao.leVariaveis();
         break;
-    case TipoComando::Parametros:
+    case TipoTroca::Parametros:
         t = b.sessao.leParametros();
         break;
-    case TipoComando::Relatorio:
+    case TipoTroca::Relatorio:
         t = b.sessao.leRelatorio();
         break;
-    case TipoComando::Console:
+    case TipoTroca::Console:
         t = b.sessao.console(QStringLiteral("2,0,0,0"));
         break;
-    case TipoComando::EnvioParametro:
+    case TipoTroca::EnvioParametro:
         t = b.sessao.enviaParametro(QStringLiteral("1,2, 5,120"));
         break;
-    case TipoComando::Discagem:
+    case TipoTroca::Discagem:
         t = b.sessao.disca();
         break;
-    case TipoComando::Desligamento:
+    case TipoTroca::Desligamento:
         t = b.sessao.desliga();
         break;
-    case TipoComando::ComandoModem:
+    case TipoTroca::ComandoModem:
         t = b.sessao.comandoModem(QStringLiteral("ATZ"));
         break;
     }
@@ -263,7 +263,7 @@ void TstSessao::discagem()
 
     QCOMPARE(b.trocas.size(), 1);
     const Troca &t = b.trocas.at(0);
-    QCOMPARE(t.tipo, TipoComando::Discagem);
+    QCOMPARE(t.tipo, TipoTroca::Discagem);
     QCOMPARE(t.comando, QStringLiteral("ATDT5551234"));
     QCOMPARE(t.enviado, QByteArray("ATDT5551234\r"));
     QCOMPARE(t.recebido, codigo + "\r\n");

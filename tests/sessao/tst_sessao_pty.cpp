@@ -76,7 +76,7 @@ void TstSessaoPty::geral()
     QCOMPARE(trocas.size(), modem ? 3 : 2);
     if (modem) {
         const Troca &discagem = trocas.at(0);
-        QCOMPARE(discagem.tipo, TipoComando::Discagem);
+        QCOMPARE(discagem.tipo, TipoTroca::Discagem);
         QCOMPARE(discagem.enviado, QByteArray("ATDT5551234\r"));
         QCOMPARE(discagem.desfecho, Desfecho::Respondida);
         QVERIFY2(discagem.codigoModem.startsWith(QLatin1String("CONNECT")), qPrintable(discagem.codigoModem));
@@ -85,14 +85,14 @@ void TstSessaoPty::geral()
     QCOMPARE(trocas.at(trocas.size() - 2).enviado, variaveis.enviado);
     QCOMPARE(trocas.last().enviado, parametros.enviado);
 
-    QCOMPARE(variaveis.tipo, TipoComando::Variaveis);
+    QCOMPARE(variaveis.tipo, TipoTroca::Variaveis);
     QCOMPARE(variaveis.enviado, QByteArray("\x05"
                                            "B"
                                            "0001\r"
                                            "3,3,3,3\r"));
     QCOMPARE(variaveis.recebido, QByteArray("V/10/20/30/\r\n"));
     QCOMPARE(variaveis.desfecho, Desfecho::Respondida);
-    QCOMPARE(parametros.tipo, TipoComando::Parametros);
+    QCOMPARE(parametros.tipo, TipoTroca::Parametros);
     QCOMPARE(parametros.enviado, QByteArray("\x05"
                                             "B"
                                             "0001\r"

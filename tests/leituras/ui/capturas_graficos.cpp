@@ -80,17 +80,15 @@ int main(int argc, char **argv)
     // Exchanges for the journal: answered, silent, a failed dial and its hang-up.
     for (int n = 0; n < 40; ++n) {
         RegistroTroca t;
-        t.tipo = n % 10 == 9   ? TipoRegistro::Desligamento
-                 : n % 10 == 8 ? TipoRegistro::Discagem
-                               : TipoRegistro::Variaveis;
-        t.comando = t.tipo == TipoRegistro::Variaveis ? QStringLiteral("3,3,3,3") : QStringLiteral("ATDT5551234");
-        t.enviado = t.tipo == TipoRegistro::Variaveis ? QByteArray("\x05"
-                                                                   "B0001\r3,3,3,3\r")
-                                                      : QByteArray("ATDT5551234\r");
+        t.tipo = n % 10 == 9 ? TipoTroca::Desligamento : n % 10 == 8 ? TipoTroca::Discagem : TipoTroca::Variaveis;
+        t.comando = t.tipo == TipoTroca::Variaveis ? QStringLiteral("3,3,3,3") : QStringLiteral("ATDT5551234");
+        t.enviado = t.tipo == TipoTroca::Variaveis ? QByteArray("\x05"
+                                                                "B0001\r3,3,3,3\r")
+                                                   : QByteArray("ATDT5551234\r");
         t.recebido = n % 7 == 3 ? QByteArray() : QByteArray("/2.45/18.7/4.10/221/12.3/0/1/0/0/0/1/0/0\r\n");
-        t.resultado = n % 7 == 3                         ? ResultadoTroca::Silenciosa
-                      : t.tipo == TipoRegistro::Discagem ? ResultadoTroca::FalhaDiscagem
-                                                         : ResultadoTroca::Respondida;
+        t.resultado = n % 7 == 3                      ? ResultadoTroca::Silenciosa
+                      : t.tipo == TipoTroca::Discagem ? ResultadoTroca::FalhaDiscagem
+                                                      : ResultadoTroca::Respondida;
         if (t.resultado == ResultadoTroca::FalhaDiscagem)
             t.codigo = QStringLiteral("NO CARRIER");
         t.instante = agora - (40 - n) * 5000;

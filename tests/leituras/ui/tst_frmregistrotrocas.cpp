@@ -227,7 +227,7 @@ void TstFrmRegistroTrocas::salvaPlanilha()
 void TstFrmRegistroTrocas::colunasCabemEm1024()
 {
     RegistroTroca desligamento = trocaVariaveis(kB, 600, 10);
-    desligamento.tipo = TipoRegistro::Desligamento;
+    desligamento.tipo = TipoTroca::Desligamento;
     desligamento.comando = QStringLiteral("ATH");
     desligamento.resultado = ResultadoTroca::FalhaDiscagem;
     desligamento.codigo = QStringLiteral("NO CARRIER");

@@ -6,6 +6,7 @@
 #include "fakeline.h"
 #include "toolprocess.h"
 
+#include "serial/guardacfgserial.h"
 #include "serial/portconfig.h"
 #include "serial/seriallink.h"
 #include "serial/ui/frmconfig.h"
@@ -81,12 +82,17 @@ void TstFrmConfig::cleanup()
 
 FrmConfig *TstFrmConfig::novo(const QString &cfg)
 {
-    m_dlg = std::make_unique<FrmConfig>(cfg, qint16(0), QStringLiteral("QL_STD.DAT"), *m_store, m_pasta->path());
-    // As the program's caller does: the port configured with the choice, a failure shown.
+    m_dlg = std::make_unique<FrmConfig>(cfg, qint16(0), *m_store);
+    // As the program's caller does: the port configured with the choice, a failure shown, the
+    // choice kept once the dialog answers it.
     m_dlg->setAplicacao([this](const QString &escolha) {
         const ResultadoPorta r = ConfiguraPorta(*m_link, escolha);
         MostraErro(r.numErro, *m_erros);
         return r;
+    });
+    connect(m_dlg.get(), &QDialog::accepted, this, [this] {
+        guardaCfgSerial(*m_store, m_pasta->path(), QStringLiteral("QL_STD.DAT"), m_dlg->cfgSerial(), true,
+                        m_dlg->mapaMudou());
     });
     m_dlg->show(); // laid out, so clicks land on the options
     return m_dlg.get();
