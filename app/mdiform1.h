@@ -217,5 +217,6 @@ private:
     QPointer<QMdiSubWindow> m_janelaRonda;
     QPointer<QMdiSubWindow> m_janelaAlarmes;
     QPointer<QMdiSubWindow> m_janelaEstacoes;
+    QList<QMetaObject::Connection> m_fechaAposLeitura; // closing waits for a timed reading in progress
     LeiturasJanela *m_leituras = nullptr;
 };

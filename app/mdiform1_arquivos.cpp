@@ -9,6 +9,7 @@
 #include "store/fields.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -88,6 +89,29 @@ bool MDIForm1::recusaSeOcupada()
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
+    // A timed reading holds the line for most of every short interval, so refusing would make
+    // "Saída" all but impossible while it runs: it is switched off and the window closes once
+    // the reading in progress has ended (and been stored).
+    LeituraAutomatica &automatica = m_programa.automatica();
+    if (sessao().ocupada() && automatica.lendo()) {
+        event->ignore();
+        automatica.desliga();
+        MostraInfo(QStringLiteral("Encerrando após a leitura em andamento..."));
+        auto fechaQuandoLivre = [this] {
+            if (!m_programa.automatica().lendo() && !sessao().ocupada() && !m_fechaAposLeitura.isEmpty()) {
+                for (const QMetaObject::Connection &c : std::as_const(m_fechaAposLeitura))
+                    disconnect(c);
+                m_fechaAposLeitura.clear();
+                // Out of the emitter's stack: the reading's own code is still returning.
+                QTimer::singleShot(0, this, &QWidget::close);
+            }
+        };
+        if (m_fechaAposLeitura.isEmpty()) {
+            m_fechaAposLeitura << connect(&sessao(), &SessaoEstacao::ocupacaoMudou, this, fechaQuandoLivre)
+                               << connect(&automatica, &LeituraAutomatica::estadoMudou, this, fechaQuandoLivre);
+        }
+        return;
+    }
     if (recusaSeOcupada()) {
         event->ignore();
         return;

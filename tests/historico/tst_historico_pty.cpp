@@ -140,6 +140,7 @@ private Q_SLOTS:
     void automaticaPorModem();
     void automaticaSemConexao();
     void automaticaEsperaAPorta();
+    void saidaDuranteLeituraAutomatica();
 };
 
 void TstHistoricoPty::leituraAutomatica()
@@ -360,6 +361,25 @@ void TstHistoricoPty::automaticaEsperaAPorta()
     QTRY_COMPARE(valores(b.pagina(), 1), QStringList{"21A"});
     QVERIFY(b.automatica().ligada());
     QVERIFY(estado != b.w->leituras()->painelAutomatica()->text());
+}
+
+// "Saída" while a timed reading holds the line: not refused; the reading ends, is stored, and then
+// the window closes with timed reading off.
+void TstHistoricoPty::saidaDuranteLeituraAutomatica()
+{
+    Bancada b;
+    QVERIFY2(b.inicia(), qPrintable(b.sim.errorString()));
+    b.w->show();
+    b.ligaAutomatica();
+    QTRY_VERIFY(b.w->sessao().ocupada() && b.automatica().lendo());
+
+    QVERIFY(!b.w->close());
+    QVERIFY(!b.automatica().ligada());
+    QVERIFY(b.w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!b.w->isVisible(), 15000);
+    QVERIFY(!b.w->sessao().ocupada());
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura WHERE tipo = 0")), 1);
+    QCOMPARE(pedidosBloco(b.sim.log()).size(), 1);
 }
 
 QTEST_MAIN(TstHistoricoPty)
