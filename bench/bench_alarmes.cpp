@@ -1,9 +1,11 @@
 // The work alarms add to a reading: a page of 200 items, 50 of them conditional, read 1,000 times
-// into the readings database as the program stores them (one transaction per reading), each reading
-// then given to the run's alarms (evaluate, and store what began or ended). Prints, per reading, the
-// store alone and the alarms' share, for a quiet station (nothing begins or ends) and for a busy one
-// (one item enters or leaves alarm every 5th reading, another station falls silent now and then).
-// Target: the alarms' share <= 0.2 ms per reading. Run in Release: build/release/bench/bench_alarmes.
+// as the program keeps them, into two readings databases side by side: one as a program without
+// alarms does (the exchange, then the reading, each its own transaction), one as the run does
+// (the same records, each with the alarms it begins or ends in its own transaction, after the
+// evaluation). Prints, per reading, the store alone and the alarms' share (the difference), for a
+// quiet station (nothing begins or ends) and for a busy one (one item enters or leaves alarm every
+// 5th reading, another station falls silent now and then). Target: the alarms' share <= 0.2 ms
+// per reading. Run in Release: build/release/bench/bench_alarmes.
 
 #include "alarmes/centralalarmes.h"
 #include "leituras/bancoleituras.h"
@@ -41,64 +43,87 @@ LeituraVariaveis pagina()
     return l;
 }
 
+// An exchange of the station as the session ends it, and as the journal keeps it.
+struct TrocaMedida
+{
+    Troca troca;
+    RegistroTroca registro;
+
+    TrocaMedida(const ChaveEstacao &e, Desfecho desfecho)
+    {
+        troca.arquivo = registro.estacao.arquivo = e.arquivo;
+        troca.letra = registro.estacao.letra = e.letra;
+        troca.ident = registro.estacao.ident = e.ident;
+        setDesfecho(desfecho);
+        registro.comando = QStringLiteral("3,3,3,3");
+        registro.enviado = "\x05" + e.letra.toLatin1() + e.ident.toLatin1() + "\r3,3,3,3\r";
+        registro.duracao = 600;
+    }
+    void setDesfecho(Desfecho d)
+    {
+        troca.desfecho = d;
+        registro.resultado = d == Desfecho::Respondida ? ResultadoTroca::Respondida : ResultadoTroca::Silenciosa;
+        registro.recebido = d == Desfecho::Respondida ? QByteArray("/1/2/3\r\n") : QByteArray();
+    }
+    void setInstante(qint64 t) { troca.inicioUtcMs = registro.instante = t; }
+};
+
 struct Medida
 {
     double gravaMs = 0;   // the store alone, per reading
-    double alarmesMs = 0; // evaluate + store of the alarms, per reading
+    double alarmesMs = 0; // what the alarms add to it, per reading
     int alarmes = 0;      // rows of alarms at the end
 };
 
 Medida mede(bool agitada)
 {
     QTemporaryDir pasta;
-    BancoLeituras leituras;
-    leituras.abre(pasta.filePath(kArquivoLeituras));
+    BancoLeituras sem, com;
+    sem.abre(pasta.filePath(QStringLiteral("sem.db")));
+    com.abre(pasta.filePath(QStringLiteral("com.db")));
     AlarmesBanco banco;
-    banco.setConexao(leituras.conexao());
+    banco.setConexao(com.conexao());
     ConfigAlarmes config;
     config.textos = {QStringLiteral("Baixo"), QStringLiteral("Alto"), QStringLiteral("Falha")};
     CentralAlarmes central(banco, config);
     LeituraVariaveis l = pagina();
-    Troca t;
-    t.arquivo = kEstacao.arquivo;
-    t.letra = kEstacao.letra;
-    t.ident = kEstacao.ident;
-    t.desfecho = Desfecho::Respondida;
-    Troca muda = t;
-    muda.arquivo = kOutra.arquivo;
-    muda.letra = kOutra.letra;
-    muda.ident = kOutra.ident;
-    muda.desfecho = Desfecho::Silenciosa;
-    qint64 grava = 0;
-    qint64 alarmes = 0;
+    TrocaMedida t(kEstacao, Desfecho::Respondida);
+    TrocaMedida muda(kOutra, Desfecho::Silenciosa);
+    qint64 semNs = 0, comNs = 0;
     QElapsedTimer relogio;
     for (int k = 0; k < kLeituras; ++k) {
         l.instante = kInicio + k * 5000;
-        t.inicioUtcMs = l.instante;
+        t.setInstante(l.instante);
         if (agitada && k % 5 == 0)
             l.valores[0].texto = (k / 5) % 2 ? QStringLiteral("Baixo") : QStringLiteral("Normal");
-        relogio.start();
-        const auto id = leituras.gravaLeitura(l);
-        grava += relogio.nsecsElapsed();
-        relogio.start();
-        central.troca(t);
-        central.leitura(l, id);
-        if (agitada && k % 50 < 3) {
-            muda.inicioUtcMs = l.instante;
-            muda.desfecho = k % 50 == 2 ? Desfecho::Respondida : Desfecho::Silenciosa;
-            central.troca(muda);
+        const bool silencio = agitada && k % 50 < 3;
+        if (silencio) {
+            muda.setInstante(l.instante);
+            muda.setDesfecho(k % 50 == 2 ? Desfecho::Respondida : Desfecho::Silenciosa);
         }
-        alarmes += relogio.nsecsElapsed();
+        relogio.start();
+        sem.gravaTroca(t.registro);
+        sem.gravaLeitura(l);
+        if (silencio)
+            sem.gravaTroca(muda.registro);
+        semNs += relogio.nsecsElapsed();
+        relogio.start();
+        central.gravaTroca(com, t.registro, t.troca);
+        central.gravaLeitura(com, l);
+        if (silencio)
+            central.gravaTroca(com, muda.registro, muda.troca);
+        comNs += relogio.nsecsElapsed();
     }
-    return {grava / 1e6 / kLeituras, alarmes / 1e6 / kLeituras, int(banco.alarmes(1 << 30).size())};
+    return {semNs / 1e6 / kLeituras, (comNs - semNs) / 1e6 / kLeituras, int(banco.alarmes(1 << 30).size())};
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("%d readings of %d items (%d conditional), one transaction each; median of 3 runs\n", kLeituras, kItens,
-                kItens / 4);
+    std::printf("%d readings of %d items (%d conditional) with their exchanges, one transaction each; "
+                "median of 3 runs\n",
+                kLeituras, kItens, kItens / 4);
     for (const bool agitada : {false, true}) {
         Medida m[3];
         for (Medida &x : m) {

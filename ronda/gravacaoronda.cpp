@@ -57,7 +57,10 @@ void GravacaoRonda::gravaLeitura(const LeituraEstacao &leitura)
     // The alarms hear of the reading even with no database to keep it.
     if (!leitura.valores.isEmpty() || !leitura.resposta.isEmpty()) {
         const LeituraVariaveis variaveis = leituraVariaveis(leitura);
-        Q_EMIT leituraGravada(variaveis, m_banco ? m_banco->gravaLeitura(variaveis) : std::nullopt);
+        if (m_grava)
+            m_grava(variaveis);
+        else if (m_banco)
+            m_banco->gravaLeitura(variaveis);
     }
     if (m_banco && !leitura.parametros.isEmpty())
         m_banco->gravaParametros(leituraParametros(leitura));

@@ -1,6 +1,7 @@
 // Alarms kept in the readings database on a real SQLite file: one row per alarm with the readings
 // that began and ended it, silent readings in between, "sem resposta", acknowledgements, the list's
-// order, the stations' overview, and the upgrade of a file of the previous version.
+// order, the stations' overview, a reading or exchange and its alarms kept or lost together, the
+// order of the rows' changes, and the upgrades of files of earlier versions.
 
 #include "leituras/esquema.h"
 #include "tests/alarmes/apoioalarmes.h"
@@ -170,6 +171,96 @@ private Q_SLOTS:
         ev.texto = kTextoSemResposta;
         QVERIFY(banco.registra({ev}));
         QCOMPARE(banco.ativosNaoReconhecidos(), 1);
+    }
+
+    // A reading and the alarm it begins are one transaction: a refused alarm row loses the
+    // reading's rows too (kept in memory, as any failed write), and the alarm is still announced.
+    void leituraEAlarmeJuntos()
+    {
+        ExecucaoAlarmes x;
+        QSignalSpy comecou(&*x.central, &CentralAlarmes::alarmeComecou);
+        QSignalSpy mudaram(&x.banco, &AlarmesBanco::alarmesMudaram);
+        const qint64 id = x.le(kNorte, 1000, QStringLiteral("Baixo"));
+        QCOMPARE(mudaram.count(), 1);
+        QCOMPARE(comecou.at(0).at(0).value<AlarmeGravado>().leituraInicio, id);
+        QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT leitura_inicio FROM alarme"), QStringList{QString::number(id)});
+
+        // A dial that failed: its journal row and its alarm.
+        RegistroTroca discagem;
+        discagem.estacao = kSul;
+        discagem.tipo = TipoRegistro::Discagem;
+        discagem.instante = 1500;
+        discagem.resultado = ResultadoTroca::FalhaDiscagem;
+        discagem.codigo = QStringLiteral("BUSY");
+        QVERIFY(x.central->gravaTroca(x.leituras, discagem,
+                                      trocaEstacao(kSul, Desfecho::DiscagemFalhou, 1500, TipoComando::Discagem)));
+        QCOMPARE(mudaram.count(), 2);
+        QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT t.codigo, a.texto FROM troca t JOIN alarme a USING (estacao)"),
+                 QStringList{"BUSY|" + kTextoFalhaDiscagem});
+
+        QVERIFY(QSqlQuery(x.leituras.conexao())
+                    .exec("CREATE TRIGGER recusa BEFORE INSERT ON alarme BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        x.le(kSul, 2000, QStringLiteral("Alto"));
+        QCOMPARE(comecou.count(), 3);
+        QCOMPARE(comecou.at(2).at(0).value<AlarmeGravado>().id, 0);
+        QCOMPARE(x.leituras.aguardandoGravacao(), 1);
+        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+        outra.setDatabaseName(x.pasta.filePath(kArquivoLeituras));
+        QVERIFY(outra.open());
+        QCOMPARE(linhasSql(outra, "SELECT (SELECT count(*) FROM leitura), (SELECT count(*) FROM alarme)"),
+                 QStringList{"1|2"});
+        outra.close();
+        outra = {};
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    }
+
+    // Every write of a row takes the next number of the order of changes, which the server's
+    // forwarder follows; a file of version 4 numbers its rows by id and keeps them all.
+    void versao4GanhaOrdemDasMudancas()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(kArquivoLeituras);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v4"));
+            db.setDatabaseName(arquivo);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (int v = 0; v < 4; ++v) {
+                for (const char *sql : kPassosEsquema[std::size_t(v)])
+                    QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(q.exec("INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')"));
+            QVERIFY(q.exec("INSERT INTO leitura(estacao, instante, tipo, intervalo) VALUES (1, 500, 0, 60000)"));
+            QVERIFY(q.exec("INSERT INTO alarme(estacao, tipo, linha, texto, inicio, fim) "
+                           "VALUES (1, 1, '', 'sem resposta', 100, 200), (1, 0, 'n', 'Baixo', 300, NULL)"));
+            QVERIFY(q.exec("PRAGMA user_version=4"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v4"));
+
+        ExecucaoAlarmes x;
+        x.leituras.abre(arquivo);
+        x.banco.setConexao(x.leituras.conexao());
+        const QSqlDatabase db = x.leituras.conexao();
+        QCOMPARE(linhasSql(db, "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
+        QCOMPARE(linhasSql(db, "SELECT instante, intervalo FROM leitura"), QStringList{"500|60000"});
+        QCOMPARE(linhasSql(db, "SELECT id, texto, fim, mudanca FROM alarme"),
+                 (QStringList{"1|sem resposta|200|1", "2|Baixo|NULL|2"}));
+
+        EventoAlarme fim;
+        fim.evento = EventoAlarme::Tipo::Fim;
+        fim.estacao = {QStringLiteral("/srv/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
+        fim.linha = QStringLiteral("n");
+        fim.instante = 400;
+        EventoAlarme inicio = fim;
+        inicio.evento = EventoAlarme::Tipo::Inicio;
+        inicio.tipo = TipoAlarme::SemResposta;
+        inicio.linha.clear();
+        QVERIFY(x.banco.registra({fim, inicio}));
+        QCOMPARE(x.banco.reconhece({1}, QStringLiteral("tecnico"), 500), 1);
+        QCOMPARE(x.banco.reconhece({1}, QStringLiteral("outro"), 600), 0); // no change, no number
+        QCOMPARE(linhasSql(db, "SELECT id, mudanca FROM alarme ORDER BY id"), (QStringList{"1|5", "2|3", "3|4"}));
     }
 };
 
