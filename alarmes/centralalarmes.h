@@ -47,8 +47,9 @@ Q_SIGNALS:
 private:
     void registra(const QList<EventoAlarme> &eventos, std::optional<qint64> id);
     // Writes the record through `grava` with the events in its transaction, then announces them.
-    std::optional<qint64> gravaCom(const BancoLeituras &leituras, const QList<EventoAlarme> &eventos, bool daLeitura,
-                                   const std::function<std::optional<qint64>(const BancoLeituras::EscritaJunta &)> &grava);
+    std::optional<qint64>
+    gravaCom(const BancoLeituras &leituras, const QList<EventoAlarme> &eventos, bool daLeitura,
+             const std::function<std::optional<qint64>(const BancoLeituras::EscritaJunta &)> &grava);
     void anuncia(const QList<EventoAlarme> &eventos, const std::optional<QList<qint64>> &ids,
                  std::optional<qint64> leitura);
 

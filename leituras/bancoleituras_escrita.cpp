@@ -57,10 +57,7 @@ public:
 
     void desfaz() { m_db.rollback(); }
 
-    bool junto(const BancoLeituras::EscritaJunta &escrita, qint64 id)
-    {
-        return !escrita || escrita(id, &m_erro);
-    }
+    bool junto(const BancoLeituras::EscritaJunta &escrita, qint64 id) { return !escrita || escrita(id, &m_erro); }
     QSqlError erro() const { return m_erro; }
 
     std::optional<qint64> estacao(const ChaveEstacao &e)
@@ -274,7 +271,7 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
 }
 
 std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras,
-                                                       const EscritaJunta &junto)
+                                                        const EscritaJunta &junto)
 {
     if (!d->aberto || leituras.isEmpty())
         return std::nullopt;

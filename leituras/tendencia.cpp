@@ -247,8 +247,8 @@ QList<FaixaAlarme> faixasAlarme(const QList<AlarmeGravado> &alarmes, const QStri
         const qint64 fim = a.fim.value_or(ate);
         if (a.inicio > ate || fim < de)
             continue;
-        const QString nome = a.tipo == TipoAlarme::Item && !a.titulo.isEmpty() ? a.titulo + QStringLiteral(": ") + a.texto
-                                                                               : a.texto;
+        const QString nome =
+            a.tipo == TipoAlarme::Item && !a.titulo.isEmpty() ? a.titulo + QStringLiteral(": ") + a.texto : a.texto;
         r.append({std::max(a.inicio, de), std::min(fim, ate), nome, a.ativo()});
     }
     std::stable_sort(r.begin(), r.end(), [](const FaixaAlarme &x, const FaixaAlarme &y) { return x.de < y.de; });

@@ -1,8 +1,8 @@
 #pragma once
 // The readings server's answers for the trend window and the export, in the shapes the local
 // database gives (leituras/registros.h): the stations, a station's items, series over a time
-// range, the last reading, the alarms over a time range. An item's id here is its code on the server (codigoservidor.h). The
-// connection is this object's, bound to the thread that opened it: use it off the window's
+// range, the last reading, the alarms over a time range. An item's id here is its code on the server
+// (codigoservidor.h). The connection is this object's, bound to the thread that opened it: use it off the window's
 // thread. Core layer (QtCore + QtSql).
 
 #include "leituras/registros.h"

@@ -80,6 +80,15 @@ bool encaminhador::emTransacao(QSqlDatabase &db, QString *erro, const std::funct
     return true;
 }
 
+bool encaminhador::marca(QSqlQuery &q, const char *coluna, qint64 ultima, qint64 programa, QString *erro)
+{
+    q.prepare(QStringLiteral("UPDATE qlm.programa SET %1 = GREATEST(%1, ?), visto = now() WHERE programa = ?")
+                  .arg(QLatin1String(coluna)));
+    q.addBindValue(ultima);
+    q.addBindValue(programa);
+    return executa(q, erro);
+}
+
 QString encaminhador::erroLocal(const QSqlError &erro)
 {
     return QStringLiteral("local:") + motivoErro(erro);
@@ -127,6 +136,13 @@ bool Encaminhador::EstacoesNovas::insere(QSqlQuery &q, QString *erro) const
                               "unnest(CAST(? AS bigint[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS "
                               "text[])) ON CONFLICT DO NOTHING"),
                std::nullopt, {&codigo, &arquivo, &letra, &ident}, erro);
+}
+
+void Encaminhador::loteConcluido(const EstacoesNovas &estacoesNovas)
+{
+    for (const qint64 c : std::as_const(estacoesNovas.codigos))
+        m_estacoesNoServidor.insert(c);
+    Q_EMIT loteEnviado(m_leituraEnviada, m_trocaEnviada);
 }
 
 void Encaminhador::inicia()

@@ -11,7 +11,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-using encaminhador::executa;
 using encaminhador::insere;
 
 bool Encaminhador::enviaAlarmes(bool *resta, QString *erro)
@@ -45,7 +44,8 @@ bool Encaminhador::enviaAlarmes(bool *resta, QString *erro)
         aAlarme.numero(a.id);
         aTipo.numero(qint64(a.tipo));
         // The item's code follows from its line, whether or not its row reached the server yet.
-        aItem.inteiro(a.tipo == int(TipoAlarme::Item) ? std::optional<qint64>(codigoItem(est.codigo, a.linha)) : std::nullopt);
+        aItem.inteiro(a.tipo == int(TipoAlarme::Item) ? std::optional<qint64>(codigoItem(est.codigo, a.linha))
+                                                      : std::nullopt);
         aTitulo.texto(a.titulo.value_or(QString()), !a.titulo);
         aLinha.texto(a.linha);
         aTexto.texto(a.texto);
@@ -84,17 +84,11 @@ bool Encaminhador::enviaAlarmes(bool *resta, QString *erro)
                      &aPor, &aLeituraInicio, &aLeituraFim, &aMudanca},
                     erro))
             return false;
-        q.prepare(QStringLiteral("UPDATE qlm.programa SET alarme_enviado = GREATEST(alarme_enviado, ?), visto = now() "
-                                 "WHERE programa = ?"));
-        q.addBindValue(ultima);
-        q.addBindValue(m_programa);
-        return executa(q, erro);
+        return encaminhador::marca(q, "alarme_enviado", ultima, m_programa, erro);
     });
     if (!ok)
         return false;
     m_alarmeEnviado = ultima;
-    for (const qint64 c : std::as_const(estacoesNovas.codigos))
-        m_estacoesNoServidor.insert(c);
-    Q_EMIT loteEnviado(m_leituraEnviada, m_trocaEnviada);
+    loteConcluido(estacoesNovas);
     return true;
 }

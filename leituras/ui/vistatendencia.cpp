@@ -371,8 +371,9 @@ void VistaTendencia::posicionaFaixas()
     const double ate = double(m_eixoX->max().toMSecsSinceEpoch());
     if (ate <= de)
         return;
-    const auto x = [&](qint64 t) { return std::clamp(area.left() + (double(t) - de) / (ate - de) * area.width(),
-                                                     area.left(), area.right()); };
+    const auto x = [&](qint64 t) {
+        return std::clamp(area.left() + (double(t) - de) / (ate - de) * area.width(), area.left(), area.right());
+    };
     // Names in two rows, each shown only where it does not run into the next one of its row.
     double livre[2] = {area.left(), area.left()};
     for (int i = 0; i < m_faixas.size(); ++i) {

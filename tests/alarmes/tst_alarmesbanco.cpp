@@ -9,6 +9,36 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+// A readings file as a program of `versao` left it, holding the rows `linhas` adds.
+bool arquivoNaVersao(const QString &arquivo, int versao, const QStringList &linhas)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("antiga"));
+        db.setDatabaseName(arquivo);
+        ok = db.open();
+        QSqlQuery q(db);
+        QStringList comandos;
+        for (int v = 0; v < versao; ++v) {
+            for (const char *sql : kPassosEsquema[std::size_t(v)])
+                comandos << QString::fromLatin1(sql);
+        }
+        comandos << linhas << QStringLiteral("PRAGMA user_version=%1").arg(versao);
+        for (const QString &sql : std::as_const(comandos)) {
+            if (ok && !q.exec(sql)) {
+                qWarning() << sql << q.lastError().text();
+                ok = false;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("antiga"));
+    return ok;
+}
+} // namespace
+
 class TstAlarmesBanco : public QObject
 {
     Q_OBJECT
@@ -130,30 +160,15 @@ private Q_SLOTS:
     {
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(kArquivoLeituras);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
-            db.setDatabaseName(arquivo);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            for (const char *sql : kEsquemaV1)
-                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
-            for (const char *sql : kEsquemaV2)
-                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
-            QVERIFY(q.exec("INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')"));
-            QVERIFY(
-                q.exec("INSERT INTO item(id, estacao, titulo, linha) VALUES (7, 1, 'Nível', '\"Nível\",1,1,\"m\"')"));
-            for (int i = 1; i <= 3; ++i) {
-                QVERIFY(
-                    q.exec(QStringLiteral("INSERT INTO leitura(estacao, instante, tipo) VALUES (1, %1, 0)").arg(i)));
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO valor VALUES (7, %1, '%1', '%1', %1)").arg(i)));
-            }
-            QVERIFY(q.exec("INSERT INTO ronda(ronda, ordem, arquivo, tentativas, desfecho) "
-                           "VALUES (9, 1, '/srv/NORTE.DAT', 1, 'lida')"));
-            QVERIFY(q.exec("PRAGMA user_version=2"));
-            q.finish();
-            db.close();
+        QStringList linhas{"INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')",
+                           "INSERT INTO item(id, estacao, titulo, linha) VALUES (7, 1, 'Nível', '\"Nível\",1,1,\"m\"')",
+                           "INSERT INTO ronda(ronda, ordem, arquivo, tentativas, desfecho) "
+                           "VALUES (9, 1, '/srv/NORTE.DAT', 1, 'lida')"};
+        for (int i = 1; i <= 3; ++i) {
+            linhas << QStringLiteral("INSERT INTO leitura(estacao, instante, tipo) VALUES (1, %1, 0)").arg(i)
+                   << QStringLiteral("INSERT INTO valor VALUES (7, %1, '%1', '%1', %1)").arg(i);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+        QVERIFY(arquivoNaVersao(arquivo, 2, linhas));
 
         BancoLeituras leituras;
         QCOMPARE(leituras.abre(arquivo).estado, AberturaLeituras::Estado::Aberto);
@@ -183,7 +198,8 @@ private Q_SLOTS:
         const qint64 id = x.le(kNorte, 1000, QStringLiteral("Baixo"));
         QCOMPARE(mudaram.count(), 1);
         QCOMPARE(comecou.at(0).at(0).value<AlarmeGravado>().leituraInicio, id);
-        QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT leitura_inicio FROM alarme"), QStringList{QString::number(id)});
+        QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT leitura_inicio FROM alarme"),
+                 QStringList{QString::number(id)});
 
         // A dial that failed: its journal row and its alarm.
         RegistroTroca discagem;
@@ -220,24 +236,12 @@ private Q_SLOTS:
     {
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(kArquivoLeituras);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v4"));
-            db.setDatabaseName(arquivo);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            for (int v = 0; v < 4; ++v) {
-                for (const char *sql : kPassosEsquema[std::size_t(v)])
-                    QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
-            }
-            QVERIFY(q.exec("INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')"));
-            QVERIFY(q.exec("INSERT INTO leitura(estacao, instante, tipo, intervalo) VALUES (1, 500, 0, 60000)"));
-            QVERIFY(q.exec("INSERT INTO alarme(estacao, tipo, linha, texto, inicio, fim) "
-                           "VALUES (1, 1, '', 'sem resposta', 100, 200), (1, 0, 'n', 'Baixo', 300, NULL)"));
-            QVERIFY(q.exec("PRAGMA user_version=4"));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("v4"));
+        QVERIFY(
+            arquivoNaVersao(arquivo, 4,
+                            {"INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')",
+                             "INSERT INTO leitura(estacao, instante, tipo, intervalo) VALUES (1, 500, 0, 60000)",
+                             "INSERT INTO alarme(estacao, tipo, linha, texto, inicio, fim) "
+                             "VALUES (1, 1, '', 'sem resposta', 100, 200), (1, 0, 'n', 'Baixo', 300, NULL)"}));
 
         ExecucaoAlarmes x;
         x.leituras.abre(arquivo);

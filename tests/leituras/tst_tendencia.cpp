@@ -250,8 +250,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("faixas");  // start-end:name:active
         QTest::newRow("inside") << QStringList{"0:n:Baixo:120:150"} << QStringList{"120-150:Nível: Baixo:0"};
         QTest::newRow("cut to the range") << QStringList{"0:n:Alto:50:250"} << QStringList{"100-200:Nível: Alto:0"};
-        QTest::newRow("active runs to the end") << QStringList{"1::sem resposta:180:-"}
-                                                << QStringList{"180-200:sem resposta:1"};
+        QTest::newRow("active runs to the end")
+            << QStringList{"1::sem resposta:180:-"} << QStringList{"180-200:sem resposta:1"};
         QTest::newRow("an item not shown, and outside")
             << QStringList{"0:m:Baixo:120:150", "2::falha na discagem:10:99", "0:n:Baixo:201:-"} << QStringList{};
         QTest::newRow("by start") << QStringList{"2::falha na discagem:160:160", "0:n:Baixo:110:130"}

@@ -336,8 +336,8 @@ void TstServidorEncaminhador::servidorParadoNoMeioDoLote()
     QList<qint64> ids;
     for (int i = 0; i < 30; ++i) {
         const qint64 leitura = i * 50 + 1;
-        const auto id = alarmes.registra({alarme(T::Inicio, kPoco, i % 12 + 1, kFimDeJaneiro + leitura * 30000)},
-                                         leitura);
+        const auto id =
+            alarmes.registra({alarme(T::Inicio, kPoco, i % 12 + 1, kFimDeJaneiro + leitura * 30000)}, leitura);
         QVERIFY(id && id->size() == 1);
         ids << id->first();
         if (i % 2 == 0)

@@ -588,8 +588,10 @@ private Q_SLOTS:
         QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
         m_agora += 60'000;
         QVERIFY(alarmes.registra({evento(T::Fim, TipoAlarme::SemResposta, 0, estacao)}));
-        QVERIFY(m_banco.gravaLeitura({estacao, m_agora, {valorItem(1, QStringLiteral("Nível do reservatório"),
-                                                                   QStringLiteral(" m"), 1, "2", "2 m")}}));
+        QVERIFY(m_banco.gravaLeitura(
+            {estacao,
+             m_agora,
+             {valorItem(1, QStringLiteral("Nível do reservatório"), QStringLiteral(" m"), 1, "2", "2 m")}}));
         QVERIFY(redesenho.wait());
         faixas = vista->faixasDesenhadas();
         QCOMPARE(faixas.size(), 2);
