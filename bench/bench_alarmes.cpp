@@ -5,18 +5,19 @@
 // evaluation). Prints, per reading, the store alone and the alarms' share (the difference), for a
 // quiet station (nothing begins or ends) and for a busy one (one item enters or leaves alarm every
 // 5th reading, another station falls silent now and then). Target: the alarms' share <= 0.2 ms
-// per reading. Run in Release: build/release/bench/bench_alarmes.
+// per reading. Both as the thread's CPU time (the work itself, which a machine busy with other
+// programs does not inflate) and as wall time. Run in Release: build/release/bench/bench_alarmes.
 
 #include "alarmes/centralalarmes.h"
 #include "leituras/bancoleituras.h"
 #include "sessao/troca.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 constexpr int kItens = 200;
@@ -68,11 +69,35 @@ struct TrocaMedida
     void setInstante(qint64 t) { troca.inicioUtcMs = registro.instante = t; }
 };
 
+// This thread's CPU time and the wall time, ns.
+struct Instante
+{
+    qint64 cpu = 0, parede = 0;
+    static Instante agora()
+    {
+        timespec c{}, p{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+        clock_gettime(CLOCK_MONOTONIC, &p);
+        return {qint64(c.tv_sec) * 1000000000 + c.tv_nsec, qint64(p.tv_sec) * 1000000000 + p.tv_nsec};
+    }
+};
+
+struct Soma
+{
+    qint64 cpu = 0, parede = 0;
+    void conta(const Instante &de)
+    {
+        const Instante ate = Instante::agora();
+        cpu += ate.cpu - de.cpu;
+        parede += ate.parede - de.parede;
+    }
+};
+
 struct Medida
 {
-    double gravaMs = 0;   // the store alone, per reading
-    double alarmesMs = 0; // what the alarms add to it, per reading
-    int alarmes = 0;      // rows of alarms at the end
+    double gravaMs = 0, gravaParedeMs = 0;     // the store alone, per reading (CPU, wall)
+    double alarmesMs = 0, alarmesParedeMs = 0; // what the alarms add to it, per reading
+    int alarmes = 0;                           // rows of alarms at the end
 };
 
 Medida mede(bool agitada)
@@ -89,8 +114,7 @@ Medida mede(bool agitada)
     LeituraVariaveis l = pagina();
     TrocaMedida t(kEstacao, Desfecho::Respondida);
     TrocaMedida muda(kOutra, Desfecho::Silenciosa);
-    qint64 semNs = 0, comNs = 0;
-    QElapsedTimer relogio;
+    Soma semAlarmes, comAlarmes;
     for (int k = 0; k < kLeituras; ++k) {
         l.instante = kInicio + k * 5000;
         t.setInstante(l.instante);
@@ -101,20 +125,22 @@ Medida mede(bool agitada)
             muda.setInstante(l.instante);
             muda.setDesfecho(k % 50 == 2 ? Desfecho::Respondida : Desfecho::Silenciosa);
         }
-        relogio.start();
+        Instante inicio = Instante::agora();
         sem.gravaTroca(t.registro);
         sem.gravaLeitura(l);
         if (silencio)
             sem.gravaTroca(muda.registro);
-        semNs += relogio.nsecsElapsed();
-        relogio.start();
+        semAlarmes.conta(inicio);
+        inicio = Instante::agora();
         central.gravaTroca(com, t.registro, t.troca);
         central.gravaLeitura(com, l);
         if (silencio)
             central.gravaTroca(com, muda.registro, muda.troca);
-        comNs += relogio.nsecsElapsed();
+        comAlarmes.conta(inicio);
     }
-    return {semNs / 1e6 / kLeituras, (comNs - semNs) / 1e6 / kLeituras, int(banco.alarmes(1 << 30).size())};
+    const auto ms = [](qint64 ns) { return ns / 1e6 / kLeituras; };
+    return {ms(semAlarmes.cpu), ms(semAlarmes.parede), ms(comAlarmes.cpu - semAlarmes.cpu),
+            ms(comAlarmes.parede - semAlarmes.parede), int(banco.alarmes(1 << 30).size())};
 }
 } // namespace
 
@@ -128,13 +154,15 @@ int main(int argc, char **argv)
         Medida m[3];
         for (Medida &x : m) {
             x = mede(agitada);
-            std::printf("  run: store %.3f ms, alarms +%.4f ms\n", x.gravaMs, x.alarmesMs);
+            std::printf("  run: store %.3f ms, alarms +%.4f ms (wall: store %.3f ms, alarms +%.4f ms)\n", x.gravaMs,
+                        x.alarmesMs, x.gravaParedeMs, x.alarmesParedeMs);
             std::fflush(stdout);
         }
         std::sort(std::begin(m), std::end(m),
                   [](const Medida &a, const Medida &b) { return a.alarmesMs < b.alarmesMs; });
-        std::printf("%-6s station: store %.3f ms/reading, alarms +%.4f ms/reading (target <= 0.2), %d alarm rows\n",
-                    agitada ? "busy" : "quiet", m[1].gravaMs, m[1].alarmesMs, m[1].alarmes);
+        std::printf("%-6s station: store %.3f ms/reading, alarms +%.4f ms/reading of CPU (target <= 0.2); "
+                    "wall +%.4f ms; %d alarm rows\n",
+                    agitada ? "busy" : "quiet", m[1].gravaMs, m[1].alarmesMs, m[1].alarmesParedeMs, m[1].alarmes);
     }
     std::fflush(stdout);
     return 0;
