@@ -6,9 +6,11 @@
 
 #include "alarmes/avaliadoralarmes.h"
 #include "leituras/alarmesbanco.h"
+#include "leituras/bancoleituras.h"
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class CentralAlarmes : public QObject
@@ -32,6 +34,11 @@ public:
     void leitura(const LeituraVariaveis &leitura, std::optional<qint64> id);
     // Any finished exchange (the session's trocaConcluida).
     void troca(const Troca &troca);
+    // The same, stored in `leituras` with the alarm rows they begin or end in one transaction
+    // (when this run's alarms write through that database's connection; else one after the
+    // other). The stored row's id.
+    std::optional<qint64> gravaLeitura(BancoLeituras &leituras, const LeituraVariaveis &leitura);
+    std::optional<qint64> gravaTroca(BancoLeituras &leituras, const RegistroTroca &registro, const Troca &troca);
 
 Q_SIGNALS:
     void alarmeComecou(const AlarmeGravado &alarme);
@@ -39,6 +46,12 @@ Q_SIGNALS:
 
 private:
     void registra(const QList<EventoAlarme> &eventos, std::optional<qint64> id);
+    // Writes the record through `grava` with the events in its transaction, then announces them.
+    std::optional<qint64>
+    gravaCom(const BancoLeituras &leituras, const QList<EventoAlarme> &eventos, bool daLeitura,
+             const std::function<std::optional<qint64>(const BancoLeituras::EscritaJunta &)> &grava);
+    void anuncia(const QList<EventoAlarme> &eventos, const std::optional<QList<qint64>> &ids,
+                 std::optional<qint64> leitura);
 
     AlarmesBanco &m_banco;
     ConfigAlarmes m_config;

@@ -81,14 +81,10 @@ void geraLocal(const QString &caminho, int leituras, int itens, qint64 inicio, q
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        for (const char *sql : kEsquemaV1)
-            q.exec(QString::fromLatin1(sql));
-        for (const char *sql : kEsquemaV2)
-            q.exec(QString::fromLatin1(sql));
-        for (const char *sql : kEsquemaV3)
-            q.exec(QString::fromLatin1(sql));
-        for (const char *sql : kEsquemaV4)
-            q.exec(QString::fromLatin1(sql));
+        for (const auto &passo : kPassosEsquema) {
+            for (const char *sql : passo)
+                q.exec(QString::fromLatin1(sql));
+        }
         q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersaoEsquema));
         db.transaction();
         q.exec(

@@ -67,12 +67,10 @@ BancoPiso::BancoPiso(const std::string &arquivo)
               executa(m_db, "PRAGMA synchronous=NORMAL") && executa(m_db, "PRAGMA cache_size=-16000");
     if (ok && novo) {
         ok = executa(m_db, "BEGIN");
-        for (const char *sql : kEsquemaV1)
-            ok = ok && executa(m_db, sql);
-        for (const char *sql : kEsquemaV2)
-            ok = ok && executa(m_db, sql);
-        for (const char *sql : kEsquemaV3)
-            ok = ok && executa(m_db, sql);
+        for (const auto &passo : kPassosEsquema) {
+            for (const char *sql : passo)
+                ok = ok && executa(m_db, sql);
+        }
         ok = ok && executa(m_db, ("PRAGMA user_version=" + std::to_string(kVersaoEsquema)).c_str()) &&
              executa(m_db, "COMMIT");
     }

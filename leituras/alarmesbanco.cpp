@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 std::optional<qint64> talvez(const QVariant &v)
 {
@@ -28,6 +30,7 @@ void AlarmesBanco::setConexao(const QSqlDatabase &db)
 {
     m_db = db;
     m_estacoes.clear();
+    m_novasEstacoes.clear();
     m_selEstacao = QSqlQuery(m_db);
     m_insEstacao = QSqlQuery(m_db);
     m_selItem = QSqlQuery(m_db);
@@ -48,6 +51,8 @@ std::optional<qint64> AlarmesBanco::estacao(const ChaveEstacao &chave)
 {
     const QString k = chave.arquivo + QLatin1Char('\n') + chave.letra + QLatin1Char('\n') + chave.ident;
     if (const auto it = m_estacoes.constFind(k); it != m_estacoes.cend())
+        return *it;
+    if (const auto it = m_novasEstacoes.constFind(k); it != m_novasEstacoes.cend())
         return *it;
     QSqlQuery &q = m_selEstacao;
     q.bindValue(0, texto(chave.arquivo));
@@ -70,7 +75,8 @@ std::optional<qint64> AlarmesBanco::estacao(const ChaveEstacao &chave)
         id = ins.lastInsertId().toLongLong();
         ins.finish();
     }
-    m_estacoes.insert(k, *id);
+    // Kept once the transaction commits: a station row it inserted goes with a rollback.
+    m_novasEstacoes.insert(k, *id);
     return id;
 }
 
@@ -82,24 +88,40 @@ std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &e
         return QList<qint64>();
     if (!m_db.transaction())
         return std::nullopt;
-    QList<qint64> novos;
-    const auto falha = [&] {
+    QSqlError erro;
+    const auto novos = escreve(eventos, leitura, &erro);
+    if (!novos || !m_db.commit()) {
         m_db.rollback();
-        // A station row inserted in the undone transaction is gone too.
-        m_estacoes.clear();
+        desfaz();
+        return std::nullopt;
+    }
+    confirma();
+    return novos;
+}
+
+std::optional<QList<qint64>> AlarmesBanco::escreve(const QList<EventoAlarme> &eventos, std::optional<qint64> leitura,
+                                                   QSqlError *erro)
+{
+    if (!m_db.isOpen()) {
+        *erro = QSqlError(QString(), QStringLiteral("alarmes sem conexão"), QSqlError::ConnectionError);
+        return std::nullopt;
+    }
+    QList<qint64> novos;
+    const auto falha = [&](const QSqlQuery *q) {
+        *erro = q ? q->lastError() : m_db.lastError();
         return std::nullopt;
     };
     for (const EventoAlarme &ev : eventos) {
         const auto est = estacao(ev.estacao);
         if (!est)
-            return falha();
+            return falha(nullptr);
         if (ev.evento == EventoAlarme::Tipo::Inicio) {
             std::optional<qint64> item;
             if (ev.tipo == TipoAlarme::Item) {
                 m_selItem.bindValue(0, *est);
                 m_selItem.bindValue(1, texto(ev.linha));
                 if (!m_selItem.exec())
-                    return falha();
+                    return falha(&m_selItem);
                 if (m_selItem.next())
                     item = m_selItem.value(0).toLongLong();
                 m_selItem.finish();
@@ -114,7 +136,7 @@ std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &e
             q.bindValue(6, ev.instante);
             q.bindValue(7, nulo(leitura));
             if (!q.exec())
-                return falha();
+                return falha(&q);
             novos.append(q.lastInsertId().toLongLong());
             q.finish();
         } else {
@@ -125,14 +147,26 @@ std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &e
             q.bindValue(3, int(ev.tipo));
             q.bindValue(4, texto(ev.linha));
             if (!q.exec())
-                return falha();
+                return falha(&q);
             q.finish();
         }
     }
-    if (!m_db.commit())
-        return falha();
-    Q_EMIT alarmesMudaram();
+    m_escritos = m_escritos || !eventos.isEmpty();
     return novos;
+}
+
+void AlarmesBanco::confirma()
+{
+    m_estacoes.insert(m_novasEstacoes);
+    m_novasEstacoes.clear();
+    if (std::exchange(m_escritos, false))
+        Q_EMIT alarmesMudaram();
+}
+
+void AlarmesBanco::desfaz()
+{
+    m_novasEstacoes.clear();
+    m_escritos = false;
 }
 
 int AlarmesBanco::reconhece(const QList<qint64> &ids, const QString &usuario, qint64 instante)
@@ -163,18 +197,22 @@ int AlarmesBanco::reconhece(const QList<qint64> &ids, const QString &usuario, qi
     return n;
 }
 
-QList<AlarmeGravado> AlarmesBanco::consulta(const QString &onde, int limite) const
+namespace {
+// onde: the filter with its bound values; ordem: the ORDER BY; at most limite rows (-1: all).
+QList<AlarmeGravado> consultaAlarmes(const QSqlDatabase &db, const QString &onde, const QVariantList &valores,
+                                     const QString &ordem, int limite)
 {
     QList<AlarmeGravado> r;
-    if (!m_db.isOpen())
+    if (!db.isOpen())
         return r;
-    QSqlQuery q(m_db);
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT a.id, e.arquivo, e.letra, e.ident, a.tipo, a.item, a.titulo, a.linha, a.texto, "
                              "a.inicio, a.fim, a.reconhecido, a.reconhecido_por, a.leitura_inicio, a.leitura_fim "
-                             "FROM alarme a JOIN estacao e ON e.id = a.estacao %1 "
-                             "ORDER BY a.fim IS NOT NULL, a.inicio DESC, a.id DESC LIMIT ?")
-                  .arg(onde));
+                             "FROM alarme a JOIN estacao e ON e.id = a.estacao %1 ORDER BY %2 LIMIT ?")
+                  .arg(onde, ordem));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
     q.addBindValue(limite);
     if (!q.exec())
         return r;
@@ -198,14 +236,26 @@ QList<AlarmeGravado> AlarmesBanco::consulta(const QString &onde, int limite) con
     return r;
 }
 
+const QString kRecentesPrimeiro = QStringLiteral("a.fim IS NOT NULL, a.inicio DESC, a.id DESC");
+} // namespace
+
+QList<AlarmeGravado> alarmesEntre(const QSqlDatabase &db, const ChaveEstacao &estacao, qint64 de, qint64 ate)
+{
+    return consultaAlarmes(db,
+                           QStringLiteral("WHERE e.arquivo = ? AND e.letra = ? AND e.ident = ? AND a.inicio <= ? "
+                                          "AND (a.fim IS NULL OR a.fim >= ?)"),
+                           {texto(estacao.arquivo), texto(estacao.letra), texto(estacao.ident), ate, de},
+                           QStringLiteral("a.inicio, a.id"), -1);
+}
+
 QList<AlarmeGravado> AlarmesBanco::alarmes(int limite) const
 {
-    return consulta({}, limite);
+    return consultaAlarmes(m_db, {}, {}, kRecentesPrimeiro, limite);
 }
 
 QList<AlarmeGravado> AlarmesBanco::ativos() const
 {
-    return consulta(QStringLiteral("WHERE a.fim IS NULL"), -1);
+    return consultaAlarmes(m_db, QStringLiteral("WHERE a.fim IS NULL"), {}, kRecentesPrimeiro, -1);
 }
 
 int AlarmesBanco::ativosNaoReconhecidos() const

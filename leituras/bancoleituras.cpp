@@ -228,17 +228,13 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
         // Upgrades run by number; version 1 is the first.
         if (!db.transaction())
             return falhou(db.lastError());
-        const auto passo = [&](const auto &comandos) {
-            for (const char *sql : comandos) {
-                if (!executa(db, QString::fromLatin1(sql), erro))
-                    return false;
+        for (int v = versao; v < kVersaoEsquema; ++v) {
+            for (const char *sql : kPassosEsquema[std::size_t(v)]) {
+                if (!executa(db, QString::fromLatin1(sql), erro)) {
+                    db.rollback();
+                    return falhou(erro);
+                }
             }
-            return true;
-        };
-        if ((versao < 1 && !passo(kEsquemaV1)) || (versao < 2 && !passo(kEsquemaV2)) ||
-            (versao < 3 && !passo(kEsquemaV3)) || (versao < 4 && !passo(kEsquemaV4))) {
-            db.rollback();
-            return falhou(erro);
         }
         if (!executa(db, QStringLiteral("PRAGMA user_version=%1").arg(kVersaoEsquema), erro) || !db.commit()) {
             if (!erro.isValid())

@@ -16,6 +16,7 @@ class Clock;
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 inline const QString kArquivoLeituras = QStringLiteral("QLM-leituras.db");
@@ -69,12 +70,20 @@ public:
     // most kMaxRetidos records, readings and exchanges together; past it the oldest is dropped
     // and counted) and the file is opened again after a pause that grows from 1 s to 1 min; once
     // it opens, the kept records are written in their order. estadoGravacao tells how it stands.
-    std::optional<qint64> gravaLeitura(const LeituraVariaveis &leitura) { return gravaLeituras({leitura}); }
+    // junto: rows that belong with the reading or exchange (the alarms it began or ended),
+    // written in its transaction with its id before the commit; when it fails (erro says why)
+    // nothing of the transaction is kept, as with any failed write. Not called while the
+    // database is closed or the record waits in memory.
+    using EscritaJunta = std::function<bool(qint64 id, QSqlError *erro)>;
+    std::optional<qint64> gravaLeitura(const LeituraVariaveis &leitura, const EscritaJunta &junto = {})
+    {
+        return gravaLeituras({leitura}, junto);
+    }
     std::optional<qint64> gravaParametros(const LeituraParametros &leitura);
-    std::optional<qint64> gravaTroca(const RegistroTroca &troca);
+    std::optional<qint64> gravaTroca(const RegistroTroca &troca, const EscritaJunta &junto = {});
     // Many variables readings in one transaction (readings gathered elsewhere, a bulk load):
-    // all or none. The id of the last one.
-    std::optional<qint64> gravaLeituras(const QList<LeituraVariaveis> &leituras);
+    // all or none. The id of the last one (junto's too).
+    std::optional<qint64> gravaLeituras(const QList<LeituraVariaveis> &leituras, const EscritaJunta &junto = {});
 
     static constexpr int kMaxRetidos = 10000;
     // The clock of the retries (the system's when none is set); it must outlive this object.
@@ -128,9 +137,9 @@ Q_SIGNALS:
 
 private:
     std::nullopt_t falhaEscrita(const QSqlError &erro);
-    std::optional<qint64> gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras);
+    std::optional<qint64> gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras, const EscritaJunta &junto = {});
     std::optional<qint64> gravaParametrosAgora(const LeituraParametros &leitura);
-    std::optional<qint64> gravaTrocaAgora(const RegistroTroca &troca);
+    std::optional<qint64> gravaTrocaAgora(const RegistroTroca &troca, const EscritaJunta &junto = {});
     // bancoleituras_retencao.cpp. Whether records now go to memory (a write failed, and this
     // is not the writing of the kept ones).
     bool retendo() const;

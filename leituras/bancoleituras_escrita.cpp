@@ -56,6 +56,8 @@ public:
     }
 
     void desfaz() { m_db.rollback(); }
+
+    bool junto(const BancoLeituras::EscritaJunta &escrita, qint64 id) { return !escrita || escrita(id, &m_erro); }
     QSqlError erro() const { return m_erro; }
 
     std::optional<qint64> estacao(const ChaveEstacao &e)
@@ -254,7 +256,7 @@ private:
 };
 } // namespace
 
-std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis> &leituras)
+std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis> &leituras, const EscritaJunta &junto)
 {
     if (leituras.isEmpty())
         return std::nullopt;
@@ -262,13 +264,14 @@ std::optional<qint64> BancoLeituras::gravaLeituras(const QList<LeituraVariaveis>
         guarda(leituras);
         return std::nullopt;
     }
-    const auto r = gravaLeiturasAgora(leituras);
+    const auto r = gravaLeiturasAgora(leituras, junto);
     if (!r && retendo())
         guarda(leituras);
     return r;
 }
 
-std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras)
+std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras,
+                                                        const EscritaJunta &junto)
 {
     if (!d->aberto || leituras.isEmpty())
         return std::nullopt;
@@ -332,7 +335,7 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
                 return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
             });
         }
-        if (!e.valores(valores)) {
+        if (!e.valores(valores) || !e.junto(junto, gravadas.last().id)) {
             e.desfaz();
             return falhaEscrita(e.erro());
         }
@@ -386,19 +389,19 @@ std::optional<qint64> BancoLeituras::gravaParametrosAgora(const LeituraParametro
     return id;
 }
 
-std::optional<qint64> BancoLeituras::gravaTroca(const RegistroTroca &troca)
+std::optional<qint64> BancoLeituras::gravaTroca(const RegistroTroca &troca, const EscritaJunta &junto)
 {
     if (retendo()) {
         guarda(troca);
         return std::nullopt;
     }
-    const auto r = gravaTrocaAgora(troca);
+    const auto r = gravaTrocaAgora(troca, junto);
     if (!r && retendo())
         guarda(troca);
     return r;
 }
 
-std::optional<qint64> BancoLeituras::gravaTrocaAgora(const RegistroTroca &troca)
+std::optional<qint64> BancoLeituras::gravaTrocaAgora(const RegistroTroca &troca, const EscritaJunta &junto)
 {
     if (!d->aberto)
         return std::nullopt;
@@ -416,7 +419,7 @@ std::optional<qint64> BancoLeituras::gravaTrocaAgora(const RegistroTroca &troca)
             }
         }
         const auto t = e.troca(estacao, troca);
-        if (!t) {
+        if (!t || !e.junto(junto, *t)) {
             e.desfaz();
             return falhaEscrita(e.erro());
         }

@@ -4,8 +4,9 @@
 // by a newer program and is opened beside, never changed. Core layer (QtCore only).
 
 #include <array>
+#include <span>
 
-constexpr int kVersaoEsquema = 4;
+constexpr int kVersaoEsquema = 5;
 
 // Version 1. Times are UTC milliseconds; a missing number is NULL. leitura.id and troca.id are
 // local sequence numbers that only grow (AUTOINCREMENT: never reused, even after a delete), so a
@@ -60,4 +61,23 @@ inline constexpr std::array kEsquemaV3 = {
 // manual reading or a round's: the trend window's gaps follow the interval of each stretch.
 inline constexpr std::array kEsquemaV4 = {
     "ALTER TABLE leitura ADD COLUMN intervalo INTEGER",
+};
+
+// Version 5: each alarm row's place in the order of its changes (begun, ended, acknowledged), so
+// that the forwarder sends "what changed after the last change it sent", and sends a change made
+// after the first sending too. The triggers give every write its number, whoever makes it; rows
+// older than the upgrade take theirs from their ids.
+inline constexpr std::array kEsquemaV5 = {
+    "ALTER TABLE alarme ADD COLUMN mudanca INTEGER",
+    "UPDATE alarme SET mudanca = id",
+    "CREATE INDEX alarme_mudanca ON alarme(mudanca)",
+    "CREATE TRIGGER alarme_insere AFTER INSERT ON alarme BEGIN "
+    "UPDATE alarme SET mudanca = (SELECT coalesce(max(mudanca), 0) + 1 FROM alarme) WHERE id = NEW.id; END",
+    "CREATE TRIGGER alarme_muda AFTER UPDATE OF fim, leitura_fim, reconhecido, reconhecido_por ON alarme BEGIN "
+    "UPDATE alarme SET mudanca = (SELECT coalesce(max(mudanca), 0) + 1 FROM alarme) WHERE id = NEW.id; END",
+};
+
+// Every step in order: entry n takes a file from version n to n + 1.
+inline constexpr std::array<std::span<const char *const>, kVersaoEsquema> kPassosEsquema = {
+    kEsquemaV1, kEsquemaV2, kEsquemaV3, kEsquemaV4, kEsquemaV5,
 };

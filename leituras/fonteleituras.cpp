@@ -1,5 +1,6 @@
 #include "leituras/fonteleituras.h"
 
+#include "leituras/alarmesbanco.h"
 #include "leituras/bancoleituras.h"
 
 namespace {
@@ -17,6 +18,10 @@ public:
     QList<QList<PontoSerie>> series(const ChaveEstacao &, const QList<qint64> &itens, qint64 de, qint64 ate) override
     {
         return m_banco.series(itens, de, ate);
+    }
+    QList<AlarmeGravado> alarmes(const ChaveEstacao &estacao, qint64 de, qint64 ate) override
+    {
+        return alarmesEntre(m_banco.conexao(), estacao, de, ate);
     }
     QString erro() const override { return {}; }
 

@@ -6,6 +6,7 @@
 
 #include "leituras/exportacaocsv.h"
 #include "leituras/registros.h"
+#include "leituras/registrosalarme.h"
 
 #include <QObject>
 #include <QString>
@@ -27,6 +28,8 @@ public:
     virtual std::optional<UltimaLeitura> ultimaLeitura(const ChaveEstacao &estacao) = 0;
     virtual QList<QList<PontoSerie>> series(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
                                             qint64 ate) = 0;
+    // The station's alarms active at some moment of [de, ate]; none from a source that keeps none.
+    virtual QList<AlarmeGravado> alarmes(const ChaveEstacao &, qint64, qint64) { return {}; }
     // Why the answers so far may be short; empty when every query went well.
     virtual QString erro() const = 0;
 };

@@ -72,6 +72,7 @@ bool LotesEncaminhamento::abre(QString *erro)
         } else if (q.value(0).toInt() > kVersaoEsquema) {
             *erro = QStringLiteral("versão %1 do banco, mais nova que a deste programa").arg(q.value(0).toInt());
         } else {
+            m_versao = q.value(0).toInt();
             return true;
         }
     }
@@ -191,6 +192,43 @@ bool LotesEncaminhamento::trocas(qint64 depois, int limite, QList<TrocaLocal> *r
         t.resultado = q.value(8).toLongLong();
         t.codigo = textoOuNada(q.value(9));
         r->append(t);
+    }
+    return true;
+}
+
+bool LotesEncaminhamento::alarmes(qint64 depois, int limite, QList<AlarmeLocal> *r, QSqlError *erro)
+{
+    // A file not yet upgraded has no order of changes (the program upgrades it when it opens it).
+    if (m_versao < 5)
+        return true;
+    QSqlQuery q(QSqlDatabase::database(m_nome, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT id, estacao, mudanca, tipo, titulo, linha, texto, inicio, fim, reconhecido, "
+                             "reconhecido_por, leitura_inicio, leitura_fim FROM alarme WHERE mudanca > ? "
+                             "ORDER BY mudanca LIMIT ?"));
+    q.addBindValue(depois);
+    q.addBindValue(limite);
+    if (!executa(q, erro))
+        return false;
+    const auto talvez = [&q](int c) {
+        return q.value(c).isNull() ? std::nullopt : std::optional<qint64>(q.value(c).toLongLong());
+    };
+    while (q.next()) {
+        AlarmeLocal a;
+        a.id = q.value(0).toLongLong();
+        a.estacao = q.value(1).toLongLong();
+        a.mudanca = q.value(2).toLongLong();
+        a.tipo = q.value(3).toInt();
+        a.titulo = textoOuNada(q.value(4));
+        a.linha = q.value(5).toString();
+        a.texto = q.value(6).toString();
+        a.inicio = q.value(7).toLongLong();
+        a.fim = talvez(8);
+        a.reconhecido = talvez(9);
+        a.reconhecidoPor = textoOuNada(q.value(10));
+        a.leituraInicio = talvez(11);
+        a.leituraFim = talvez(12);
+        r->append(a);
     }
     return true;
 }

@@ -57,6 +57,16 @@ struct TrocaLocal
     QByteArray enviado, recebido;
 };
 
+// An alarm's row as it stands now (alarmesbanco.h); mudanca: its place in the order of changes.
+struct AlarmeLocal
+{
+    qint64 id = 0, estacao = 0, mudanca = 0, inicio = 0;
+    int tipo = 0;
+    std::optional<qint64> fim, reconhecido, leituraInicio, leituraFim;
+    std::optional<QString> titulo, reconhecidoPor;
+    QString linha, texto;
+};
+
 class LotesEncaminhamento
 {
 public:
@@ -85,9 +95,13 @@ public:
     bool parametros(qint64 primeira, qint64 ultima, QList<ParametroLocal> *r, QSqlError *erro);
     // Exchanges with id > depois, up to limite, by id.
     bool trocas(qint64 depois, int limite, QList<TrocaLocal> *r, QSqlError *erro);
+    // Alarms changed (begun, ended, acknowledged) after the change numbered depois, up to
+    // limite, in the order of their changes; each row once, as it stands now.
+    bool alarmes(qint64 depois, int limite, QList<AlarmeLocal> *r, QSqlError *erro);
     // How many readings have id > depois.
     bool contaLeituras(qint64 depois, qint64 *n, QSqlError *erro);
 
 private:
     QString m_caminho, m_nome;
+    int m_versao = 0; // the file's schema version, read when it opens
 };

@@ -242,3 +242,20 @@ bool marcaPontos(qsizetype pontos, double largura)
     // Over 12 pixels a point: the points are few enough to count.
     return pontos > 0 && double(pontos) * 12 <= largura;
 }
+
+QList<FaixaAlarme> faixasAlarme(const QList<AlarmeGravado> &alarmes, const QStringList &linhas, qint64 de, qint64 ate)
+{
+    QList<FaixaAlarme> r;
+    for (const AlarmeGravado &a : alarmes) {
+        if (a.tipo == TipoAlarme::Item && !linhas.contains(a.linha))
+            continue;
+        const qint64 fim = a.fim.value_or(ate);
+        if (a.inicio > ate || fim < de)
+            continue;
+        const QString nome =
+            a.tipo == TipoAlarme::Item && !a.titulo.isEmpty() ? a.titulo + QStringLiteral(": ") + a.texto : a.texto;
+        r.append({std::max(a.inicio, de), std::min(fim, ate), nome, a.ativo()});
+    }
+    std::stable_sort(r.begin(), r.end(), [](const FaixaAlarme &x, const FaixaAlarme &y) { return x.de < y.de; });
+    return r;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // What the trend window draws, without drawing: a series thinned to the pixel columns it will
-// cover, with its gaps kept, and the limits of a conditional item. Core layer (QtCore only).
+// cover, with its gaps kept, the limits of a conditional item, and the alarm intervals. Core layer (QtCore only).
 
 #include "leituras/registros.h"
+#include "leituras/registrosalarme.h"
 
 #include <QList>
 #include <QString>
@@ -72,3 +73,19 @@ std::pair<qint64, qint64> faixaAjustada(qint64 de, qint64 ate, const QList<QList
 
 // Markers on the points of a line that has this few of them over so many pixels.
 bool marcaPontos(qsizetype pontos, double largura);
+
+// An alarm interval as the trend marks it: [de, ate] UTC ms (an active alarm runs to the range's
+// end) and its name ("Situação do nível: Baixo", "sem resposta").
+struct FaixaAlarme
+{
+    qint64 de = 0;
+    qint64 ate = 0;
+    QString nome;
+    bool ativo = false;
+
+    bool operator==(const FaixaAlarme &) const = default;
+};
+
+// The intervals to mark over [de, ate]: the alarms of the shown items (by their stored lines) and
+// the station's own ("sem resposta", "falha na discagem"), cut to the range, in order of start.
+QList<FaixaAlarme> faixasAlarme(const QList<AlarmeGravado> &alarmes, const QStringList &linhas, qint64 de, qint64 ate);

@@ -45,7 +45,7 @@ Programa::Programa(const QString &pasta, SerialLine &line, Clock &clock, QObject
             .toInt());
     connect(m_alarmes.get(), &CentralAlarmes::alarmeComecou, this,
             [this](const AlarmeGravado &alarme) { notificador().anuncia(alarme); });
-    connect(&m_ronda->gravacao, &GravacaoRonda::leituraGravada, this, &Programa::avaliaLeitura);
+    m_ronda->gravacao.setGravaLeitura([this](const LeituraVariaveis &leitura) { return gravaComAlarmes(leitura); });
     m_automatica->setLeitura(
         [this] { return m_chamada->tique([this] { return m_leituraPagina->leituraAutomatica(); }); });
     connect(&m_sessao, &SessaoEstacao::trocaConcluida, this, &Programa::gravaTroca);
@@ -136,6 +136,8 @@ void Programa::ligaServidor(BancoLeituras &banco)
     connect(&banco, &BancoLeituras::leituraGravada, m_servidor, &ServidorLeituras::avisa);
     connect(&banco, &BancoLeituras::parametrosGravados, m_servidor, &ServidorLeituras::avisa);
     connect(&banco, &BancoLeituras::trocaGravada, m_servidor, &ServidorLeituras::avisa);
+    // An acknowledgement changes a row the server already holds.
+    connect(&m_alarmesBanco, &AlarmesBanco::alarmesMudaram, m_servidor, &ServidorLeituras::avisa);
     m_servidor->aplica();
     Q_EMIT servidorLigado();
 }
@@ -199,10 +201,10 @@ void Programa::gravaTroca(const Troca &troca)
 {
     RegistroTroca registro = registroTroca(troca);
     registro.estacao.arquivo = caminhoEstacao(registro.estacao.arquivo);
-    m_banco.gravaTroca(registro);
     Troca avaliada = troca;
     avaliada.arquivo = registro.estacao.arquivo; // one station, one key
-    avaliaTroca(avaliada);
+    ligaAlarmes();
+    m_alarmes->gravaTroca(m_banco, registro, avaliada);
 }
 
 void Programa::aplicaConfigAlarmes()
@@ -225,12 +227,12 @@ Notificador &Programa::notificador()
     return *m_notificador;
 }
 
-void Programa::avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id)
+std::optional<qint64> Programa::gravaComAlarmes(const LeituraVariaveis &leitura)
 {
     // The list of alarm texts may have been edited in the round's window.
     ligaAlarmes();
     aplicaConfigAlarmes();
-    m_alarmes->leitura(leitura, id);
+    return m_alarmes->gravaLeitura(m_banco, leitura);
 }
 
 void Programa::ligaAlarmes()
@@ -244,12 +246,6 @@ void Programa::ligaAlarmes()
     m_alarmesBanco.setConexao(aberto ? m_banco.conexao() : QSqlDatabase());
 }
 
-void Programa::avaliaTroca(const Troca &troca)
-{
-    ligaAlarmes();
-    m_alarmes->troca(troca);
-}
-
 void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &bloco, const QDateTime &instante)
 {
     LeituraVariaveis leitura =
@@ -257,7 +253,7 @@ void Programa::gravaLeitura(const ItensPagina &itens, const RespostaPreparada &b
     // A timed reading keeps its interval: the trend's gaps follow it.
     if (m_automatica->lendo())
         leitura.intervalo = qint64(m_automatica->intervalo()) * 1000;
-    avaliaLeitura(leitura, m_banco.gravaLeitura(leitura));
+    gravaComAlarmes(leitura);
 }
 
 void Programa::gravaParametros(const RespostaPreparada &resposta, const QDateTime &instante)

@@ -109,8 +109,8 @@ private:
     std::optional<LeituraLembrada> leituraLembrada(const ItensPagina &itens) const;
     void estacaoMudou();
     void avisaFalha(const QString &texto);
-    void avaliaLeitura(const LeituraVariaveis &leitura, std::optional<qint64> id);
-    void avaliaTroca(const Troca &troca);
+    // The reading stored with the alarms it begins or ends (page, timed reading, round).
+    std::optional<qint64> gravaComAlarmes(const LeituraVariaveis &leitura);
     void ligaAlarmes();
 
     QString m_pasta;

@@ -33,7 +33,10 @@ void GravacaoRonda::gravaLeitura(const LeituraEstacao &leitura)
         // The same records as a page reading of that station file.
         const LeituraVariaveis variaveis =
             leituraVariaveis(leitura.chave(), leitura.momento.toMSecsSinceEpoch(), leitura.valores);
-        Q_EMIT leituraGravada(variaveis, m_banco ? m_banco->gravaLeitura(variaveis) : std::nullopt);
+        if (m_grava)
+            m_grava(variaveis);
+        else if (m_banco)
+            m_banco->gravaLeitura(variaveis);
     }
     if (m_banco && !leitura.parametros.valores.isEmpty())
         m_banco->gravaParametros(leitura.parametros);

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 // The report row of the station at `ordem` (from 1) of the round that started at `inicioRonda`.
 LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda);
 
@@ -20,11 +23,12 @@ class GravacaoRonda : public QObject
 public:
     explicit GravacaoRonda(Ronda &ronda, QObject *parent = nullptr);
     void setBanco(BancoLeituras *banco) { m_banco = banco; }
-
-Q_SIGNALS:
-    // A station's variables reading, after the database took it (id: its row, when there is a
-    // database and the write went through), for the run's alarms.
-    void leituraGravada(const LeituraVariaveis &leitura, std::optional<qint64> id);
+    // How a station's variables reading is kept instead of the database's plain write (the run's:
+    // with the alarms it begins or ends, in its transaction). Called with no database too.
+    void setGravaLeitura(std::function<std::optional<qint64>(const LeituraVariaveis &)> grava)
+    {
+        m_grava = std::move(grava);
+    }
 
 private:
     void gravaLeitura(const LeituraEstacao &leitura);
@@ -32,4 +36,5 @@ private:
 
     Ronda &m_ronda;
     QPointer<BancoLeituras> m_banco;
+    std::function<std::optional<qint64>(const LeituraVariaveis &)> m_grava;
 };

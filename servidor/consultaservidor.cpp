@@ -189,3 +189,34 @@ std::optional<UltimaLeitura> ConsultaServidor::ultimaLeitura(const ChaveEstacao 
     }
     return u;
 }
+
+QList<AlarmeGravado> ConsultaServidor::alarmes(const ChaveEstacao &estacao, qint64 de, qint64 ate)
+{
+    QList<AlarmeGravado> r;
+    QSqlQuery q(QSqlDatabase::database(m_nome, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT alarme, tipo, titulo, linha, texto, %1, %2 FROM qlm.alarme WHERE estacao = ? "
+                             "AND inicio <= %3 AND (fim IS NULL OR fim >= %3) ORDER BY inicio, programa, alarme")
+                  .arg(ms("inicio"), ms("fim"), instante()));
+    q.addBindValue(codigoEstacao(estacao));
+    q.addBindValue(ate);
+    q.addBindValue(de);
+    if (!q.exec()) {
+        m_erro = motivoErro(q.lastError());
+        return r;
+    }
+    while (q.next()) {
+        AlarmeGravado a;
+        a.id = q.value(0).toLongLong();
+        a.estacao = estacao;
+        a.tipo = TipoAlarme(q.value(1).toInt());
+        a.titulo = q.value(2).toString();
+        a.linha = q.value(3).toString();
+        a.texto = q.value(4).toString();
+        a.inicio = q.value(5).toLongLong();
+        if (!q.value(6).isNull())
+            a.fim = q.value(6).toLongLong();
+        r.append(a);
+    }
+    return r;
+}

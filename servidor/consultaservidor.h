@@ -1,11 +1,12 @@
 #pragma once
 // The readings server's answers for the trend window and the export, in the shapes the local
 // database gives (leituras/registros.h): the stations, a station's items, series over a time
-// range, the last reading. An item's id here is its code on the server (codigoservidor.h). The
-// connection is this object's, bound to the thread that opened it: use it off the window's
+// range, the last reading, the alarms over a time range. An item's id here is its code on the server
+// (codigoservidor.h). The connection is this object's, bound to the thread that opened it: use it off the window's
 // thread. Core layer (QtCore + QtSql).
 
 #include "leituras/registros.h"
+#include "leituras/registrosalarme.h"
 #include "servidor/configservidor.h"
 
 #include <QSqlQuery>
@@ -35,6 +36,8 @@ public:
     QList<QList<PontoSerie>> series(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de, qint64 ate);
     // The station's last variables reading from any program.
     std::optional<UltimaLeitura> ultimaLeitura(const ChaveEstacao &estacao);
+    // The station's alarms from any program active at some moment of [de, ate], oldest first.
+    QList<AlarmeGravado> alarmes(const ChaveEstacao &estacao, qint64 de, qint64 ate);
 
 private:
     ConfigServidor m_config;

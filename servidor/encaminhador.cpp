@@ -80,6 +80,15 @@ bool encaminhador::emTransacao(QSqlDatabase &db, QString *erro, const std::funct
     return true;
 }
 
+bool encaminhador::marca(QSqlQuery &q, const char *coluna, qint64 ultima, qint64 programa, QString *erro)
+{
+    q.prepare(QStringLiteral("UPDATE qlm.programa SET %1 = GREATEST(%1, ?), visto = now() WHERE programa = ?")
+                  .arg(QLatin1String(coluna)));
+    q.addBindValue(ultima);
+    q.addBindValue(programa);
+    return executa(q, erro);
+}
+
 QString encaminhador::erroLocal(const QSqlError &erro)
 {
     return QStringLiteral("local:") + motivoErro(erro);
@@ -129,6 +138,13 @@ bool Encaminhador::EstacoesNovas::insere(QSqlQuery &q, QString *erro) const
                std::nullopt, {&codigo, &arquivo, &letra, &ident}, erro);
 }
 
+void Encaminhador::loteConcluido(const EstacoesNovas &estacoesNovas)
+{
+    for (const qint64 c : std::as_const(estacoesNovas.codigos))
+        m_estacoesNoServidor.insert(c);
+    Q_EMIT loteEnviado(m_leituraEnviada, m_trocaEnviada);
+}
+
 void Encaminhador::inicia()
 {
     m_timer->start(0);
@@ -174,10 +190,12 @@ void Encaminhador::ciclo()
         falhou(inacessivel(erro));
         return;
     }
-    bool restaLeituras = false, restaTrocas = false;
+    bool restaLeituras = false, restaTrocas = false, restaAlarmes = false;
     bool local = false;
     m_repete = false;
-    if (!enviaLeituras(&restaLeituras, &erro) || !enviaTrocas(&restaTrocas, &erro)) {
+    // Alarms after the readings that began and ended them.
+    if (!enviaLeituras(&restaLeituras, &erro) || !enviaTrocas(&restaTrocas, &erro) ||
+        !enviaAlarmes(&restaAlarmes, &erro)) {
         // A COPY the server refused on a sound connection (rows already there): the same batch
         // again at once, by INSERT.
         if (m_repete) {
@@ -198,7 +216,7 @@ void Encaminhador::ciclo()
         return;
     }
     publica(textoPendentes(n));
-    m_timer->start(restaLeituras || restaTrocas ? 0 : m_opcoes.intervaloMs);
+    m_timer->start(restaLeituras || restaTrocas || restaAlarmes ? 0 : m_opcoes.intervaloMs);
 }
 
 bool Encaminhador::abreServidor(QString *erro)
@@ -217,7 +235,7 @@ bool Encaminhador::abreServidor(QString *erro)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO qlm.programa (uuid, banco) VALUES (CAST(? AS uuid), ?) "
                              "ON CONFLICT (uuid, banco) DO UPDATE SET visto = now() "
-                             "RETURNING programa, leitura_enviada, troca_enviada"));
+                             "RETURNING programa, leitura_enviada, troca_enviada, alarme_enviado"));
     q.addBindValue(m_opcoes.programa.toString(QUuid::WithoutBraces));
     q.addBindValue(QFileInfo(m_opcoes.bancoLocal).fileName());
     if (!executa(q, erro))
@@ -229,6 +247,7 @@ bool Encaminhador::abreServidor(QString *erro)
     m_programa = q.value(0).toLongLong();
     m_leituraEnviada = q.value(1).toLongLong();
     m_trocaEnviada = q.value(2).toLongLong();
+    m_alarmeEnviado = q.value(3).toLongLong();
     return true;
 }
 

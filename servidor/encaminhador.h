@@ -1,11 +1,10 @@
 #pragma once
 // Store and forward: sends to the readings server what it has not received yet from this
-// program's local database, in batches, on a thread of its own with its own connections to both
-// databases. The server keeps each (program, local sequence number) once and a high-water mark
-// per program, read back on every connection, so a retry after a lost answer or a crash between
-// send and commit never duplicates or loses a row. While the server cannot be reached it retries
-// after a pause that doubles up to a minute. Nothing is ever written to or removed from the local
-// database. Core layer (QtCore + QtSql).
+// program's local database (readings, the journal, and the alarms with their later changes), in batches, on a thread of
+// its own with its own connections to both databases. The server keeps each (program, local sequence number) once and a
+// high-water mark per program, read back on every connection, so a retry after a lost answer or a crash between send
+// and commit never duplicates or loses a row. While the server cannot be reached it retries after a pause that doubles
+// up to a minute. Nothing is ever written to or removed from the local database. Core layer (QtCore + QtSql).
 
 #include "servidor/configservidor.h"
 #include "servidor/listapg.h"
@@ -33,6 +32,7 @@ struct OpcoesEncaminhador
     QUuid programa;     // identidadePrograma of the program's folder
     int leiturasPorLote = 250;
     int trocasPorLote = 2000;
+    int alarmesPorLote = 1000;
     int intervaloMs = 5000; // look for new rows this often when up to date (besides avisa())
     int pausaInicialMs = 1000;
     int pausaMaximaMs = 60000;
@@ -97,6 +97,10 @@ private:
     void listaCadastroNovo(LoteLeituras &lote);
     bool gravaLeituras(LoteLeituras &lote, QString *erro);
     bool enviaTrocas(bool *resta, QString *erro);
+    // Alarms begun, ended or acknowledged since the last batch (encaminhador_alarmes.cpp).
+    bool enviaAlarmes(bool *resta, QString *erro);
+    // After a batch committed: its stations are on the server; the marks are told.
+    void loteConcluido(const EstacoesNovas &estacoesNovas);
     bool garanteMesesDe(qint64 deMs, qint64 ateMs, QString *erro);
     bool pendentes(qint64 *leituras, QString *erro);
     // "Servidor inacessível: <why> — 123 leituras a enviar".
@@ -113,6 +117,7 @@ private:
 
     qint64 m_programa = 0; // the program's number on the server
     qint64 m_leituraEnviada = 0, m_trocaEnviada = 0;
+    qint64 m_alarmeEnviado = 0;        // the last alarm change the server holds
     QHash<qint64, Estacao> m_estacoes; // by local id
     QHash<qint64, Item> m_itens;       // by local id
     qint64 m_ultimoItem = 0;

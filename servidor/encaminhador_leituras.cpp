@@ -75,11 +75,9 @@ bool Encaminhador::enviaLeituras(bool *resta, QString *erro)
         return false;
     m_leituraEnviada = lote.ultima;
     m_semCopia = false;
-    for (const qint64 c : std::as_const(lote.estacoesNovas.codigos))
-        m_estacoesNoServidor.insert(c);
     for (const qint64 c : std::as_const(lote.novosItens))
         m_itensNoServidor.insert(c);
-    Q_EMIT loteEnviado(m_leituraEnviada, m_trocaEnviada);
+    loteConcluido(lote.estacoesNovas);
     return true;
 }
 
@@ -231,10 +229,6 @@ bool Encaminhador::gravaLeituras(LoteLeituras &lote, QString *erro)
                         erro))
                 return false;
         }
-        q.prepare(QStringLiteral("UPDATE qlm.programa SET leitura_enviada = GREATEST(leitura_enviada, ?), visto = "
-                                 "now() WHERE programa = ?"));
-        q.addBindValue(lote.ultima);
-        q.addBindValue(m_programa);
-        return executa(q, erro);
+        return encaminhador::marca(q, "leitura_enviada", lote.ultima, m_programa, erro);
     });
 }

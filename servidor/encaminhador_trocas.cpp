@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-using encaminhador::executa;
 using encaminhador::insere;
 
 bool Encaminhador::enviaTrocas(bool *resta, QString *erro)
@@ -81,17 +80,11 @@ bool Encaminhador::enviaTrocas(bool *resta, QString *erro)
                  &tCodigo},
                 erro))
             return false;
-        q.prepare(QStringLiteral("UPDATE qlm.programa SET troca_enviada = GREATEST(troca_enviada, ?), visto = now() "
-                                 "WHERE programa = ?"));
-        q.addBindValue(ultima);
-        q.addBindValue(m_programa);
-        return executa(q, erro);
+        return encaminhador::marca(q, "troca_enviada", ultima, m_programa, erro);
     });
     if (!ok)
         return false;
     m_trocaEnviada = ultima;
-    for (const qint64 c : std::as_const(estacoesNovas.codigos))
-        m_estacoesNoServidor.insert(c);
-    Q_EMIT loteEnviado(m_leituraEnviada, m_trocaEnviada);
+    loteConcluido(estacoesNovas);
     return true;
 }

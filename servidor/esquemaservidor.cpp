@@ -99,6 +99,30 @@ CREATE TABLE qlm.troca (
     codigo text,
     PRIMARY KEY (estacao, programa, troca, instante)) PARTITION BY RANGE (instante);
 )",
+    // 3: alarms, one row per (program, local alarm), changed in place when it ends or is
+    // acknowledged; mudanca is the program's local order of changes (alarme_enviado its mark), so
+    // an older state sent again never overwrites a newer one. Few rows: not partitioned.
+    R"(
+ALTER TABLE qlm.programa ADD COLUMN alarme_enviado bigint NOT NULL DEFAULT 0;
+CREATE TABLE qlm.alarme (
+    estacao bigint NOT NULL,
+    programa integer NOT NULL,
+    alarme bigint NOT NULL,
+    tipo smallint NOT NULL,
+    item bigint,
+    titulo text,
+    linha text NOT NULL,
+    texto text NOT NULL,
+    inicio timestamptz NOT NULL,
+    fim timestamptz,
+    reconhecido timestamptz,
+    reconhecido_por text,
+    leitura_inicio bigint,
+    leitura_fim bigint,
+    mudanca bigint NOT NULL,
+    PRIMARY KEY (estacao, programa, alarme));
+CREATE INDEX alarme_ativo ON qlm.alarme (estacao, inicio) WHERE fim IS NULL;
+)",
 };
 static_assert(std::size(kPassos) == kVersaoEsquemaServidor);
 

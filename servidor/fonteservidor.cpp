@@ -28,6 +28,10 @@ public:
     {
         return m_aberta ? m_consulta.series(estacao, itens, de, ate) : QList<QList<PontoSerie>>{};
     }
+    QList<AlarmeGravado> alarmes(const ChaveEstacao &estacao, qint64 de, qint64 ate) override
+    {
+        return m_aberta ? m_consulta.alarmes(estacao, de, ate) : QList<AlarmeGravado>{};
+    }
     QString erro() const override { return m_consulta.erro(); }
 
 private:

@@ -14,6 +14,12 @@ void ListaPg::numero(qint64 v)
     m_texto += QString::number(v);
 }
 
+void ListaPg::inteiro(std::optional<qint64> v)
+{
+    separa();
+    m_texto += v ? QString::number(*v) : QStringLiteral("NULL");
+}
+
 void ListaPg::numero(std::optional<double> v)
 {
     separa();

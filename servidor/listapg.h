@@ -14,6 +14,8 @@ public:
     void reserva(qsizetype caracteres) { m_texto.reserve(caracteres); }
     void numero(qint64 v);
     void numero(std::optional<double> v);
+    // An integer element or NULL.
+    void inteiro(std::optional<qint64> v);
     // A text element; nulo gives NULL (a missing text is NULL, never "").
     void texto(const QString &v, bool nulo = false);
     // Bytes as a text of hex digits, for decode(..., 'hex') on the server.

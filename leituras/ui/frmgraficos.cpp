@@ -40,8 +40,20 @@ struct FrmGraficos::Respostas
     QList<ItemRegistrado> itens;
     std::optional<UltimaLeitura> ultima;
     QList<QList<PontoSerie>> series;
+    QList<AlarmeGravado> alarmes;
     QString erro;
 };
+
+namespace {
+// The stored lines of the items drawn: their alarms are marked.
+QStringList linhasCurvas(const QList<CurvaTendencia> &curvas)
+{
+    QStringList r;
+    for (const CurvaTendencia &c : curvas)
+        r << c.item.linha;
+    return r;
+}
+} // namespace
 
 FrmGraficos::FrmGraficos(BancoLeituras &banco, QWidget *parent, Relogio relogio)
     : QWidget(parent), m_local(new FonteLocal(banco, this)), m_fonte(m_local),
@@ -386,12 +398,14 @@ void FrmGraficos::recarrega()
     const QList<qint64> ids = itensMarcados();
     if (ids.isEmpty() || !m_estacaoAtual) {
         ++m_pedido; // an answer still on its way is for another choice
+        m_vista->setAlarmes({});
         m_vista->mostra(m_de, m_ate, {});
         return;
     }
     consulta(
         [estacao = *m_estacaoAtual, ids, de = m_de, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
             r.series = leitor.series(estacao, ids, de, ate);
+            r.alarmes = leitor.alarmes(estacao, de, ate);
             r.erro = leitor.erro();
         },
         [this, ids](const Respostas &r) {
@@ -403,6 +417,7 @@ void FrmGraficos::recarrega()
                 curva.lacuna = lacunaPara(curva.pontos);
                 curvas << curva;
             }
+            m_vista->setAlarmes(faixasAlarme(r.alarmes, linhasCurvas(curvas), m_de, m_ate));
             m_vista->mostra(m_de, m_ate, std::move(curvas));
         });
 }
@@ -449,8 +464,10 @@ void FrmGraficos::leituraNova(const ChaveEstacao &estacao, qint64 instante)
     }
     // Not a new question: a choice made meanwhile makes these points stale.
     consulta(
-        [estacao, ids, desde, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
+        [estacao, ids, desde, de = m_de, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
             r.series = leitor.series(estacao, ids, desde, ate);
+            // The reading may have begun or ended one (they are few: all of the range again).
+            r.alarmes = leitor.alarmes(estacao, de, ate);
             r.erro = leitor.erro();
         },
         [this](const Respostas &r) {
@@ -464,6 +481,7 @@ void FrmGraficos::leituraNova(const ChaveEstacao &estacao, qint64 instante)
                 if (curvas[i].lacuna == 0)
                     curvas[i].lacuna = lacunaPara(pontos);
             }
+            m_vista->setAlarmes(faixasAlarme(r.alarmes, linhasCurvas(curvas), m_de, m_ate));
             m_vista->agenda();
         },
         false);

@@ -1,12 +1,14 @@
 #include "leituras/ui/vistatendencia.h"
 
 #include "leituras/tendencia.h"
+#include "store/ui/coralarme.h"
 
 #include <QChart>
 #include <QDateTime>
 #include <QLocale>
 #include <QDateTimeAxis>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
 #include <QLabel>
@@ -218,6 +220,7 @@ void VistaTendencia::redesenha()
         eixo->setTitleBrush(cor);
     }
     ajustaEixoTempo(de, ate);
+    desenhaAlarmes(de, ate);
     m_desenhando = false;
     posicionaRotulos();
     if (m_valor->isVisible())
@@ -309,8 +312,90 @@ void VistaTendencia::ajustaEixoTempo(qint64 de, qint64 ate)
     m_eixoX->setRange(QDateTime::fromMSecsSinceEpoch(de), QDateTime::fromMSecsSinceEpoch(ate));
 }
 
+void VistaTendencia::setAlarmes(QList<FaixaAlarme> alarmes)
+{
+    m_alarmes = std::move(alarmes);
+}
+
+QList<QGraphicsRectItem *> VistaTendencia::faixasDesenhadas() const
+{
+    QList<QGraphicsRectItem *> r;
+    for (const Faixa &f : m_faixas)
+        r << f.faixa;
+    return r;
+}
+
+void VistaTendencia::desenhaAlarmes(qint64 de, qint64 ate)
+{
+    for (const Faixa &f : std::as_const(m_faixas)) {
+        delete f.faixa;
+        delete f.nome;
+    }
+    m_faixas.clear();
+    // The chart keeps its own light theme: the tint is taken from the window's palette so that it
+    // is the page's alarm colour, and drawn translucent so the lines stay on top of it.
+    const QColor cor = corAlarme(palette());
+    QColor fundo = cor;
+    fundo.setAlpha(90);
+    const QString formato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+    QStringList descricao;
+    for (const FaixaAlarme &a : std::as_const(m_alarmes)) {
+        if (a.ate < de || a.de > ate)
+            continue;
+        const QString quando =
+            QDateTime::fromMSecsSinceEpoch(a.de).toString(formato) + QStringLiteral(" – ") +
+            (a.ativo ? QStringLiteral("em curso") : QDateTime::fromMSecsSinceEpoch(a.ate).toString(formato));
+        auto *faixa = new QGraphicsRectItem(m_grafico);
+        faixa->setBrush(fundo);
+        faixa->setPen(QPen(cor.darker(130), 1));
+        faixa->setZValue(1.5); // over the plot's background, under the grid and the lines
+        faixa->setToolTip(QStringLiteral("Alarme: %1\n%2").arg(a.nome, quando));
+        auto *nome = new QGraphicsSimpleTextItem(QStringLiteral("⚠ ") + a.nome, m_grafico);
+        nome->setBrush(cor.darker(200));
+        QFont fonte = nome->font();
+        fonte.setPointSizeF(fonte.pointSizeF() * 0.85);
+        nome->setFont(fonte);
+        nome->setZValue(10);
+        nome->setToolTip(faixa->toolTip());
+        m_faixas.append({faixa, nome, a});
+        descricao << QStringLiteral("%1, %2").arg(a.nome, quando);
+    }
+    setAccessibleDescription(descricao.isEmpty() ? QString()
+                                                 : QStringLiteral("Alarmes: ") + descricao.join(QStringLiteral("; ")));
+}
+
+void VistaTendencia::posicionaFaixas()
+{
+    const QRectF area = m_grafico->plotArea();
+    const double de = double(m_eixoX->min().toMSecsSinceEpoch());
+    const double ate = double(m_eixoX->max().toMSecsSinceEpoch());
+    if (ate <= de)
+        return;
+    const auto x = [&](qint64 t) {
+        return std::clamp(area.left() + (double(t) - de) / (ate - de) * area.width(), area.left(), area.right());
+    };
+    // Names in two rows, each shown only where it does not run into the next one of its row.
+    double livre[2] = {area.left(), area.left()};
+    for (int i = 0; i < m_faixas.size(); ++i) {
+        const Faixa &f = m_faixas[i];
+        const double esquerda = x(f.alarme.de);
+        const double direita = std::max(x(f.alarme.ate), esquerda + 2); // an instant is still seen
+        f.faixa->setRect(QRectF(esquerda, area.top(), direita - esquerda, area.height()));
+        const QRectF caixa = f.nome->boundingRect();
+        const int linha = i % 2;
+        // Beside its band's start; a band near the right end keeps its name inside the plot.
+        const double inicio = std::min(esquerda + 3, area.right() - caixa.width() - 2);
+        const bool cabe = inicio >= livre[linha];
+        f.nome->setPos(inicio, area.top() + 2 + linha * caixa.height());
+        f.nome->setVisible(cabe);
+        if (cabe)
+            livre[linha] = inicio + caixa.width() + 8;
+    }
+}
+
 void VistaTendencia::posicionaRotulos()
 {
+    posicionaFaixas();
     const QRectF area = m_grafico->plotArea();
     for (const Rotulo &r : std::as_const(m_rotulos)) {
         const QPointF ponto = m_grafico->mapToPosition(QPointF(m_eixoX->min().toMSecsSinceEpoch(), r.valor), r.linha);

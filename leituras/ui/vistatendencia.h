@@ -3,11 +3,13 @@
 // (decimaSerie) and drawn again on resize and zoom. One value axis per unit, left and right in
 // turn, titled with the unit; a conditional item's limits as dashed lines with their texts; gaps
 // left open; markers on the points when a line has few; the nearest point's value and time in a
-// label that follows the mouse. Zoom with the left button's band; the right button, Escape or
+// label that follows the mouse; each alarm interval as a band in the palette's alarm colour with
+// its name above it and in its tool tip. Zoom with the left button's band; the right button, Escape or
 // Backspace show the whole range again. What to draw comes from FrmGraficos; the rules live in
 // leituras/tendencia.h.
 
 #include "leituras/registros.h"
+#include "leituras/tendencia.h"
 
 #include <QChartView>
 #include <QList>
@@ -18,6 +20,7 @@
 
 class QDateTimeAxis;
 class QGraphicsEllipseItem;
+class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
@@ -55,6 +58,12 @@ public:
     qint64 ultimoPonto() const;
     // The drawing reaches the newest reading: no zoom, or one that took in the newest point of its time.
     bool mostraOFim() const { return !m_zoom || m_zoomNoFim; }
+
+    // The alarm intervals to mark (faixasAlarme); drawn with the next drawing.
+    void setAlarmes(QList<FaixaAlarme> alarmes);
+    const QList<FaixaAlarme> &alarmes() const { return m_alarmes; }
+    // The bands drawn, in the order of the intervals; each names its alarm in its tool tip.
+    QList<QGraphicsRectItem *> faixasDesenhadas() const;
 
     void agenda();    // draws after a short gathering delay
     void redesenha(); // draws now
@@ -95,6 +104,8 @@ private:
     void desenhaLimites(const CurvaTendencia &curva, const QColor &cor, QValueAxis *eixo, qint64 de, qint64 ate);
     void ajustaEixoTempo(qint64 de, qint64 ate);
     void posicionaRotulos();
+    void desenhaAlarmes(qint64 de, qint64 ate);
+    void posicionaFaixas();
 
     QChart *m_grafico = nullptr;
     QDateTimeAxis *m_eixoX = nullptr;
@@ -104,6 +115,14 @@ private:
     QList<CurvaTendencia> m_curvas;
     QList<Desenhada> m_desenhadas;
     QList<Rotulo> m_rotulos;
+    struct Faixa
+    {
+        QGraphicsRectItem *faixa;
+        QGraphicsSimpleTextItem *nome;
+        FaixaAlarme alarme;
+    };
+    QList<FaixaAlarme> m_alarmes;
+    QList<Faixa> m_faixas;
     qint64 m_de = 0;
     qint64 m_ate = 0;
     std::optional<std::pair<qint64, qint64>> m_zoom; // a range chosen with the mouse

@@ -6,6 +6,7 @@
 #include "serial/clock.h"
 #include "store/fields.h"
 #include "store/linestore.h"
+#include "store/ui/coralarme.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -347,9 +348,7 @@ void FrmPersonalizada::setAlarme(std::function<bool(int, const QString &)> emAla
 
 QColor FrmPersonalizada::corAlarme(const QPalette &paleta)
 {
-    const QColor base = paleta.color(QPalette::Base);
-    constexpr float kPeso = 0.45f;
-    return QColor::fromRgbF(base.redF() * (1 - kPeso) + kPeso, base.greenF() * (1 - kPeso), base.blueF() * (1 - kPeso));
+    return ::corAlarme(paleta);
 }
 
 void FrmPersonalizada::closeEvent(QCloseEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
-// A run's alarms over a real SQLite file in a temporary folder: readings stored, then evaluated,
-// as the program does; the shared fixture of the alarm tests.
+// A run's alarms over a real SQLite file in a temporary folder: readings stored with the alarms
+// they begin or end, as the program does; the shared fixture of the alarm tests.
 
 #include "alarmes/centralalarmes.h"
 #include "leituras/bancoleituras.h"
@@ -53,14 +53,12 @@ struct ExecucaoAlarmes
         central.emplace(banco, config);
     }
 
-    // An answered reading of the level showing `texto`: the exchange, then the stored reading.
+    // An answered reading of the level showing `texto`: the exchange, then the reading stored
+    // with its alarms, as the program does.
     qint64 le(const ChaveEstacao &e, qint64 instante, const QString &texto)
     {
         central->troca(trocaEstacao(e, Desfecho::Respondida, instante));
-        const LeituraVariaveis l{e, instante, {itemNivel(texto)}};
-        const auto id = leituras.gravaLeitura(l);
-        central->leitura(l, id);
-        return id.value_or(-1);
+        return central->gravaLeitura(leituras, {e, instante, {itemNivel(texto)}}).value_or(-1);
     }
     void falha(const ChaveEstacao &e, qint64 instante, Desfecho d, TipoTroca tipo = TipoTroca::Variaveis)
     {

@@ -1,12 +1,43 @@
 // Alarms kept in the readings database on a real SQLite file: one row per alarm with the readings
 // that began and ended it, silent readings in between, "sem resposta", acknowledgements, the list's
-// order, the stations' overview, and the upgrade of a file of the previous version.
+// order, the stations' overview, a reading or exchange and its alarms kept or lost together, the
+// order of the rows' changes, and the upgrades of files of earlier versions.
 
 #include "leituras/esquema.h"
 #include "tests/alarmes/apoioalarmes.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// A readings file as a program of `versao` left it, holding the rows `linhas` adds.
+bool arquivoNaVersao(const QString &arquivo, int versao, const QStringList &linhas)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("antiga"));
+        db.setDatabaseName(arquivo);
+        ok = db.open();
+        QSqlQuery q(db);
+        QStringList comandos;
+        for (int v = 0; v < versao; ++v) {
+            for (const char *sql : kPassosEsquema[std::size_t(v)])
+                comandos << QString::fromLatin1(sql);
+        }
+        comandos << linhas << QStringLiteral("PRAGMA user_version=%1").arg(versao);
+        for (const QString &sql : std::as_const(comandos)) {
+            if (ok && !q.exec(sql)) {
+                qWarning() << sql << q.lastError().text();
+                ok = false;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("antiga"));
+    return ok;
+}
+} // namespace
 
 class TstAlarmesBanco : public QObject
 {
@@ -129,30 +160,15 @@ private Q_SLOTS:
     {
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(kArquivoLeituras);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
-            db.setDatabaseName(arquivo);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            for (const char *sql : kEsquemaV1)
-                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
-            for (const char *sql : kEsquemaV2)
-                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
-            QVERIFY(q.exec("INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')"));
-            QVERIFY(
-                q.exec("INSERT INTO item(id, estacao, titulo, linha) VALUES (7, 1, 'Nível', '\"Nível\",1,1,\"m\"')"));
-            for (int i = 1; i <= 3; ++i) {
-                QVERIFY(
-                    q.exec(QStringLiteral("INSERT INTO leitura(estacao, instante, tipo) VALUES (1, %1, 0)").arg(i)));
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO valor VALUES (7, %1, '%1', '%1', %1)").arg(i)));
-            }
-            QVERIFY(q.exec("INSERT INTO ronda(ronda, ordem, arquivo, tentativas, desfecho) "
-                           "VALUES (9, 1, '/srv/NORTE.DAT', 1, 'lida')"));
-            QVERIFY(q.exec("PRAGMA user_version=2"));
-            q.finish();
-            db.close();
+        QStringList linhas{"INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')",
+                           "INSERT INTO item(id, estacao, titulo, linha) VALUES (7, 1, 'Nível', '\"Nível\",1,1,\"m\"')",
+                           "INSERT INTO ronda(ronda, ordem, arquivo, tentativas, desfecho) "
+                           "VALUES (9, 1, '/srv/NORTE.DAT', 1, 'lida')"};
+        for (int i = 1; i <= 3; ++i) {
+            linhas << QStringLiteral("INSERT INTO leitura(estacao, instante, tipo) VALUES (1, %1, 0)").arg(i)
+                   << QStringLiteral("INSERT INTO valor VALUES (7, %1, '%1', '%1', %1)").arg(i);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+        QVERIFY(arquivoNaVersao(arquivo, 2, linhas));
 
         BancoLeituras leituras;
         QCOMPARE(leituras.abre(arquivo).estado, AberturaLeituras::Estado::Aberto);
@@ -170,6 +186,85 @@ private Q_SLOTS:
         ev.texto = kTextoSemResposta;
         QVERIFY(banco.registra({ev}));
         QCOMPARE(banco.ativosNaoReconhecidos(), 1);
+    }
+
+    // A reading and the alarm it begins are one transaction: a refused alarm row loses the
+    // reading's rows too (kept in memory, as any failed write), and the alarm is still announced.
+    void leituraEAlarmeJuntos()
+    {
+        ExecucaoAlarmes x;
+        QSignalSpy comecou(&*x.central, &CentralAlarmes::alarmeComecou);
+        QSignalSpy mudaram(&x.banco, &AlarmesBanco::alarmesMudaram);
+        const qint64 id = x.le(kNorte, 1000, QStringLiteral("Baixo"));
+        QCOMPARE(mudaram.count(), 1);
+        QCOMPARE(comecou.at(0).at(0).value<AlarmeGravado>().leituraInicio, id);
+        QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT leitura_inicio FROM alarme"),
+                 QStringList{QString::number(id)});
+
+        // A dial that failed: its journal row and its alarm.
+        RegistroTroca discagem;
+        discagem.estacao = kSul;
+        discagem.tipo = TipoRegistro::Discagem;
+        discagem.instante = 1500;
+        discagem.resultado = ResultadoTroca::FalhaDiscagem;
+        discagem.codigo = QStringLiteral("BUSY");
+        QVERIFY(x.central->gravaTroca(x.leituras, discagem,
+                                      trocaEstacao(kSul, Desfecho::DiscagemFalhou, 1500, TipoComando::Discagem)));
+        QCOMPARE(mudaram.count(), 2);
+        QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT t.codigo, a.texto FROM troca t JOIN alarme a USING (estacao)"),
+                 QStringList{"BUSY|" + kTextoFalhaDiscagem});
+
+        QVERIFY(QSqlQuery(x.leituras.conexao())
+                    .exec("CREATE TRIGGER recusa BEFORE INSERT ON alarme BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        x.le(kSul, 2000, QStringLiteral("Alto"));
+        QCOMPARE(comecou.count(), 3);
+        QCOMPARE(comecou.at(2).at(0).value<AlarmeGravado>().id, 0);
+        QCOMPARE(x.leituras.aguardandoGravacao(), 1);
+        QSqlDatabase outra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outra"));
+        outra.setDatabaseName(x.pasta.filePath(kArquivoLeituras));
+        QVERIFY(outra.open());
+        QCOMPARE(linhasSql(outra, "SELECT (SELECT count(*) FROM leitura), (SELECT count(*) FROM alarme)"),
+                 QStringList{"1|2"});
+        outra.close();
+        outra = {};
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+    }
+
+    // Every write of a row takes the next number of the order of changes, which the server's
+    // forwarder follows; a file of version 4 numbers its rows by id and keeps them all.
+    void versao4GanhaOrdemDasMudancas()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(kArquivoLeituras);
+        QVERIFY(
+            arquivoNaVersao(arquivo, 4,
+                            {"INSERT INTO estacao(id, arquivo, letra, ident) VALUES (1, '/srv/NORTE.DAT', 'B', '0001')",
+                             "INSERT INTO leitura(estacao, instante, tipo, intervalo) VALUES (1, 500, 0, 60000)",
+                             "INSERT INTO alarme(estacao, tipo, linha, texto, inicio, fim) "
+                             "VALUES (1, 1, '', 'sem resposta', 100, 200), (1, 0, 'n', 'Baixo', 300, NULL)"}));
+
+        ExecucaoAlarmes x;
+        x.leituras.abre(arquivo);
+        x.banco.setConexao(x.leituras.conexao());
+        const QSqlDatabase db = x.leituras.conexao();
+        QCOMPARE(linhasSql(db, "PRAGMA user_version"), QStringList{QString::number(kVersaoEsquema)});
+        QCOMPARE(linhasSql(db, "SELECT instante, intervalo FROM leitura"), QStringList{"500|60000"});
+        QCOMPARE(linhasSql(db, "SELECT id, texto, fim, mudanca FROM alarme"),
+                 (QStringList{"1|sem resposta|200|1", "2|Baixo|NULL|2"}));
+
+        EventoAlarme fim;
+        fim.evento = EventoAlarme::Tipo::Fim;
+        fim.estacao = {QStringLiteral("/srv/NORTE.DAT"), QStringLiteral("B"), QStringLiteral("0001")};
+        fim.linha = QStringLiteral("n");
+        fim.instante = 400;
+        EventoAlarme inicio = fim;
+        inicio.evento = EventoAlarme::Tipo::Inicio;
+        inicio.tipo = TipoAlarme::SemResposta;
+        inicio.linha.clear();
+        QVERIFY(x.banco.registra({fim, inicio}));
+        QCOMPARE(x.banco.reconhece({1}, QStringLiteral("tecnico"), 500), 1);
+        QCOMPARE(x.banco.reconhece({1}, QStringLiteral("outro"), 600), 0); // no change, no number
+        QCOMPARE(linhasSql(db, "SELECT id, mudanca FROM alarme ORDER BY id"), (QStringList{"1|5", "2|3", "3|4"}));
     }
 };
 

@@ -267,6 +267,43 @@ private Q_SLOTS:
         QVERIFY(e.base < menor || (menor == 0 && e.base == 0));
         QVERIFY(e.topo > maior);
     }
+
+    // Alarms over [100, 200] with the item "n" shown: "start-end" per alarm ("-" for none).
+    void alarmBands_data()
+    {
+        QTest::addColumn<QStringList>("alarmes"); // kind:line:text:start:end
+        QTest::addColumn<QStringList>("faixas");  // start-end:name:active
+        QTest::newRow("inside") << QStringList{"0:n:Baixo:120:150"} << QStringList{"120-150:Nível: Baixo:0"};
+        QTest::newRow("cut to the range") << QStringList{"0:n:Alto:50:250"} << QStringList{"100-200:Nível: Alto:0"};
+        QTest::newRow("active runs to the end")
+            << QStringList{"1::sem resposta:180:-"} << QStringList{"180-200:sem resposta:1"};
+        QTest::newRow("an item not shown, and outside")
+            << QStringList{"0:m:Baixo:120:150", "2::falha na discagem:10:99", "0:n:Baixo:201:-"} << QStringList{};
+        QTest::newRow("by start") << QStringList{"2::falha na discagem:160:160", "0:n:Baixo:110:130"}
+                                  << QStringList{"110-130:Nível: Baixo:0", "160-160:falha na discagem:0"};
+    }
+    void alarmBands()
+    {
+        QFETCH(QStringList, alarmes);
+        QFETCH(QStringList, faixas);
+        QList<AlarmeGravado> lista;
+        for (const QString &a : alarmes) {
+            const QStringList c = a.split(u':');
+            AlarmeGravado g;
+            g.tipo = TipoAlarme(c[0].toInt());
+            g.linha = c[1];
+            g.titulo = g.tipo == TipoAlarme::Item ? QStringLiteral("Nível") : QString();
+            g.texto = c[2];
+            g.inicio = c[3].toLongLong();
+            if (c[4] != QLatin1String("-"))
+                g.fim = c[4].toLongLong();
+            lista << g;
+        }
+        QStringList r;
+        for (const FaixaAlarme &f : faixasAlarme(lista, {QStringLiteral("n")}, 100, 200))
+            r << QStringLiteral("%1-%2:%3:%4").arg(f.de).arg(f.ate).arg(f.nome).arg(int(f.ativo));
+        QCOMPARE(r, faixas);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTendencia)

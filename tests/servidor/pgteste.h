@@ -193,8 +193,10 @@ public:
         db.open();
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        for (const char *sql : kEsquemaV1)
-            q.exec(QString::fromLatin1(sql));
+        for (const auto &passo : kPassosEsquema) {
+            for (const char *sql : passo)
+                q.exec(QString::fromLatin1(sql));
+        }
         q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersaoEsquema));
     }
     ~BancoLocalTeste()

@@ -1,11 +1,13 @@
-// The forwarder against a real PostgreSQL: a session's readings arrive once, new ones follow, a
-// lost answer or a restart sends nothing twice, a server stopped or a connection dropped in the
+// The forwarder against a real PostgreSQL: a session's readings arrive once, new ones follow, an
+// alarm's row arrives once and then each later state of it (ended, acknowledged), a lost answer or
+// a restart sends nothing twice, a server stopped or a connection dropped in the
 // middle of a batch loses and duplicates nothing, two programs forward at once, and a server that
 // refuses or cannot be reached, or a local database that cannot be read, is reported while
 // everything stays local.
 
 #include "pgteste.h"
 
+#include "leituras/alarmesbanco.h"
 #include "servidor/encaminhador.h"
 #include "servidor/esquemaservidor.h"
 #include "servidor/identidadeprograma.h"
@@ -22,6 +24,7 @@ class TstServidorEncaminhador : public QObject
 private Q_SLOTS:
     void init() { QLM_EXIGE_SERVIDOR(); }
     void sessaoChegaUmaVez();
+    void alarmesChegamUmaVezPorEstado();
     void respostaPerdidaNaoDuplica();
     void servidorParadoNoMeioDoLote();
     void conexaoDerrubadaNoMeioDoLote();
@@ -48,6 +51,7 @@ struct Programa
         gravaConfigServidor(pasta.filePath(QStringLiteral("QLM-preferencias.ini")), config);
         OpcoesEncaminhador opcoes;
         opcoes.leiturasPorLote = leiturasPorLote;
+        opcoes.alarmesPorLote = 7;
         opcoes.intervaloMs = 60000; // new rows come through avisa()
         opcoes.pausaInicialMs = 100;
         opcoes.pausaMaximaMs = 400;
@@ -106,6 +110,48 @@ void gravaSessao(BancoLocalTeste &local, const ChaveEstacao &estacao, int leitur
 {
     for (int i = 0; i < leituras; ++i)
         local.gravaLeitura(leituraDe(estacao, inicio + i * 30000LL, itens, i));
+}
+
+// Item n of leituraDe in alarm (or out of it); a station's alarm when n is 0.
+EventoAlarme alarme(EventoAlarme::Tipo evento, const ChaveEstacao &estacao, int n, qint64 instante)
+{
+    EventoAlarme ev;
+    ev.evento = evento;
+    ev.estacao = estacao;
+    ev.instante = instante;
+    if (n == 0) {
+        ev.tipo = TipoAlarme::SemResposta;
+        ev.texto = kTextoSemResposta;
+        return ev;
+    }
+    ev.titulo = QStringLiteral("Item %1").arg(n);
+    ev.linha = QStringLiteral("\"Item %1\",\"m\", %2, 1").arg(n).arg(n);
+    ev.texto = QStringLiteral("Baixo");
+    return ev;
+}
+
+QStringList linhas(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList r;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        r << q.lastError().text();
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+// Each alarm as "local id:end (ms, or -1):acknowledged by (or -)", here and on the server.
+QStringList alarmesLocais(const BancoLocalTeste &local)
+{
+    return linhas(local.db(), QStringLiteral("SELECT id || ':' || coalesce(fim, -1) || ':' || "
+                                             "coalesce(reconhecido_por, '-') FROM alarme ORDER BY id"));
+}
+QStringList alarmesNoServidor(BancoPgTeste &pg)
+{
+    return linhas(pg.db(), QStringLiteral("SELECT alarme || ':' || coalesce(round(extract(epoch FROM fim) * 1000)::"
+                                          "bigint, -1) || ':' || coalesce(reconhecido_por, '-') FROM qlm.alarme "
+                                          "ORDER BY alarme"));
 }
 
 } // namespace
@@ -205,6 +251,50 @@ void TstServidorEncaminhador::sessaoChegaUmaVez()
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.troca"), qint64(2));
 }
 
+void TstServidorEncaminhador::alarmesChegamUmaVezPorEstado()
+{
+    BancoPgTeste pg;
+    QVERIFY2(pg.ok(), qPrintable(pg.erro()));
+    Programa p(pg.config());
+    gravaSessao(p.local, kPoco, 3, 3, kFimDeJaneiro);
+    AlarmesBanco alarmes;
+    alarmes.setConexao(p.local.db());
+    using T = EventoAlarme::Tipo;
+    // An item's alarm begun by reading 2, and "sem resposta" of a station never read.
+    QVERIFY(alarmes.registra({alarme(T::Inicio, kPoco, 2, kFimDeJaneiro + 30000)}, 2));
+    QVERIFY(alarmes.registra({alarme(T::Inicio, kEta, 0, kFimDeJaneiro + 45000)}));
+    p.servidor.aplica();
+    QTRY_COMPARE_WITH_TIMEOUT(alarmesNoServidor(pg), (QStringList{"1:-1:-", "2:-1:-"}), 30000);
+    QCOMPARE(pg.valor("SELECT string_agg(e.letra || ' ' || a.texto || ' ' || coalesce(a.titulo, '-') || ' ' || "
+                      "coalesce(a.leitura_inicio, -1) || ' ' || (i.item IS NOT NULL), '|' ORDER BY a.alarme) "
+                      "FROM qlm.alarme a JOIN qlm.estacao e USING (estacao) LEFT JOIN qlm.item i USING (estacao, item)")
+                 .toString(),
+             QStringLiteral("B Baixo Item 2 2 true|C sem resposta - -1 false"));
+    QCOMPARE(pg.conta("SELECT round(extract(epoch FROM inicio) * 1000)::bigint FROM qlm.alarme WHERE alarme = 1"),
+             kFimDeJaneiro + 30000);
+
+    // Ended by reading 3, then acknowledged: each change reaches the row already there.
+    QVERIFY(alarmes.registra({alarme(T::Fim, kPoco, 2, kFimDeJaneiro + 60000)}, 3));
+    QCOMPARE(alarmes.reconhece({2}, QStringLiteral("tecnico"), kFimDeJaneiro + 90000), 1);
+    p.servidor.avisa();
+    QTRY_COMPARE_WITH_TIMEOUT(alarmesNoServidor(pg),
+                              (QStringList{QStringLiteral("1:%1:-").arg(kFimDeJaneiro + 60000), "2:-1:tecnico"}),
+                              30000);
+    QCOMPARE(pg.conta("SELECT leitura_fim FROM qlm.alarme WHERE alarme = 1"), qint64(3));
+    QCOMPARE(pg.conta("SELECT round(extract(epoch FROM reconhecido) * 1000)::bigint FROM qlm.alarme WHERE alarme = 2"),
+             kFimDeJaneiro + 90000);
+    QTRY_COMPARE(pg.conta("SELECT alarme_enviado FROM qlm.programa"), qint64(4));
+
+    // Everything sent again (an answer lost): no row doubles, none is written again.
+    const QStringList versoes = linhas(pg.db(), "SELECT xmin::text FROM qlm.alarme ORDER BY alarme");
+    p.servidor.para();
+    QVERIFY(QSqlQuery(pg.db()).exec("UPDATE qlm.programa SET alarme_enviado = 0"));
+    p.servidor.aplica();
+    QTRY_COMPARE_WITH_TIMEOUT(pg.conta("SELECT alarme_enviado FROM qlm.programa"), qint64(4), 30000);
+    QCOMPARE(alarmesNoServidor(pg), alarmesLocais(p.local));
+    QCOMPARE(linhas(pg.db(), "SELECT xmin::text FROM qlm.alarme ORDER BY alarme"), versoes);
+}
+
 void TstServidorEncaminhador::respostaPerdidaNaoDuplica()
 {
     // The server committed a batch but its answer was lost: the same rows come again, and the
@@ -239,12 +329,29 @@ void TstServidorEncaminhador::servidorParadoNoMeioDoLote()
     QVERIFY2(pg.ok(), qPrintable(pg.erro()));
     Programa p(pg.config(), 40);
     gravaSessao(p.local, kPoco, 1500, 12, kFimDeJaneiro);
+    // 30 alarms, one every 50 readings; half end 20 readings later.
+    AlarmesBanco alarmes;
+    alarmes.setConexao(p.local.db());
+    using T = EventoAlarme::Tipo;
+    QList<qint64> ids;
+    for (int i = 0; i < 30; ++i) {
+        const qint64 leitura = i * 50 + 1;
+        const auto id =
+            alarmes.registra({alarme(T::Inicio, kPoco, i % 12 + 1, kFimDeJaneiro + leitura * 30000)}, leitura);
+        QVERIFY(id && id->size() == 1);
+        ids << id->first();
+        if (i % 2 == 0)
+            QVERIFY(alarmes.registra({alarme(T::Fim, kPoco, i % 12 + 1, kFimDeJaneiro + (leitura + 20) * 30000)},
+                                     leitura + 20));
+    }
     QSignalSpy lotes(&p.servidor, &ServidorLeituras::loteEnviado);
     p.servidor.aplica();
     QVERIFY(lotes.wait(30000));
     // Started again whatever happens, for the tests after this one.
     const auto religa = qScopeGuard([] { servidorPg("start"); });
     QVERIFY(servidorPg("stop"));
+    // Acknowledged while the server is away.
+    QCOMPARE(alarmes.reconhece(ids.mid(0, 10), QStringLiteral("tecnico"), kFimDeJaneiro + 3600000), 10);
     QTRY_VERIFY_WITH_TIMEOUT(p.servidor.estadoAtual().startsWith(QStringLiteral("Servidor inacessível: ")), 30000);
     // What still waits is said with the outage (the server took a batch, not all 1.500).
     QVERIFY2(p.servidor.estadoAtual().contains(QRegularExpression(QStringLiteral(" — [0-9.]+ leituras a enviar$"))),
@@ -258,6 +365,9 @@ void TstServidorEncaminhador::servidorParadoNoMeioDoLote()
     QCOMPARE(pg.conta("SELECT count(*) FROM qlm.valor"), qint64(1500 * 12));
     QCOMPARE(pg.conta("SELECT leitura_enviada FROM qlm.programa"), qint64(1500));
     QCOMPARE(p.local.conta("valor"), qint64(1500 * 12));
+    // Every alarm once, in its last state.
+    QTRY_COMPARE_WITH_TIMEOUT(alarmesNoServidor(pg), alarmesLocais(p.local), 30000);
+    QCOMPARE(alarmesNoServidor(pg).size(), 30);
 }
 
 void TstServidorEncaminhador::conexaoDerrubadaNoMeioDoLote()

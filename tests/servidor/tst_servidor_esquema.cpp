@@ -21,6 +21,7 @@ private Q_SLOTS:
     void init() { QLM_EXIGE_SERVIDOR(); }
     void criadoNaPrimeiraConexao();
     void versaoAntigaAtualizada();
+    void versao2GanhaAlarmes();
     void versaoMaisNovaRecusada();
     void doisProgramasAoMesmoTempo();
     void particoesPorMes();
@@ -54,8 +55,8 @@ void TstServidorEsquema::criadoNaPrimeiraConexao()
     QString erro;
     QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
     QCOMPARE(versaoEsquemaServidor(db), kVersaoEsquemaServidor);
-    QCOMPARE(tabelas(pg),
-             (QStringList{"esquema", "estacao", "item", "leitura", "parametro", "programa", "troca", "valor"}));
+    QCOMPARE(tabelas(pg), (QStringList{"alarme", "esquema", "estacao", "item", "leitura", "parametro", "programa",
+                                       "troca", "valor"}));
     // Readings, values and the journal grow without end: by month.
     QCOMPARE(pg.conta("SELECT count(*) FROM pg_partitioned_table p JOIN pg_class c ON c.oid = p.partrelid "
                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'qlm'"),
@@ -99,6 +100,32 @@ void TstServidorEsquema::versaoAntigaAtualizada()
     // The new partitioned table gets its months like the others.
     QVERIFY(q.exec("SELECT qlm.garante_meses('2026-03-10', '2026-03-10')"));
     QCOMPARE(pg.conta("SELECT count(*) FROM pg_class WHERE relname = 'troca_2026_03'"), qint64(1));
+}
+
+void TstServidorEsquema::versao2GanhaAlarmes()
+{
+    BancoPgTeste pg;
+    QVERIFY2(pg.ok(), qPrintable(pg.erro()));
+    QSqlDatabase db = pg.db();
+    QString erro;
+    QVERIFY2(garanteEsquemaServidor(db, &erro, 2), qPrintable(erro));
+    QSqlQuery q(db);
+    QVERIFY(q.exec("INSERT INTO qlm.programa (uuid, banco, leitura_enviada, troca_enviada) "
+                   "VALUES ('0b8e9c3e-1d7a-4a56-9a43-3f1a7e0c2b11', 'QLM-leituras.db', 42, 7)"));
+    QVERIFY(q.exec("SELECT qlm.garante_meses('2026-03-10', '2026-03-10')"));
+    QVERIFY(q.exec("INSERT INTO qlm.leitura VALUES (7, '2026-03-10 12:00Z', 1, 42, 0)"));
+    QVERIFY(q.exec("INSERT INTO qlm.troca (estacao, instante, programa, troca, duracao, tipo, resultado) "
+                   "VALUES (7, '2026-03-10 12:00Z', 1, 7, 600, 0, 0)"));
+
+    QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
+    QCOMPARE(versaoEsquemaServidor(db), kVersaoEsquemaServidor);
+    QVERIFY(tabelas(pg).contains("alarme"));
+    // Every mark kept; alarms start from the first change.
+    QCOMPARE(pg.valor("SELECT leitura_enviada || ' ' || troca_enviada || ' ' || alarme_enviado FROM qlm.programa")
+                 .toString(),
+             QStringLiteral("42 7 0"));
+    QCOMPARE(pg.conta("SELECT count(*) FROM qlm.leitura") * 10 + pg.conta("SELECT count(*) FROM qlm.troca"),
+             qint64(11));
 }
 
 void TstServidorEsquema::versaoMaisNovaRecusada()

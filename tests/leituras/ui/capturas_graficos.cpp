@@ -1,6 +1,7 @@
 // Screenshots of "Gráficos" for a person to look at: a simulated day of the demo station (level,
 // flow and pressure every 5 s, with half an hour of "Sem Registro" and an hour of silence), over
-// the whole day and zoomed to two hours, and the window at its smallest; then the level (m) and
+// the whole day (with the level's alarms and the silence's "sem resposta" marked) and zoomed to
+// two hours, and the window at its smallest; then the level (m) and
 // the pressure (bar) with the mouse on a point, and "Registro de Trocas", each as large as an MDI
 // child of a 1024x768 and of a 1280x800 screen.
 //   xvfb-run -a -s '-screen 0 1280x800x24' build/dev/tests/leituras/ui/capturas_graficos /tmp/capturas
@@ -8,6 +9,7 @@
 
 #include "leiturasonda.h"
 
+#include "leituras/alarmesbanco.h"
 #include "leituras/ui/frmgraficos.h"
 #include "leituras/ui/frmregistrotrocas.h"
 #include "leituras/ui/vistatendencia.h"
@@ -56,6 +58,30 @@ int main(int argc, char **argv)
     if (!gravaLeiturasOnda(banco, plano))
         return 1;
     const qint64 agora = plano.inicio + 24 * 3600 * 1000;
+    // The level "Baixo" twice, and the hour of silence as "sem resposta".
+    {
+        const ItemRegistrado nivel = banco.itens(plano.estacao).constFirst();
+        AlarmesBanco alarmes;
+        alarmes.setConexao(banco.conexao());
+        const auto alarme = [&](EventoAlarme::Tipo evento, bool item, double horas) {
+            EventoAlarme ev;
+            ev.evento = evento;
+            ev.tipo = item ? TipoAlarme::Item : TipoAlarme::SemResposta;
+            ev.estacao = plano.estacao;
+            ev.titulo = item ? nivel.titulo : QString();
+            ev.linha = item ? nivel.linha : QString();
+            ev.texto = item ? QStringLiteral("Baixo") : kTextoSemResposta;
+            ev.instante = plano.inicio + qint64(horas * 3600 * 1000);
+            alarmes.registra({ev});
+        };
+        using T = EventoAlarme::Tipo;
+        alarme(T::Inicio, false, 3.0);
+        alarme(T::Fim, false, 4.0);
+        alarme(T::Inicio, true, 9.5);
+        alarme(T::Fim, true, 10.25);
+        alarme(T::Inicio, true, 21.0);
+        alarme(T::Fim, true, 22.5);
+    }
 
     FrmGraficos janela(banco, nullptr, [agora] { return agora; });
     janela.resize(1100, 650);

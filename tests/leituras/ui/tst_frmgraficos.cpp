@@ -4,15 +4,18 @@
 // detail again on zoom, follows a new reading, and saves its PNG and CSV through the file seam.
 // On a small station with items in "m" and "bar": an axis per unit, a line drawn twice still
 // seen, the value under the mouse, distinct time labels, the range fitted to short data, the way
-// back from a zoom, and an export that reaches the newest reading.
+// back from a zoom, an export that reaches the newest reading, and the alarm intervals marked and
+// named.
 
 #include "leiturasonda.h"
 
+#include "leituras/alarmesbanco.h"
 #include "leituras/exportacaocsv.h"
 #include "leituras/tendencia.h"
 #include "leituras/ui/dlgexportacao.h"
 #include "leituras/ui/frmgraficos.h"
 #include "leituras/ui/vistatendencia.h"
+#include "store/ui/coralarme.h"
 #include "tests/leituras/apoioleituras.h"
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLineSeries>
@@ -518,6 +522,80 @@ private Q_SLOTS:
                      mensagem.contains(
                          QDateTime::fromMSecsSinceEpoch(m_agora).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
                  qPrintable(mensagem));
+    }
+
+    // Each alarm of the items shown and of the station is a band in the alarm colour, named on the
+    // chart, in its tool tip and to a screen reader; one of another station is not; a reading
+    // that ends the active one ends its band.
+    void alarmIntervalsAreMarkedAndNamed()
+    {
+        const ChaveEstacao estacao = gravaDuasUnidades(40, 60'000);
+        const ItemRegistrado nivel = m_banco.itens(estacao).constFirst();
+        AlarmesBanco alarmes;
+        alarmes.setConexao(m_banco.conexao());
+        const auto evento = [&](EventoAlarme::Tipo tipo, TipoAlarme qual, qint64 minutos, const ChaveEstacao &e) {
+            EventoAlarme ev;
+            ev.evento = tipo;
+            ev.tipo = qual;
+            ev.estacao = e;
+            if (qual == TipoAlarme::Item) {
+                ev.titulo = nivel.titulo;
+                ev.linha = nivel.linha;
+                ev.texto = QStringLiteral("Baixo");
+            } else {
+                ev.texto = kTextoSemResposta;
+            }
+            ev.instante = m_agora - minutos * 60'000;
+            return ev;
+        };
+        using T = EventoAlarme::Tipo;
+        QVERIFY(alarmes.registra({evento(T::Inicio, TipoAlarme::Item, 30, estacao)}));
+        QVERIFY(alarmes.registra({evento(T::Fim, TipoAlarme::Item, 20, estacao)}));
+        QVERIFY(alarmes.registra({evento(T::Inicio, TipoAlarme::SemResposta, 5, estacao)}));
+        ChaveEstacao outra = estacao;
+        outra.letra = QStringLiteral("Z");
+        QVERIFY(alarmes.registra({evento(T::Inicio, TipoAlarme::SemResposta, 25, outra)}));
+
+        std::unique_ptr<FrmGraficos> w(abreEm(estacao, FrmGraficos::Periodo::UltimaHora));
+        VistaTendencia *vista = w->tendencia();
+        QTRY_COMPARE(vista->faixasDesenhadas().size(), 2);
+        QList<QGraphicsRectItem *> faixas = vista->faixasDesenhadas();
+        QVERIFY2(faixas[0]->toolTip().startsWith(QStringLiteral("Alarme: Nível do reservatório: Baixo\n")),
+                 qPrintable(faixas[0]->toolTip()));
+        QVERIFY2(faixas[1]->toolTip().startsWith(QStringLiteral("Alarme: sem resposta\n")) &&
+                     faixas[1]->toolTip().endsWith(QStringLiteral("em curso")),
+                 qPrintable(faixas[1]->toolTip()));
+        QCOMPARE(faixas[0]->brush().color().rgb(), corAlarme(vista->palette()).rgb());
+        QVERIFY2(vista->accessibleDescription().contains(QStringLiteral("Nível do reservatório: Baixo")),
+                 qPrintable(vista->accessibleDescription()));
+        // Where they are: 10 min of the hour, and from 5 min ago to the plot's end.
+        QTRY_VERIFY(faixas[0]->rect().width() > 1);
+        const QRectF area = vista->chart()->plotArea();
+        const QRectF ida = faixas[0]->rect();
+        QVERIFY2(std::abs(ida.width() / area.width() - 10.0 / 60) < 0.03, qPrintable(QString::number(ida.width())));
+        QCOMPARE(faixas[1]->rect().right(), area.right());
+        QCOMPARE(ida.height(), area.height());
+        QStringList nomes;
+        for (QGraphicsItem *filho : vista->chart()->childItems()) {
+            if (auto *t = dynamic_cast<QGraphicsSimpleTextItem *>(filho); t && t->isVisible())
+                nomes << t->text();
+        }
+        QVERIFY2(nomes.contains(QStringLiteral("⚠ Nível do reservatório: Baixo")) &&
+                     nomes.contains(QStringLiteral("⚠ sem resposta")),
+                 qPrintable(nomes.join(u'|')));
+
+        // The station answers again: its band ends at that reading.
+        QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
+        m_agora += 60'000;
+        QVERIFY(alarmes.registra({evento(T::Fim, TipoAlarme::SemResposta, 0, estacao)}));
+        QVERIFY(m_banco.gravaLeitura(
+            {estacao,
+             m_agora,
+             {valorItem(1, QStringLiteral("Nível do reservatório"), QStringLiteral(" m"), 1, "2", "2 m")}}));
+        QVERIFY(redesenho.wait());
+        faixas = vista->faixasDesenhadas();
+        QCOMPARE(faixas.size(), 2);
+        QVERIFY2(!faixas[1]->toolTip().endsWith(QStringLiteral("em curso")), qPrintable(faixas[1]->toolTip()));
     }
 
     // A station file whose name holds quotes: the proposed names are plain and end in their kind.
