@@ -236,7 +236,8 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
             return true;
         };
         if ((versao < 1 && !passo(kEsquemaV1)) || (versao < 2 && !passo(kEsquemaV2)) ||
-            (versao < 3 && !passo(kEsquemaV3)) || (versao < 4 && !passo(kEsquemaV4))) {
+            (versao < 3 && !passo(kEsquemaV3)) || (versao < 4 && !passo(kEsquemaV4)) ||
+            (versao < 6 && !passo(kEsquemaV6))) {
             db.rollback();
             return falhou(erro);
         }
@@ -323,6 +324,8 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
     }
     if (!d->aberto)
         QSqlDatabase::removeDatabase(d->nome);
+    else
+        iniciaAgregacao();
     // A retry after a failed write that fails again has nothing new to say.
     const bool repetida = d->retencao.ativa && r.estado == AberturaLeituras::Estado::Falhou;
     if (const QString texto = textoAbertura(r); !texto.isEmpty() && !repetida)
@@ -332,6 +335,8 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
 
 void BancoLeituras::fecha()
 {
+    paraAgregacao();
+    d->agregados.reset();
     d->insereValor.reset();
     d->insereValores.reset();
     d->estacoes.clear();

@@ -1,6 +1,7 @@
 // The readings database: the writes, one transaction per reading or exchange.
 #include "leituras/bancoleituras.h"
 
+#include "leituras/agregadossqlite.h"
 #include "leituras/bancoleituras_p.h"
 #include "serial/clock.h"
 #include "leituras/sqlitedireto.h"
@@ -22,6 +23,8 @@ struct ValorAGravar
 {
     qint64 item, leitura;
     const ValorItem *valor;
+    qint64 instante, intervalo; // the reading's
+    std::optional<double> numero;
 };
 
 // The writes of one transaction, with what they learnt (new station and item ids) kept apart
@@ -133,8 +136,8 @@ public:
         sqlite3_bind_int64(st, c + 2, v.leitura);
         ligaTexto(st, c + 3, v.valor->bruto, m_utf8[std::size_t(2 * linha)]);
         ligaTexto(st, c + 4, v.valor->texto, m_utf8[std::size_t(2 * linha + 1)]);
-        if (const auto n = numeroCampo(v.valor->bruto, v.valor->texto))
-            sqlite3_bind_double(st, c + 5, *n);
+        if (v.numero)
+            sqlite3_bind_double(st, c + 5, *v.numero);
         else
             sqlite3_bind_null(st, c + 5);
     }
@@ -171,6 +174,28 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // The values' buckets merged into the rollups, in this transaction: values in item then
+    // reading order (as valores() wrote them), each (item, reading) once.
+    bool agregados(const std::vector<ValorAGravar> &valores, GravacaoAgregados &gravacao)
+    {
+        m_agregados.clear();
+        Agregador agregador([this](const Agregado &a) {
+            m_agregados.push_back(a);
+            return true;
+        });
+        const ValorAGravar *anterior = nullptr;
+        for (const ValorAGravar &v : valores) {
+            if (!(anterior && anterior->item == v.item && anterior->leitura == v.leitura))
+                agregador.acumula(v.item, v.instante, v.numero, v.intervalo);
+            anterior = &v;
+        }
+        agregador.conclui();
+        if (gravacao.grava(m_agregados))
+            return true;
+        m_erro = gravacao.erro();
+        return false;
     }
 
     bool parametro(qint64 leitura, const ValorParametro &p)
@@ -251,6 +276,7 @@ private:
     std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro, m_insTroca;
     ComandoSqlite *m_insereValor = nullptr, *m_insereValores = nullptr;
     std::array<QByteArray, 2 * kLinhasPorComando> m_utf8; // raw and shown text of each row of a block
+    std::vector<Agregado> m_agregados;
 };
 } // namespace
 
@@ -300,6 +326,7 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
             const bool mesmaEstacao = anterior && estacaoAnterior == *estacao;
             mesmosItens = mesmosItens && (!anterior || anterior->valores.size() == l.valores.size());
             itensAnteriores.resize(std::size_t(l.valores.size()));
+            bool procurou = false;
             for (qsizetype i = 0; i < l.valores.size(); ++i) {
                 const ValorItem &v = l.valores[i];
                 if (!(mesmaEstacao && i < anterior->valores.size() && anterior->valores[i].linha == v.linha)) {
@@ -310,8 +337,17 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
                     }
                     mesmosItens = mesmosItens && !anterior;
                     itensAnteriores[std::size_t(i)] = *item;
+                    procurou = true;
                 }
-                valores.push_back({itensAnteriores[std::size_t(i)], *id, &v});
+                valores.push_back(
+                    {itensAnteriores[std::size_t(i)], *id, &v, l.instante, l.intervalo, numeroCampo(v.bruto, v.texto)});
+            }
+            // Two items of a page with the same line are one item: its value is stored once, and
+            // only the sorted order below puts its two copies side by side.
+            if (procurou && mesmosItens) {
+                std::vector<qint64> ids = itensAnteriores;
+                std::sort(ids.begin(), ids.end());
+                mesmosItens = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
             }
             anterior = &l;
             estacaoAnterior = *estacao;
@@ -332,7 +368,7 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
                 return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
             });
         }
-        if (!e.valores(valores)) {
+        if (!e.valores(valores) || !e.agregados(valores, d->gravacaoAgregados())) {
             e.desfaz();
             return falhaEscrita(e.erro());
         }

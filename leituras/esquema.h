@@ -5,7 +5,7 @@
 
 #include <array>
 
-constexpr int kVersaoEsquema = 4;
+constexpr int kVersaoEsquema = 6;
 
 // Version 1. Times are UTC milliseconds; a missing number is NULL. leitura.id and troca.id are
 // local sequence numbers that only grow (AUTOINCREMENT: never reused, even after a delete), so a
@@ -60,4 +60,19 @@ inline constexpr std::array kEsquemaV3 = {
 // manual reading or a round's: the trend window's gaps follow the interval of each stretch.
 inline constexpr std::array kEsquemaV4 = {
     "ALTER TABLE leitura ADD COLUMN intervalo INTEGER",
+};
+
+// Version 6: each item's numbers rolled up per bucket of `passo` ms (kPassosAgregado, agregados.h),
+// aligned on UTC: readings with and without a number, sum, lowest, highest, first and last number
+// (t_primeiro, t_ultimo: their ms from the bucket's start), and the longest timed reading interval
+// among them. Written with the values, in their transaction. A file that had readings before gets
+// them rolled up once, in the background: `agregacao` says which reading ids it still owes
+// (feito_ate < id <= pendente_ate); every reading past pendente_ate is rolled up as it is written.
+inline constexpr std::array kEsquemaV6 = {
+    "CREATE TABLE agregado(item INTEGER NOT NULL, passo INTEGER NOT NULL, inicio INTEGER NOT NULL, "
+    "contagem INTEGER NOT NULL, nulos INTEGER NOT NULL, soma REAL, minimo REAL, maximo REAL, primeiro REAL, "
+    "t_primeiro INTEGER, ultimo REAL, t_ultimo INTEGER, intervalo INTEGER NOT NULL, "
+    "PRIMARY KEY(item, passo, inicio)) WITHOUT ROWID",
+    "CREATE TABLE agregacao(pendente_ate INTEGER NOT NULL, feito_ate INTEGER NOT NULL)",
+    "INSERT INTO agregacao SELECT coalesce(max(id), 0), 0 FROM leitura",
 };

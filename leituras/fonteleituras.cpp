@@ -2,6 +2,15 @@
 
 #include "leituras/bancoleituras.h"
 
+QList<SerieTendencia> LeitorLeituras::tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
+                                                qint64 ate, int)
+{
+    QList<SerieTendencia> r;
+    for (QList<PontoSerie> &pontos : series(estacao, itens, de, ate))
+        r.append({std::move(pontos), 0});
+    return r;
+}
+
 namespace {
 class LeitorLocal : public LeitorLeituras
 {
@@ -17,6 +26,11 @@ public:
     QList<QList<PontoSerie>> series(const ChaveEstacao &, const QList<qint64> &itens, qint64 de, qint64 ate) override
     {
         return m_banco.series(itens, de, ate);
+    }
+    QList<SerieTendencia> tendencia(const ChaveEstacao &, const QList<qint64> &itens, qint64 de, qint64 ate,
+                                    int pixels) override
+    {
+        return m_banco.tendencia(itens, de, ate, pixels);
     }
     QString erro() const override { return {}; }
 

@@ -27,6 +27,10 @@ public:
     virtual std::optional<UltimaLeitura> ultimaLeitura(const ChaveEstacao &estacao) = 0;
     virtual QList<QList<PontoSerie>> series(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
                                             qint64 ate) = 0;
+    // What the trend draws over [de, ate] on a plot `pixels` wide: each item's values, or its
+    // rollups where the range calls for them (passoTendencia, tendencia.h). Here, the values.
+    virtual QList<SerieTendencia> tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
+                                            qint64 ate, int pixels);
     // Why the answers so far may be short; empty when every query went well.
     virtual QString erro() const = 0;
 };

@@ -28,6 +28,11 @@ public:
     {
         return m_aberta ? m_consulta.series(estacao, itens, de, ate) : QList<QList<PontoSerie>>{};
     }
+    QList<SerieTendencia> tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de, qint64 ate,
+                                    int pixels) override
+    {
+        return m_aberta ? m_consulta.tendencia(estacao, itens, de, ate, pixels) : QList<SerieTendencia>{};
+    }
     QString erro() const override { return m_consulta.erro(); }
 
 private:

@@ -39,8 +39,28 @@ struct FrmGraficos::Respostas
     QList<ItemRegistrado> itens;
     std::optional<UltimaLeitura> ultima;
     QList<QList<PontoSerie>> series;
+    QList<SerieTendencia> tendencias;
     QString erro;
 };
+
+namespace {
+// The window's lines from a source's answer, in the order of `ids`.
+QList<CurvaTendencia> curvasDe(const QList<qint64> &ids, const QList<ItemRegistrado> &itens,
+                               const QList<SerieTendencia> &tendencias)
+{
+    QList<CurvaTendencia> curvas;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto item =
+            std::find_if(itens.cbegin(), itens.cend(), [&](const ItemRegistrado &it) { return it.id == ids[i]; });
+        const SerieTendencia serie = tendencias.value(i);
+        CurvaTendencia curva{item == itens.cend() ? ItemRegistrado{} : *item, serie.pontos, 0, serie.passo};
+        // A line of buckets has its breaks in it already.
+        curva.lacuna = serie.passo > 0 ? 0 : lacunaPara(curva.pontos);
+        curvas << curva;
+    }
+    return curvas;
+}
+} // namespace
 
 FrmGraficos::FrmGraficos(BancoLeituras &banco, QWidget *parent, Relogio relogio)
     : QWidget(parent), m_local(new FonteLocal(banco, this)), m_fonte(m_local),
@@ -147,6 +167,7 @@ void FrmGraficos::montaControles()
     connect(m_inteiro, &QPushButton::clicked, m_vista, &VistaTendencia::desfazZoom);
     connect(m_vista, &VistaTendencia::zoomMudou, m_inteiro, &QPushButton::setEnabled);
     connect(m_vista, &VistaTendencia::redesenhado, this, &FrmGraficos::aoRedesenhar);
+    connect(m_vista, &VistaTendencia::zoomEm, this, &FrmGraficos::detalha);
     // Wherever the focus is in the window; an editor that uses the key keeps it.
     for (const QKeySequence &tecla : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Backspace)}) {
         auto *atalho = new QShortcut(tecla, this);
@@ -390,21 +411,31 @@ void FrmGraficos::recarrega()
         return;
     }
     consulta(
-        [estacao = *m_estacaoAtual, ids, de = m_de, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
-            r.series = leitor.series(estacao, ids, de, ate);
+        [estacao = *m_estacaoAtual, ids, de = m_de, ate = m_ate, pixels = m_vista->pixels()](LeitorLeituras &leitor,
+                                                                                             Respostas &r) {
+            r.tendencias = leitor.tendencia(estacao, ids, de, ate, pixels);
             r.erro = leitor.erro();
         },
-        [this, ids](const Respostas &r) {
-            QList<CurvaTendencia> curvas;
-            for (qsizetype i = 0; i < ids.size(); ++i) {
-                const auto item = std::find_if(m_itensEstacao.cbegin(), m_itensEstacao.cend(),
-                                               [&](const ItemRegistrado &it) { return it.id == ids[i]; });
-                CurvaTendencia curva{item == m_itensEstacao.cend() ? ItemRegistrado{} : *item, r.series.value(i), 0};
-                curva.lacuna = lacunaPara(curva.pontos);
-                curvas << curva;
-            }
-            m_vista->mostra(m_de, m_ate, std::move(curvas));
-        });
+        [this, ids](const Respostas &r) { m_vista->mostra(m_de, m_ate, curvasDe(ids, m_itensEstacao, r.tendencias)); });
+}
+
+void FrmGraficos::detalha(qint64 de, qint64 ate)
+{
+    if (!m_estacaoAtual)
+        return;
+    QList<qint64> ids;
+    for (const CurvaTendencia &c : std::as_const(m_vista->curvas()))
+        ids << c.item.id;
+    // Not a new question: a choice made meanwhile makes this detail stale.
+    consulta(
+        [estacao = *m_estacaoAtual, ids, de, ate, pixels = m_vista->pixels()](LeitorLeituras &leitor, Respostas &r) {
+            r.tendencias = leitor.tendencia(estacao, ids, de, ate, pixels);
+            r.erro = leitor.erro();
+        },
+        [this, ids, de, ate](const Respostas &r) {
+            m_vista->setDetalhe(de, ate, curvasDe(ids, m_itensEstacao, r.tendencias));
+        },
+        false);
 }
 
 void FrmGraficos::aoRedesenhar()
@@ -454,15 +485,17 @@ void FrmGraficos::leituraNova(const ChaveEstacao &estacao, qint64 instante)
             r.erro = leitor.erro();
         },
         [this](const Respostas &r) {
-            QList<CurvaTendencia> &curvas = m_vista->curvas();
-            for (qsizetype i = 0; i < curvas.size(); ++i) {
-                QList<PontoSerie> &pontos = curvas[i].pontos;
-                pontos.append(r.series.value(i));
-                const auto velhos = std::find_if(pontos.cbegin(), pontos.cend(),
-                                                 [this](const PontoSerie &p) { return p.instante >= m_de; });
-                pontos.erase(pontos.cbegin(), velhos);
-                if (curvas[i].lacuna == 0)
-                    curvas[i].lacuna = lacunaPara(pontos);
+            for (QList<CurvaTendencia> *lista : {&m_vista->curvas(), &m_vista->detalhe()}) {
+                QList<CurvaTendencia> &curvas = *lista;
+                for (qsizetype i = 0; i < curvas.size(); ++i) {
+                    QList<PontoSerie> &pontos = curvas[i].pontos;
+                    pontos.append(r.series.value(i));
+                    const auto velhos = std::find_if(pontos.cbegin(), pontos.cend(),
+                                                     [this](const PontoSerie &p) { return p.instante >= m_de; });
+                    pontos.erase(pontos.cbegin(), velhos);
+                    if (curvas[i].lacuna == 0 && curvas[i].passo == 0)
+                        curvas[i].lacuna = lacunaPara(pontos);
+                }
             }
             m_vista->agenda();
         },
