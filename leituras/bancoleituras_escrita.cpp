@@ -304,6 +304,9 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
     };
     QList<Gravada> gravadas;
     gravadas.reserve(leituras.size());
+    // A failure of the values' writes is reported once the transaction's queries are gone, so that
+    // the connection closes with nothing still holding it.
+    std::optional<QSqlError> falha;
     {
         Escrita e(d->db(), d->estacoes, d->itens, &d->comandoValor(), &d->comandoValores());
         if (!e.inicia())
@@ -370,11 +373,13 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
         }
         if (!e.valores(valores) || !e.agregados(valores, d->gravacaoAgregados())) {
             e.desfaz();
-            return falhaEscrita(e.erro());
+            falha = e.erro();
+        } else if (!e.conclui()) {
+            falha = e.erro();
         }
-        if (!e.conclui())
-            return falhaEscrita(e.erro());
     }
+    if (falha)
+        return falhaEscrita(*falha);
     for (const Gravada &g : gravadas)
         Q_EMIT leituraGravada(g.id, g.estacao, g.instante);
     return gravadas.last().id;
