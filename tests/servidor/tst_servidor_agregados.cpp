@@ -92,9 +92,10 @@ void TstServidorAgregados::versaoAntigaAgregadaUmaVez()
     QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
     QCOMPARE(pg.conta("SELECT versao FROM qlm.esquema"), qint64(kVersaoEsquemaServidor));
     QCOMPARE(pg.valor(kAgregados).toString(), pg.valor(kDosValores).toString());
-    // Values inserted after the upgrade are rolled up as they come.
+    // Values inserted after the upgrade are rolled up as they come (a ms past the others: no two
+    // values of an item at one instant).
     QVERIFY(q.exec("INSERT INTO qlm.valor (estacao, item, instante, programa, leitura, numero, texto, bruto) "
-                   "SELECT 1, 1, timestamptz '2026-12-01 00:00Z' + i * interval '13 s', 2, i, i, '', '' "
+                   "SELECT 1, 1, timestamptz '2026-12-01 00:00:00.001Z' + i * interval '13 s', 2, i, i, '', '' "
                    "FROM generate_series(1, 100) i"));
     QCOMPARE(pg.valor(kAgregados).toString(), pg.valor(kDosValores).toString());
 }
