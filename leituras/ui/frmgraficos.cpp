@@ -25,6 +25,7 @@
 namespace {
 constexpr qint64 kHoraMs = 3600LL * 1000;
 const QString kConsultando = QStringLiteral("Consultando o servidor...");
+const QString kAgregando = QStringLiteral("Preparando as leituras antigas para períodos longos: %1%");
 
 QString nomeEstacao(const ChaveEstacao &estacao)
 {
@@ -75,6 +76,16 @@ FrmGraficos::FrmGraficos(BancoLeituras &banco, QWidget *parent, Relogio relogio)
     connect(m_exportacao, &ExportacaoCsv::terminada, this, &FrmGraficos::mostraResultado);
     montaControles();
     connect(m_local, &FonteLeituras::leituraNova, this, &FrmGraficos::leituraNova);
+    // An upgraded file is rolled up in the background: long ranges read every value meanwhile.
+    const auto progresso = [this](int porcento) {
+        const bool livre = m_situacao->text().isEmpty() || m_situacao->text().startsWith(kAgregando.left(20));
+        if (livre)
+            m_situacao->setText(porcento < 100 ? kAgregando.arg(porcento) : QString());
+    };
+    connect(&banco, &BancoLeituras::agregacaoProgrediu, this, progresso);
+    connect(&banco, &BancoLeituras::agregacaoConcluida, this, [progresso] { progresso(100); });
+    if (banco.agregando())
+        progresso(banco.progressoAgregacao());
     atualizaEstacoes();
 }
 
