@@ -1,6 +1,7 @@
 #include "programaterminal.h"
 
 #include "benchpty.h"
+#include "processo.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,32 +21,6 @@ namespace {
 constexpr int kRodadas = 3;
 constexpr int kRepousoMs = 15000; // start-up done and settled: the splash, the window, the port
 constexpr int kPassoMs = 20;      // a station's writes come in small pieces
-
-// utime + stime of a process, seconds.
-double cpuDe(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = f.readAll();
-    // The fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
-    const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    if (campos.size() < 13)
-        return -1;
-    return (campos[11].toDouble() + campos[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double rssMb(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linha : f.readAll().split('\n')) {
-        if (linha.startsWith("VmRSS:"))
-            return linha.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 // The X server of DISPLAY, from its lock file; 0 when unknown.
 qint64 servidorX()
@@ -112,11 +87,11 @@ int medeProgramaTerminal(const QString &qlm, const QString &estacaoModelo, int b
         }
         const qint64 pid = programa.processId();
         QThread::msleep(kRepousoMs);
-        const double repouso = rssMb(pid);
+        const double repouso = rssProcessoKb(pid) / 1024.0;
         // The stream: baud / 10 characters a second, in pieces every kPassoMs.
         const QByteArray texto = linhas(qint64(baud) / 10 * segundos);
         const qint64 porPasso = std::max<qint64>(1, qint64(baud) / 10 * kPassoMs / 1000);
-        const double c0 = cpuDe(pid), x0 = x ? cpuDe(x) : 0;
+        const double c0 = cpuProcesso(pid), x0 = x ? cpuProcesso(x) : 0;
         const auto inicio = std::chrono::steady_clock::now();
         qint64 enviado = 0;
         for (int passo = 1; enviado < texto.size(); ++passo) {
@@ -127,8 +102,8 @@ int medeProgramaTerminal(const QString &qlm, const QString &estacaoModelo, int b
             std::this_thread::sleep_until(inicio + std::chrono::milliseconds(passo * kPassoMs));
         }
         const double duracao = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        const double cpu = 100 * (cpuDe(pid) - c0) / duracao;
-        const double cpuX = x ? 100 * (cpuDe(x) - x0) / duracao : -1;
+        const double cpu = 100 * (cpuProcesso(pid) - c0) / duracao;
+        const double cpuX = x ? 100 * (cpuProcesso(x) - x0) / duracao : -1;
         std::printf("program (run %d): %.1f MB resident at rest; %lld bytes at %d baud over %.0f s: CPU %.2f %%, X "
                     "server %.2f %%\n",
                     rodada, repouso, enviado, baud, duracao, cpu, cpuX);

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 namespace {
-// Rows a statement: one step then merges many, as the values' inserts do.
+// Rows a statement, as the values' inserts.
 constexpr int kLinhasPorComando = 32;
 constexpr int kColunas = 13;
 
@@ -59,41 +59,13 @@ void liga(sqlite3_stmt *st, int linha, const Agregado &a)
 }
 } // namespace
 
-bool GravacaoAgregados::executa(ComandoSqlite &comando)
-{
-    const int rc = sqlite3_step(comando.stmt());
-    sqlite3_reset(comando.stmt());
-    if (rc == SQLITE_DONE)
-        return true;
-    m_erro = comando.erro();
-    return false;
-}
-
 bool GravacaoAgregados::grava(const std::vector<Agregado> &agregados)
 {
     if (!m_um) {
         m_um = std::make_unique<ComandoSqlite>(m_db, sqlGrava(1).constData());
         m_varios = std::make_unique<ComandoSqlite>(m_db, sqlGrava(kLinhasPorComando).constData());
     }
-    for (ComandoSqlite *c : {m_um.get(), m_varios.get()}) {
-        if (!c->valido()) {
-            m_erro = c->erro();
-            return false;
-        }
-    }
-    std::size_t i = 0;
-    for (; i + kLinhasPorComando <= agregados.size(); i += kLinhasPorComando) {
-        for (int k = 0; k < kLinhasPorComando; ++k)
-            liga(m_varios->stmt(), k, agregados[i + std::size_t(k)]);
-        if (!executa(*m_varios))
-            return false;
-    }
-    for (; i < agregados.size(); ++i) {
-        liga(m_um->stmt(), 0, agregados[i]);
-        if (!executa(*m_um))
-            return false;
-    }
-    return true;
+    return executaEmBlocos(*m_um, *m_varios, kLinhasPorComando, agregados, liga, &m_erro);
 }
 
 QList<Agregado> leAgregados(sqlite3 *db, qint64 item, qint64 passo, qint64 de, qint64 ate)

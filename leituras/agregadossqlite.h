@@ -24,8 +24,6 @@ public:
     QSqlError erro() const { return m_erro; }
 
 private:
-    bool executa(ComandoSqlite &comando);
-
     sqlite3 *m_db;
     std::unique_ptr<ComandoSqlite> m_um, m_varios;
     QSqlError m_erro;

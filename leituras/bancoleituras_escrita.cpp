@@ -142,38 +142,16 @@ public:
             sqlite3_bind_null(st, c + 5);
     }
 
-    bool executa(ComandoSqlite &comando)
-    {
-        const int rc = sqlite3_step(comando.stmt());
-        sqlite3_reset(comando.stmt());
-        if (rc == SQLITE_DONE)
-            return true;
-        m_erro = comando.erro();
-        return false;
-    }
-
     // In blocks of kLinhasPorComando rows, the rest one by one.
     bool valores(const std::vector<ValorAGravar> &valores)
     {
-        for (ComandoSqlite *c : {m_insereValor, m_insereValores}) {
-            if (!c || !c->valido()) {
-                m_erro = c ? c->erro() : QSqlError();
-                return false;
-            }
+        if (!m_insereValor || !m_insereValores) {
+            m_erro = QSqlError();
+            return false;
         }
-        std::size_t i = 0;
-        for (; i + kLinhasPorComando <= valores.size(); i += kLinhasPorComando) {
-            for (int k = 0; k < kLinhasPorComando; ++k)
-                ligaValor(m_insereValores->stmt(), k, valores[i + std::size_t(k)]);
-            if (!executa(*m_insereValores))
-                return false;
-        }
-        for (; i < valores.size(); ++i) {
-            ligaValor(m_insereValor->stmt(), 0, valores[i]);
-            if (!executa(*m_insereValor))
-                return false;
-        }
-        return true;
+        return executaEmBlocos(
+            *m_insereValor, *m_insereValores, kLinhasPorComando, valores,
+            [this](sqlite3_stmt *st, int linha, const ValorAGravar &v) { ligaValor(st, linha, v); }, &m_erro);
     }
 
     // The values' buckets merged into the rollups, in this transaction: values in item then
