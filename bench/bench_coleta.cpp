@@ -5,6 +5,7 @@
 //   bench_coleta [--curto] [segundos ociosos] [estações]   (defaults: 600 s, 20; --curto: 30 s)
 
 #include "arquivoestacao.h"
+#include "processo.h"
 #include "toolprocess.h"
 
 #include "app/preferencias.h"
@@ -25,29 +26,6 @@
 #include <unistd.h>
 
 namespace {
-// utime + stime of a process, in seconds.
-double cpu(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray linha = f.readAll();
-    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the line; the list starts at field 3.
-    return double(campos.value(11).toLongLong() + campos.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-long rssKb(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 void grava(const QString &pasta, const ConfigRonda &config)
 {
     QSettings preferencias(caminhoPreferencias(pasta), QSettings::IniFormat);
@@ -70,15 +48,15 @@ int ocioso(int segundos)
     }
     QThread::sleep(2); // past its start
     const qint64 pid = p.processId();
-    const double cpu0 = cpu(pid);
+    const double cpu0 = cpuProcesso(pid);
     long rssMax = 0;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < qint64(segundos) * 1000) {
         QThread::msleep(1000);
-        rssMax = qMax(rssMax, rssKb(pid));
+        rssMax = qMax(rssMax, rssProcessoKb(pid));
     }
-    const double usado = cpu(pid) - cpu0;
+    const double usado = cpuProcesso(pid) - cpu0;
     const double parede = double(t.elapsed()) / 1000.0;
     std::printf("idle collector, %.0f s: CPU %.3f s = %.4f %% of a core; RSS max %.1f MB\n", parede, usado,
                 100.0 * usado / parede, double(rssMax) / 1024.0);

@@ -6,6 +6,7 @@
 //                  [--flood-seconds R] [--flood-kb K]
 //                  [--skip-stream] [--skip-full] [--skip-burst] [--skip-flood] [--stream-probes]
 //                  [--hidden] [--no-terminal] [--screenshot file.png]
+//   bench_terminal --programa build/release/app/qlm [--stream-seconds S] [--baud B]
 //
 // Stream: B baud, 10 bits per character, written every M ms for S seconds into an empty
 // terminal. Prints the CPU time the program spent as a share of one core, and whether the
@@ -20,8 +21,11 @@
 // the newest of it within its byte bound; the text it holds must be the end of the stream.
 // Every case prints the process's resident memory before it starts and its peak during it (run
 // one case per process for memory figures: memory freed by one case stays with the process).
+// --programa: the whole program instead, at rest and under the stream (programaterminal.h); run
+// it under Xvfb (xvfb-run -a) for the X server's share.
 
 #include "benchpty.h"
+#include "programaterminal.h"
 #include "protocol/terminaltext.h"
 #include "protocol/ui/frmterminal.h"
 #include "serial/clock.h"
@@ -466,6 +470,8 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     const Opcoes o = leOpcoes(app.arguments());
+    if (const qsizetype i = app.arguments().indexOf(QStringLiteral("--programa")); i > 0 && i + 1 < argc)
+        return medeProgramaTerminal(app.arguments()[i + 1], QStringLiteral(QLM_ESTACAO_DEMO), o.baud, o.segundos);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     int falhas = 0;
 

@@ -319,6 +319,8 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
     }
     if (!d->aberto)
         QSqlDatabase::removeDatabase(d->nome);
+    else
+        iniciaAgregacao();
     // A retry after a failed write that fails again has nothing new to say.
     const bool repetida = d->retencao.ativa && r.estado == AberturaLeituras::Estado::Falhou;
     if (const QString texto = textoAbertura(r); !texto.isEmpty() && !repetida)
@@ -328,6 +330,8 @@ AberturaLeituras BancoLeituras::abre(const QString &caminho)
 
 void BancoLeituras::fecha()
 {
+    paraAgregacao();
+    d->agregados.reset();
     d->insereValor.reset();
     d->insereValores.reset();
     d->estacoes.clear();

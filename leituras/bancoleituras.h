@@ -7,6 +7,7 @@
 // as it is and a new file is opened beside it; when nothing can be opened, every write is a
 // no-op and the program goes on. Core layer (QtCore + QtSql).
 
+#include "leituras/agregados.h"
 #include "leituras/registros.h"
 
 class Clock;
@@ -118,6 +119,17 @@ public:
     // Several items at once, each list in the order of `itens`.
     QList<QList<PontoSerie>> series(const QList<qint64> &itens, qint64 de, qint64 ate) const;
 
+    // What the trend draws over [de, ate] on a plot `pixels` wide, each item's from the source its
+    // range calls for (passoTendencia, tendencia.h): its values, or its rollups' buckets as points.
+    // The values alone while an upgraded file is still being rolled up.
+    QList<SerieTendencia> tendencia(const QList<qint64> &itens, qint64 de, qint64 ate, int pixels) const;
+    // The item's buckets of `passo` ms reaching into [de, ate], in time order.
+    QList<Agregado> agregados(qint64 item, qint64 passo, qint64 de, qint64 ate) const;
+    // A file written before rollups were kept has its readings rolled up once, in the background,
+    // from its opening on (its own thread and connection; readings go on being stored meanwhile).
+    bool agregando() const;
+    int progressoAgregacao() const; // 0 to 100
+
     // The journal's rows with id > depois, up to `limite`, oldest first.
     QList<TrocaGravada> trocas(qint64 depois, int limite) const;
 
@@ -134,8 +146,14 @@ Q_SIGNALS:
     void falhaGravacao(const QString &detalhe);
     // estadoGravacao(), when it changes: for a status bar panel of its own.
     void estadoGravacaoMudou(const QString &texto);
+    void agregacaoProgrediu(int porcento);
+    // The background rolling up ended: every reading rolled up, or it failed (and is taken up
+    // again at the next opening).
+    void agregacaoConcluida(bool ok);
 
 private:
+    void iniciaAgregacao();
+    void paraAgregacao();
     std::nullopt_t falhaEscrita(const QSqlError &erro);
     std::optional<qint64> gravaLeiturasAgora(const QList<LeituraVariaveis> &leituras, const EscritaJunta &junto = {});
     std::optional<qint64> gravaParametrosAgora(const LeituraParametros &leitura);

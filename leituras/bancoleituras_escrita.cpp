@@ -1,6 +1,7 @@
 // The readings database: the writes, one transaction per reading or exchange.
 #include "leituras/bancoleituras.h"
 
+#include "leituras/agregadossqlite.h"
 #include "leituras/bancoleituras_p.h"
 #include "serial/clock.h"
 #include "leituras/sqlitedireto.h"
@@ -22,6 +23,8 @@ struct ValorAGravar
 {
     qint64 item, leitura;
     const ValorItem *valor;
+    qint64 instante, intervalo; // the reading's
+    std::optional<double> numero;
 };
 
 // The writes of one transaction, with what they learnt (new station and item ids) kept apart
@@ -135,44 +138,44 @@ public:
         sqlite3_bind_int64(st, c + 2, v.leitura);
         ligaTexto(st, c + 3, v.valor->bruto, m_utf8[std::size_t(2 * linha)]);
         ligaTexto(st, c + 4, v.valor->texto, m_utf8[std::size_t(2 * linha + 1)]);
-        if (const auto n = numeroCampo(v.valor->bruto, v.valor->texto))
-            sqlite3_bind_double(st, c + 5, *n);
+        if (v.numero)
+            sqlite3_bind_double(st, c + 5, *v.numero);
         else
             sqlite3_bind_null(st, c + 5);
-    }
-
-    bool executa(ComandoSqlite &comando)
-    {
-        const int rc = sqlite3_step(comando.stmt());
-        sqlite3_reset(comando.stmt());
-        if (rc == SQLITE_DONE)
-            return true;
-        m_erro = comando.erro();
-        return false;
     }
 
     // In blocks of kLinhasPorComando rows, the rest one by one.
     bool valores(const std::vector<ValorAGravar> &valores)
     {
-        for (ComandoSqlite *c : {m_insereValor, m_insereValores}) {
-            if (!c || !c->valido()) {
-                m_erro = c ? c->erro() : QSqlError();
-                return false;
-            }
+        if (!m_insereValor || !m_insereValores) {
+            m_erro = QSqlError();
+            return false;
         }
-        std::size_t i = 0;
-        for (; i + kLinhasPorComando <= valores.size(); i += kLinhasPorComando) {
-            for (int k = 0; k < kLinhasPorComando; ++k)
-                ligaValor(m_insereValores->stmt(), k, valores[i + std::size_t(k)]);
-            if (!executa(*m_insereValores))
-                return false;
+        return executaEmBlocos(
+            *m_insereValor, *m_insereValores, kLinhasPorComando, valores,
+            [this](sqlite3_stmt *st, int linha, const ValorAGravar &v) { ligaValor(st, linha, v); }, &m_erro);
+    }
+
+    // The values' buckets merged into the rollups, in this transaction: values in item then
+    // reading order (as valores() wrote them), each (item, reading) once.
+    bool agregados(const std::vector<ValorAGravar> &valores, GravacaoAgregados &gravacao)
+    {
+        m_agregados.clear();
+        Agregador agregador([this](const Agregado &a) {
+            m_agregados.push_back(a);
+            return true;
+        });
+        const ValorAGravar *anterior = nullptr;
+        for (const ValorAGravar &v : valores) {
+            if (!(anterior && anterior->item == v.item && anterior->leitura == v.leitura))
+                agregador.acumula(v.item, v.instante, v.numero, v.intervalo);
+            anterior = &v;
         }
-        for (; i < valores.size(); ++i) {
-            ligaValor(m_insereValor->stmt(), 0, valores[i]);
-            if (!executa(*m_insereValor))
-                return false;
-        }
-        return true;
+        agregador.conclui();
+        if (gravacao.grava(m_agregados))
+            return true;
+        m_erro = gravacao.erro();
+        return false;
     }
 
     bool parametro(qint64 leitura, const ValorParametro &p)
@@ -253,6 +256,7 @@ private:
     std::optional<QSqlQuery> m_selEstacao, m_insEstacao, m_selItem, m_insItem, m_insLeitura, m_insParametro, m_insTroca;
     ComandoSqlite *m_insereValor = nullptr, *m_insereValores = nullptr;
     std::array<QByteArray, 2 * kLinhasPorComando> m_utf8; // raw and shown text of each row of a block
+    std::vector<Agregado> m_agregados;
 };
 } // namespace
 
@@ -281,6 +285,9 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
     };
     QList<Gravada> gravadas;
     gravadas.reserve(leituras.size());
+    // A failure of the values' writes is reported once the transaction's queries are gone, so that
+    // the connection closes with nothing still holding it.
+    std::optional<QSqlError> falha;
     {
         Escrita e(d->db(), d->estacoes, d->itens, &d->comandoValor(), &d->comandoValores());
         if (!e.inicia())
@@ -303,6 +310,7 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
             const bool mesmaEstacao = anterior && estacaoAnterior == *estacao;
             mesmosItens = mesmosItens && (!anterior || anterior->valores.size() == l.valores.size());
             itensAnteriores.resize(std::size_t(l.valores.size()));
+            bool procurou = false;
             for (qsizetype i = 0; i < l.valores.size(); ++i) {
                 const ValorItem &v = l.valores[i];
                 if (!(mesmaEstacao && i < anterior->valores.size() && anterior->valores[i].linha == v.linha)) {
@@ -313,8 +321,17 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
                     }
                     mesmosItens = mesmosItens && !anterior;
                     itensAnteriores[std::size_t(i)] = *item;
+                    procurou = true;
                 }
-                valores.push_back({itensAnteriores[std::size_t(i)], *id, &v});
+                valores.push_back(
+                    {itensAnteriores[std::size_t(i)], *id, &v, l.instante, l.intervalo, numeroCampo(v.bruto, v.texto)});
+            }
+            // Two items of a page with the same line are one item: its value is stored once, and
+            // only the sorted order below puts its two copies side by side.
+            if (procurou && mesmosItens) {
+                std::vector<qint64> ids = itensAnteriores;
+                std::sort(ids.begin(), ids.end());
+                mesmosItens = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
             }
             anterior = &l;
             estacaoAnterior = *estacao;
@@ -335,13 +352,15 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
                 return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
             });
         }
-        if (!e.valores(valores) || !e.junto(junto, gravadas.last().id)) {
+        if (!e.valores(valores) || !e.agregados(valores, d->gravacaoAgregados()) || !e.junto(junto, gravadas.last().id)) {
             e.desfaz();
-            return falhaEscrita(e.erro());
+            falha = e.erro();
+        } else if (!e.conclui()) {
+            falha = e.erro();
         }
-        if (!e.conclui())
-            return falhaEscrita(e.erro());
     }
+    if (falha)
+        return falhaEscrita(*falha);
     for (const Gravada &g : gravadas)
         Q_EMIT leituraGravada(g.id, g.estacao, g.instante);
     return gravadas.last().id;

@@ -2,6 +2,8 @@
 // What the parts of BancoLeituras share (bancoleituras*.cpp): the connection's state and the
 // helpers for error texts and station keys. Not for use outside leituras/.
 
+#include "leituras/agregacaofundo.h"
+#include "leituras/agregadossqlite.h"
 #include "leituras/bancoleituras.h"
 #include "leituras/sqlitedireto.h"
 
@@ -60,6 +62,11 @@ struct BancoLeituras::Privado
     QHash<QPair<qint64, QString>, qint64> itens;
     // Finalized before the connection closes: one row, and kLinhasPorComando rows at once.
     std::unique_ptr<ComandoSqlite> insereValor, insereValores;
+    std::unique_ptr<GravacaoAgregados> agregados;
+    // The rolling up of the readings an upgraded file had (bancoleituras_agregados.cpp).
+    std::unique_ptr<AgregacaoFundo> agregacao;
+    int progressoAgregacao = 100;
+    quint64 geracaoAgregacao = 0; // a step's news from an earlier file is dropped
 
     QSqlDatabase db() const { return QSqlDatabase::database(nome, false); }
     ComandoSqlite &comandoValor()
@@ -68,6 +75,12 @@ struct BancoLeituras::Privado
             insereValor =
                 std::make_unique<ComandoSqlite>(handleSqlite(db()), bancoleituras::sqlInsereValores(1).constData());
         return *insereValor;
+    }
+    GravacaoAgregados &gravacaoAgregados()
+    {
+        if (!agregados)
+            agregados = std::make_unique<GravacaoAgregados>(handleSqlite(db()));
+        return *agregados;
     }
     ComandoSqlite &comandoValores()
     {

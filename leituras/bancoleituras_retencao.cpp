@@ -6,6 +6,7 @@
 #include "leituras/bancoleituras_p.h"
 #include "serial/clock.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 namespace {
 constexpr int kPausaInicialMs = 1000;
 constexpr int kPausaMaximaMs = 60000;
+constexpr qint64 kWalMaximoBytes = 1024 * 1024;
 
 bool ehLeitura(const Retencao::Registro &r)
 {
@@ -123,6 +125,10 @@ void BancoLeituras::tentaDeNovo()
             --r.leituras;
         r.registros.pop_front();
         publicaRetencao();
+        // Each record is a transaction of its own, and their pages pile up in the "-wal" until a
+        // checkpoint: on a disk that was full they may not fit there all at once.
+        if (QFileInfo(caminho + QStringLiteral("-wal")).size() > kWalMaximoBytes)
+            consolida();
     }
     d->esvaziando = false;
     if (!r.registros.empty() || !d->aberto) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-constexpr int kVersaoEsquema = 5;
+constexpr int kVersaoEsquema = 6;
 
 // Version 1. Times are UTC milliseconds; a missing number is NULL. leitura.id and troca.id are
 // local sequence numbers that only grow (AUTOINCREMENT: never reused, even after a delete), so a
@@ -77,7 +77,22 @@ inline constexpr std::array kEsquemaV5 = {
     "UPDATE alarme SET mudanca = (SELECT coalesce(max(mudanca), 0) + 1 FROM alarme) WHERE id = NEW.id; END",
 };
 
+// Version 6: each item's numbers rolled up per bucket of `passo` ms (kPassosAgregado, agregados.h),
+// aligned on UTC: readings with and without a number, sum, lowest, highest, first and last number
+// (t_primeiro, t_ultimo: their ms from the bucket's start), and the longest timed reading interval
+// among them. Written with the values, in their transaction. A file that had readings before gets
+// them rolled up once, in the background: `agregacao` says which reading ids it still owes
+// (feito_ate < id <= pendente_ate); every reading past pendente_ate is rolled up as it is written.
+inline constexpr std::array kEsquemaV6 = {
+    "CREATE TABLE agregado(item INTEGER NOT NULL, passo INTEGER NOT NULL, inicio INTEGER NOT NULL, "
+    "contagem INTEGER NOT NULL, nulos INTEGER NOT NULL, soma REAL, minimo REAL, maximo REAL, primeiro REAL, "
+    "t_primeiro INTEGER, ultimo REAL, t_ultimo INTEGER, intervalo INTEGER NOT NULL, "
+    "PRIMARY KEY(item, passo, inicio)) WITHOUT ROWID",
+    "CREATE TABLE agregacao(pendente_ate INTEGER NOT NULL, feito_ate INTEGER NOT NULL)",
+    "INSERT INTO agregacao SELECT coalesce(max(id), 0), 0 FROM leitura",
+};
+
 // Every step in order: entry n takes a file from version n to n + 1.
 inline constexpr std::array<std::span<const char *const>, kVersaoEsquema> kPassosEsquema = {
-    kEsquemaV1, kEsquemaV2, kEsquemaV3, kEsquemaV4, kEsquemaV5,
+    kEsquemaV1, kEsquemaV2, kEsquemaV3, kEsquemaV4, kEsquemaV5, kEsquemaV6,
 };

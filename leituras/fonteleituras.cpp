@@ -3,6 +3,15 @@
 #include "leituras/alarmesbanco.h"
 #include "leituras/bancoleituras.h"
 
+QList<SerieTendencia> LeitorLeituras::tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
+                                                qint64 ate, int)
+{
+    QList<SerieTendencia> r;
+    for (QList<PontoSerie> &pontos : series(estacao, itens, de, ate))
+        r.append({std::move(pontos), 0});
+    return r;
+}
+
 namespace {
 class LeitorLocal : public LeitorLeituras
 {
@@ -22,6 +31,11 @@ public:
     QList<AlarmeGravado> alarmes(const ChaveEstacao &estacao, qint64 de, qint64 ate) override
     {
         return alarmesEntre(m_banco.conexao(), estacao, de, ate);
+    }
+    QList<SerieTendencia> tendencia(const ChaveEstacao &, const QList<qint64> &itens, qint64 de, qint64 ate,
+                                    int pixels) override
+    {
+        return m_banco.tendencia(itens, de, ate, pixels);
     }
     QString erro() const override { return {}; }
 

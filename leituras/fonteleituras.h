@@ -30,6 +30,10 @@ public:
                                             qint64 ate) = 0;
     // The station's alarms active at some moment of [de, ate]; none from a source that keeps none.
     virtual QList<AlarmeGravado> alarmes(const ChaveEstacao &, qint64, qint64) { return {}; }
+    // What the trend draws over [de, ate] on a plot `pixels` wide: each item's values, or its
+    // rollups where the range calls for them (passoTendencia, tendencia.h). Here, the values.
+    virtual QList<SerieTendencia> tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
+                                            qint64 ate, int pixels);
     // Why the answers so far may be short; empty when every query went well.
     virtual QString erro() const = 0;
 };

@@ -127,6 +127,14 @@ struct PontoSerie
     qint64 intervalo = 0; // ms, the reading's LeituraVariaveis::intervalo; 0 when not known
 };
 
+// One item's line as the trend draws it: its points, or, when passo > 0, points made from its
+// rollups' buckets of passo ms (pontosAgregados, tendencia.h).
+struct SerieTendencia
+{
+    QList<PontoSerie> pontos;
+    qint64 passo = 0;
+};
+
 // One station file of a collection round, as its report shows it.
 struct LinhaRonda
 {

@@ -35,3 +35,13 @@ QSqlError ComandoSqlite::erro() const
     return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
                      QString::number(sqlite3_extended_errcode(m_db)));
 }
+
+bool executaUmaVez(ComandoSqlite &comando, QSqlError *erro)
+{
+    const int rc = sqlite3_step(comando.stmt());
+    sqlite3_reset(comando.stmt());
+    if (rc == SQLITE_DONE)
+        return true;
+    *erro = comando.erro();
+    return false;
+}

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QString>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -32,3 +34,34 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
 };
+
+// Steps a statement once and resets it: true when it ran to its end; else its error in `erro`.
+bool executaUmaVez(ComandoSqlite &comando, QSqlError *erro);
+
+// Rows through a statement of `porComando` rows (`varios`) in blocks, the rest one by one through
+// `um`: liga(stmt, k, linha) binds `linha` as the kth row of stmt. One step then writes many rows,
+// which roughly halves the engine's cost a row. False at the first failure, with its error.
+template <typename Linha, typename Liga>
+bool executaEmBlocos(ComandoSqlite &um, ComandoSqlite &varios, int porComando, const std::vector<Linha> &linhas,
+                     Liga liga, QSqlError *erro)
+{
+    for (ComandoSqlite *c : {&um, &varios}) {
+        if (!c->valido()) {
+            *erro = c->erro();
+            return false;
+        }
+    }
+    std::size_t i = 0;
+    for (; i + std::size_t(porComando) <= linhas.size(); i += std::size_t(porComando)) {
+        for (int k = 0; k < porComando; ++k)
+            liga(varios.stmt(), k, linhas[i + std::size_t(k)]);
+        if (!executaUmaVez(varios, erro))
+            return false;
+    }
+    for (; i < linhas.size(); ++i) {
+        liga(um.stmt(), 0, linhas[i]);
+        if (!executaUmaVez(um, erro))
+            return false;
+    }
+    return true;
+}

@@ -87,6 +87,76 @@ QList<PontoSerie> decimaSerie(const QList<PontoSerie> &pontos, qint64 de, qint64
     return out;
 }
 
+qint64 passoTendencia(qint64 de, qint64 ate, int pixels, const QList<Agregado> &horas)
+{
+    const qint64 limite = qint64(kPontosPorPixel) * std::max(1, pixels);
+    qint64 leituras = 0;
+    for (const Agregado &h : horas)
+        leituras += h.contagem + h.nulos;
+    if (leituras < limite)
+        return 0;
+    const qint64 coluna = (ate - de) / std::max(1, pixels / kPixelsPorColuna);
+    qint64 escolhido = 0;
+    for (const qint64 passo : kPassosAgregado) {
+        if (passo > coluna)
+            break;
+        escolhido = passo;
+        // At most one bucket a reading, and no more than fit in the hour.
+        const qint64 porHora = kPassosAgregado.back() / passo;
+        qint64 baldes = 0;
+        for (const Agregado &h : horas)
+            baldes += std::min(h.contagem + h.nulos, porHora);
+        if (baldes < limite)
+            return passo;
+    }
+    return escolhido;
+}
+
+QList<PontoSerie> pontosAgregados(const QList<Agregado> &baldes)
+{
+    // The usual step between readings, for buckets whose readings keep no interval: each bucket's
+    // own (its span over its numbers), or between buckets when each holds one.
+    QList<qint64> passos;
+    for (const Agregado &b : baldes) {
+        if (b.contagem >= 2)
+            passos << (b.tUltimo - b.tPrimeiro) / (b.contagem - 1);
+    }
+    if (passos.isEmpty()) {
+        for (qsizetype i = 1; i < baldes.size(); ++i) {
+            if (baldes[i].contagem > 0 && baldes[i - 1].contagem > 0)
+                passos << baldes[i].tPrimeiro - baldes[i - 1].tUltimo;
+        }
+    }
+    qint64 lacuna = 0;
+    if (!passos.isEmpty()) {
+        std::nth_element(passos.begin(), passos.begin() + passos.size() / 2, passos.end());
+        lacuna = std::max<qint64>(1, passos[passos.size() / 2]) * kPassosLacuna;
+    }
+    QList<PontoSerie> out;
+    out.reserve(2 * baldes.size());
+    const Agregado *anterior = nullptr; // the last bucket with numbers of the current run
+    for (const Agregado &b : baldes) {
+        if (b.contagem == 0) {
+            if (!out.isEmpty() && out.last().valor)
+                out.append({b.inicio, std::nullopt});
+            anterior = nullptr;
+            continue;
+        }
+        if (anterior) {
+            const qint64 intervalo = std::max(anterior->intervalo, b.intervalo);
+            const qint64 maximo = intervalo > 0 ? intervalo * kPassosLacuna : lacuna;
+            if (maximo > 0 && b.tPrimeiro - anterior->tUltimo > maximo)
+                out.append({anterior->tUltimo + 1, std::nullopt});
+        }
+        const bool subiu = b.primeiro <= b.ultimo;
+        out.append({b.tPrimeiro, subiu ? b.minimo : b.maximo});
+        if (b.tUltimo != b.tPrimeiro || b.minimo != b.maximo)
+            out.append({b.tUltimo, subiu ? b.maximo : b.minimo});
+        anterior = &b;
+    }
+    return out;
+}
+
 qint64 lacunaPara(const QList<PontoSerie> &pontos)
 {
     if (pontos.size() < 3)

@@ -2,6 +2,7 @@
 // What the trend window draws, without drawing: a series thinned to the pixel columns it will
 // cover, with its gaps kept, the limits of a conditional item, and the alarm intervals. Core layer (QtCore only).
 
+#include "leituras/agregados.h"
 #include "leituras/registros.h"
 #include "leituras/registrosalarme.h"
 
@@ -21,6 +22,27 @@
 // are dropped. The data itself is never changed.
 QList<PontoSerie> decimaSerie(const QList<PontoSerie> &pontos, qint64 de, qint64 ate, int colunas,
                               qint64 lacunaMaxima = 0);
+
+// Pixels of a column of decimaSerie as the trend window draws: a column keeps up to four points,
+// two a pixel at most.
+inline constexpr int kPixelsPorColuna = 2;
+// Points a pixel that a range may hold and still be read whole.
+inline constexpr int kPontosPorPixel = 4;
+
+// The source of an item's line over [de, ate] on a plot `pixels` wide, from its hourly buckets
+// there (`horas`, which also count its readings): 0 for its values while they are fewer than
+// kPontosPorPixel a pixel; else the finest rollup whose buckets are that few, or, when none is,
+// the coarsest. A rollup whose buckets are wider than a column is never taken: the line keeps the
+// detail the values would give it.
+qint64 passoTendencia(qint64 de, qint64 ate, int pixels, const QList<Agregado> &horas);
+
+// A line from an item's buckets, in time order: each bucket's lowest and highest number, at the
+// times of its first and last number (the lowest first when the bucket rose), so no extreme is
+// lost at any zoom. A bucket of readings with no number, and a step between buckets that the
+// values' line would break at (as decimaSerie breaks: a few times the interval at either end, or
+// the buckets' usual step when no interval is kept), is a point with no number. The points keep no
+// interval: decimaSerie breaks them nowhere else.
+QList<PontoSerie> pontosAgregados(const QList<Agregado> &baldes);
 
 // The longest step between two readings that keep no interval that still joins them: a few times
 // the series' usual step (the median), so a station that was silent for a while shows a gap. 0 for

@@ -2,6 +2,7 @@
 
 #include "servidor/codigoservidor.h"
 #include "servidor/conexaoservidor.h"
+#include "leituras/tendencia.h"
 
 #include <QAtomicInteger>
 #include <QSqlQuery>
@@ -136,6 +137,62 @@ QList<QList<PontoSerie>> ConsultaServidor::series(const ChaveEstacao &estacao, c
     QList<QList<PontoSerie>> r;
     for (const qint64 item : itens)
         r.append(serie(estacao, item, de, ate));
+    return r;
+}
+
+QList<Agregado> ConsultaServidor::agregados(const ChaveEstacao &estacao, qint64 item, qint64 passo, qint64 de,
+                                            qint64 ate)
+{
+    QList<Agregado> r;
+    QSqlQuery q(QSqlDatabase::database(m_nome, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT inicio, contagem, nulos, soma, minimo, maximo, primeiro, t_primeiro, ultimo, "
+                             "t_ultimo FROM qlm.agregado WHERE estacao = ? AND item = ? AND passo = ? AND inicio > ? "
+                             "AND inicio <= ? ORDER BY inicio"));
+    q.addBindValue(codigoEstacao(estacao));
+    q.addBindValue(item);
+    q.addBindValue(passo);
+    q.addBindValue(de - passo);
+    q.addBindValue(ate);
+    if (!q.exec()) {
+        m_erro = motivoErro(q.lastError());
+        return r;
+    }
+    while (q.next()) {
+        Agregado a;
+        a.item = item;
+        a.passo = passo;
+        a.inicio = q.value(0).toLongLong();
+        a.contagem = q.value(1).toLongLong();
+        a.nulos = q.value(2).toLongLong();
+        if (a.contagem > 0) {
+            a.soma = q.value(3).toDouble();
+            a.minimo = q.value(4).toDouble();
+            a.maximo = q.value(5).toDouble();
+            a.primeiro = q.value(6).toDouble();
+            a.tPrimeiro = a.inicio + q.value(7).toLongLong();
+            a.ultimo = q.value(8).toDouble();
+            a.tUltimo = a.inicio + q.value(9).toLongLong();
+        }
+        r.append(a);
+    }
+    return r;
+}
+
+QList<SerieTendencia> ConsultaServidor::tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de,
+                                                  qint64 ate, int pixels)
+{
+    QList<SerieTendencia> r;
+    for (const qint64 item : itens) {
+        const QList<Agregado> horas = agregados(estacao, item, kPassosAgregado.back(), de, ate);
+        const qint64 passo = passoTendencia(de, ate, pixels, horas);
+        if (passo == 0) {
+            r.append({serie(estacao, item, de, ate), 0});
+            continue;
+        }
+        r.append({pontosAgregados(passo == kPassosAgregado.back() ? horas : agregados(estacao, item, passo, de, ate)),
+                  passo});
+    }
     return r;
 }
 

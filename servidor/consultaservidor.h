@@ -5,6 +5,7 @@
 // (codigoservidor.h). The connection is this object's, bound to the thread that opened it: use it off the window's
 // thread. Core layer (QtCore + QtSql).
 
+#include "leituras/agregados.h"
 #include "leituras/registros.h"
 #include "leituras/registrosalarme.h"
 #include "servidor/configservidor.h"
@@ -34,6 +35,12 @@ public:
     // The item's values over [de, ate] (UTC ms, both ends included), oldest first.
     QList<PontoSerie> serie(const ChaveEstacao &estacao, qint64 item, qint64 de, qint64 ate);
     QList<QList<PontoSerie>> series(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de, qint64 ate);
+    // What the trend draws over [de, ate] on a plot `pixels` wide: the values or the server's
+    // rollups, by the same rule as the local file (passoTendencia, leituras/tendencia.h).
+    QList<SerieTendencia> tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de, qint64 ate,
+                                    int pixels);
+    // The item's buckets of `passo` ms reaching into [de, ate], in time order.
+    QList<Agregado> agregados(const ChaveEstacao &estacao, qint64 item, qint64 passo, qint64 de, qint64 ate);
     // The station's last variables reading from any program.
     std::optional<UltimaLeitura> ultimaLeitura(const ChaveEstacao &estacao);
     // The station's alarms from any program active at some moment of [de, ate], oldest first.

@@ -123,8 +123,83 @@ CREATE TABLE qlm.alarme (
     PRIMARY KEY (estacao, programa, alarme));
 CREATE INDEX alarme_ativo ON qlm.alarme (estacao, inicio) WHERE fim IS NULL;
 )",
+    // 4: each item's numbers rolled up per minute and per hour (leituras/agregados.h), computed here
+    // from the values as they are inserted: a statement trigger over the rows the statement really
+    // inserted (a COPY's, or an INSERT's past ON CONFLICT DO NOTHING), in its transaction, so a
+    // value counts once whichever program sent it and however often. inicio: the bucket's start,
+    // UTC ms; t_primeiro, t_ultimo: ms from it. The values already here are rolled up by the step,
+    // with inserts held back until it commits.
+    R"(
+CREATE TABLE qlm.agregado (
+    estacao bigint NOT NULL,
+    item bigint NOT NULL,
+    passo integer NOT NULL,
+    inicio bigint NOT NULL,
+    contagem bigint NOT NULL,
+    nulos bigint NOT NULL,
+    soma double precision,
+    minimo double precision,
+    maximo double precision,
+    primeiro double precision,
+    t_primeiro bigint,
+    ultimo double precision,
+    t_ultimo bigint,
+    PRIMARY KEY (estacao, item, passo, inicio));
+CREATE FUNCTION qlm.agrega_valores() RETURNS trigger LANGUAGE plpgsql AS $f$
+BEGIN
+    {agrega:novos}
+    RETURN NULL;
+END
+$f$;
+CREATE TRIGGER valor_agrega AFTER INSERT ON qlm.valor REFERENCING NEW TABLE AS novos
+    FOR EACH STATEMENT EXECUTE FUNCTION qlm.agrega_valores();
+LOCK TABLE qlm.valor IN SHARE MODE;
+{agrega:qlm.valor}
+)",
 };
 static_assert(std::size(kPassos) == kVersaoEsquemaServidor);
+
+// The buckets of the values in `origem` merged into qlm.agregado (the merge of Agregado::junta).
+constexpr auto kAgrega = R"(INSERT INTO qlm.agregado AS a (estacao, item, passo, inicio, contagem, nulos, soma, minimo,
+        maximo, primeiro, t_primeiro, ultimo, t_ultimo)
+    SELECT estacao, item, passo, inicio, count(numero), count(*) - count(numero), sum(numero), min(numero),
+        max(numero), (array_agg(numero ORDER BY t, leitura) FILTER (WHERE numero IS NOT NULL))[1],
+        min(t) FILTER (WHERE numero IS NOT NULL) - inicio,
+        (array_agg(numero ORDER BY t DESC, leitura DESC) FILTER (WHERE numero IS NOT NULL))[1],
+        max(t) FILTER (WHERE numero IS NOT NULL) - inicio
+    FROM (SELECT v.estacao, v.item, v.leitura, v.numero, v.t, p.passo, v.t - ((v.t % p.passo) + p.passo) % p.passo AS inicio
+          FROM (SELECT estacao, item, leitura, numero, CAST(round(extract(epoch FROM instante) * 1000) AS bigint) AS t
+                FROM {origem}) v
+          CROSS JOIN (VALUES (60000), (3600000)) AS p(passo)) b
+    GROUP BY estacao, item, passo, inicio
+    ON CONFLICT (estacao, item, passo, inicio) DO UPDATE SET
+        contagem = a.contagem + excluded.contagem,
+        nulos = a.nulos + excluded.nulos,
+        soma = CASE WHEN excluded.contagem = 0 THEN a.soma WHEN a.contagem = 0 THEN excluded.soma
+                    ELSE a.soma + excluded.soma END,
+        minimo = CASE WHEN excluded.contagem = 0 THEN a.minimo WHEN a.contagem = 0 THEN excluded.minimo
+                      ELSE least(a.minimo, excluded.minimo) END,
+        maximo = CASE WHEN excluded.contagem = 0 THEN a.maximo WHEN a.contagem = 0 THEN excluded.maximo
+                      ELSE greatest(a.maximo, excluded.maximo) END,
+        primeiro = CASE WHEN excluded.contagem > 0 AND (a.contagem = 0 OR excluded.t_primeiro < a.t_primeiro)
+                        THEN excluded.primeiro ELSE a.primeiro END,
+        t_primeiro = CASE WHEN excluded.contagem > 0 AND (a.contagem = 0 OR excluded.t_primeiro < a.t_primeiro)
+                          THEN excluded.t_primeiro ELSE a.t_primeiro END,
+        ultimo = CASE WHEN excluded.contagem > 0 AND (a.contagem = 0 OR excluded.t_ultimo >= a.t_ultimo)
+                      THEN excluded.ultimo ELSE a.ultimo END,
+        t_ultimo = CASE WHEN excluded.contagem > 0 AND (a.contagem = 0 OR excluded.t_ultimo >= a.t_ultimo)
+                        THEN excluded.t_ultimo ELSE a.t_ultimo END;)";
+
+// Step n's SQL, with the rollups' statement where it names its source.
+QString passo(int n)
+{
+    QString sql = QString::fromUtf8(kPassos[n - 1]);
+    for (const char *origem : {"novos", "qlm.valor"}) {
+        sql.replace(QStringLiteral("{agrega:%1}").arg(QLatin1String(origem)),
+                    QString::fromUtf8(kAgrega).replace(QStringLiteral("{origem}"), QLatin1String(origem)));
+    }
+    return sql;
+}
 
 bool executa(QSqlQuery &q, const QString &sql, QString *erro)
 {
@@ -179,8 +254,8 @@ bool garanteEsquemaServidor(QSqlDatabase &db, QString *erro, int ate)
                                                    "INSERT INTO qlm.esquema VALUES (0)"),
                                     erro))
             return false;
-        for (int passo = versao + 1; passo <= ate; ++passo) {
-            if (!executa(q, QString::fromUtf8(kPassos[passo - 1]), erro))
+        for (int n = versao + 1; n <= ate; ++n) {
+            if (!executa(q, passo(n), erro))
                 return false;
         }
         q.prepare(QStringLiteral("UPDATE qlm.esquema SET versao = ?"));

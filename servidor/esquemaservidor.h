@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-constexpr int kVersaoEsquemaServidor = 3;
+constexpr int kVersaoEsquemaServidor = 4;
 
 // The schema's version on the server: 0 when there is none, -1 when it cannot be read.
 int versaoEsquemaServidor(QSqlDatabase &db, QString *erro = nullptr);

@@ -32,6 +32,11 @@ public:
     {
         return m_aberta ? m_consulta.alarmes(estacao, de, ate) : QList<AlarmeGravado>{};
     }
+    QList<SerieTendencia> tendencia(const ChaveEstacao &estacao, const QList<qint64> &itens, qint64 de, qint64 ate,
+                                    int pixels) override
+    {
+        return m_aberta ? m_consulta.tendencia(estacao, itens, de, ate, pixels) : QList<SerieTendencia>{};
+    }
     QString erro() const override { return m_consulta.erro(); }
 
 private:

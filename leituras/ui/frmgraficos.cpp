@@ -26,6 +26,7 @@
 namespace {
 constexpr qint64 kHoraMs = 3600LL * 1000;
 const QString kConsultando = QStringLiteral("Consultando o servidor...");
+const QString kAgregando = QStringLiteral("Preparando as leituras antigas para períodos longos: %1%");
 
 QString nomeEstacao(const ChaveEstacao &estacao)
 {
@@ -41,6 +42,7 @@ struct FrmGraficos::Respostas
     std::optional<UltimaLeitura> ultima;
     QList<QList<PontoSerie>> series;
     QList<AlarmeGravado> alarmes;
+    QList<SerieTendencia> tendencias;
     QString erro;
 };
 
@@ -52,6 +54,23 @@ QStringList linhasCurvas(const QList<CurvaTendencia> &curvas)
     for (const CurvaTendencia &c : curvas)
         r << c.item.linha;
     return r;
+}
+
+// The window's lines from a source's answer, in the order of `ids`.
+QList<CurvaTendencia> curvasDe(const QList<qint64> &ids, const QList<ItemRegistrado> &itens,
+                               const QList<SerieTendencia> &tendencias)
+{
+    QList<CurvaTendencia> curvas;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto item =
+            std::find_if(itens.cbegin(), itens.cend(), [&](const ItemRegistrado &it) { return it.id == ids[i]; });
+        const SerieTendencia serie = tendencias.value(i);
+        CurvaTendencia curva{item == itens.cend() ? ItemRegistrado{} : *item, serie.pontos, 0, serie.passo};
+        // A line of buckets has its breaks in it already.
+        curva.lacuna = serie.passo > 0 ? 0 : lacunaPara(curva.pontos);
+        curvas << curva;
+    }
+    return curvas;
 }
 } // namespace
 
@@ -68,6 +87,16 @@ FrmGraficos::FrmGraficos(BancoLeituras &banco, QWidget *parent, Relogio relogio)
     connect(m_exportacao, &ExportacaoCsv::terminada, this, &FrmGraficos::mostraResultado);
     montaControles();
     connect(m_local, &FonteLeituras::leituraNova, this, &FrmGraficos::leituraNova);
+    // An upgraded file is rolled up in the background: long ranges read every value meanwhile.
+    const auto progresso = [this](int porcento) {
+        const bool livre = m_situacao->text().isEmpty() || m_situacao->text().startsWith(kAgregando.left(20));
+        if (livre)
+            m_situacao->setText(porcento < 100 ? kAgregando.arg(porcento) : QString());
+    };
+    connect(&banco, &BancoLeituras::agregacaoProgrediu, this, progresso);
+    connect(&banco, &BancoLeituras::agregacaoConcluida, this, [progresso] { progresso(100); });
+    if (banco.agregando())
+        progresso(banco.progressoAgregacao());
     atualizaEstacoes();
 }
 
@@ -159,6 +188,7 @@ void FrmGraficos::montaControles()
     connect(m_inteiro, &QPushButton::clicked, m_vista, &VistaTendencia::desfazZoom);
     connect(m_vista, &VistaTendencia::zoomMudou, m_inteiro, &QPushButton::setEnabled);
     connect(m_vista, &VistaTendencia::redesenhado, this, &FrmGraficos::aoRedesenhar);
+    connect(m_vista, &VistaTendencia::zoomEm, this, &FrmGraficos::detalha);
     // Wherever the focus is in the window; an editor that uses the key keeps it.
     for (const QKeySequence &tecla : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Backspace)}) {
         auto *atalho = new QShortcut(tecla, this);
@@ -403,23 +433,36 @@ void FrmGraficos::recarrega()
         return;
     }
     consulta(
-        [estacao = *m_estacaoAtual, ids, de = m_de, ate = m_ate](LeitorLeituras &leitor, Respostas &r) {
-            r.series = leitor.series(estacao, ids, de, ate);
+        [estacao = *m_estacaoAtual, ids, de = m_de, ate = m_ate, pixels = m_vista->pixels()](LeitorLeituras &leitor,
+                                                                                             Respostas &r) {
+            r.tendencias = leitor.tendencia(estacao, ids, de, ate, pixels);
             r.alarmes = leitor.alarmes(estacao, de, ate);
             r.erro = leitor.erro();
         },
         [this, ids](const Respostas &r) {
-            QList<CurvaTendencia> curvas;
-            for (qsizetype i = 0; i < ids.size(); ++i) {
-                const auto item = std::find_if(m_itensEstacao.cbegin(), m_itensEstacao.cend(),
-                                               [&](const ItemRegistrado &it) { return it.id == ids[i]; });
-                CurvaTendencia curva{item == m_itensEstacao.cend() ? ItemRegistrado{} : *item, r.series.value(i), 0};
-                curva.lacuna = lacunaPara(curva.pontos);
-                curvas << curva;
-            }
+            QList<CurvaTendencia> curvas = curvasDe(ids, m_itensEstacao, r.tendencias);
             m_vista->setAlarmes(faixasAlarme(r.alarmes, linhasCurvas(curvas), m_de, m_ate));
             m_vista->mostra(m_de, m_ate, std::move(curvas));
         });
+}
+
+void FrmGraficos::detalha(qint64 de, qint64 ate)
+{
+    if (!m_estacaoAtual)
+        return;
+    QList<qint64> ids;
+    for (const CurvaTendencia &c : std::as_const(m_vista->curvas()))
+        ids << c.item.id;
+    // Not a new question: a choice made meanwhile makes this detail stale.
+    consulta(
+        [estacao = *m_estacaoAtual, ids, de, ate, pixels = m_vista->pixels()](LeitorLeituras &leitor, Respostas &r) {
+            r.tendencias = leitor.tendencia(estacao, ids, de, ate, pixels);
+            r.erro = leitor.erro();
+        },
+        [this, ids, de, ate](const Respostas &r) {
+            m_vista->setDetalhe(de, ate, curvasDe(ids, m_itensEstacao, r.tendencias));
+        },
+        false);
 }
 
 void FrmGraficos::aoRedesenhar()
@@ -471,17 +514,19 @@ void FrmGraficos::leituraNova(const ChaveEstacao &estacao, qint64 instante)
             r.erro = leitor.erro();
         },
         [this](const Respostas &r) {
-            QList<CurvaTendencia> &curvas = m_vista->curvas();
-            for (qsizetype i = 0; i < curvas.size(); ++i) {
-                QList<PontoSerie> &pontos = curvas[i].pontos;
-                pontos.append(r.series.value(i));
-                const auto velhos = std::find_if(pontos.cbegin(), pontos.cend(),
-                                                 [this](const PontoSerie &p) { return p.instante >= m_de; });
-                pontos.erase(pontos.cbegin(), velhos);
-                if (curvas[i].lacuna == 0)
-                    curvas[i].lacuna = lacunaPara(pontos);
+            for (QList<CurvaTendencia> *lista : {&m_vista->curvas(), &m_vista->detalhe()}) {
+                QList<CurvaTendencia> &curvas = *lista;
+                for (qsizetype i = 0; i < curvas.size(); ++i) {
+                    QList<PontoSerie> &pontos = curvas[i].pontos;
+                    pontos.append(r.series.value(i));
+                    const auto velhos = std::find_if(pontos.cbegin(), pontos.cend(),
+                                                     [this](const PontoSerie &p) { return p.instante >= m_de; });
+                    pontos.erase(pontos.cbegin(), velhos);
+                    if (curvas[i].lacuna == 0 && curvas[i].passo == 0)
+                        curvas[i].lacuna = lacunaPara(pontos);
+                }
             }
-            m_vista->setAlarmes(faixasAlarme(r.alarmes, linhasCurvas(curvas), m_de, m_ate));
+            m_vista->setAlarmes(faixasAlarme(r.alarmes, linhasCurvas(m_vista->curvas()), m_de, m_ate));
             m_vista->agenda();
         },
         false);

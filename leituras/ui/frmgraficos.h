@@ -90,6 +90,8 @@ private:
     void estacaoEscolhida();
     void periodoEscolhido();
     void recarrega();
+    // The lines of a zoom's range read again, finer, when they came from rollups.
+    void detalha(qint64 de, qint64 ate);
     void calculaIntervalo();
     void aoRedesenhar();
     void leituraNova(const ChaveEstacao &estacao, qint64 instante);

@@ -22,7 +22,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kPixelsPorColuna = 2; // a column keeps up to four points: two a pixel at most
 constexpr int kEsperaRedesenhoMs = 30;
 constexpr double kAlcanceMouse = 24; // px: a point farther than this from the mouse is not "under" it
 constexpr double kMarcador = 7;      // px: the markers of a line with few points
@@ -83,11 +82,26 @@ void VistaTendencia::mostra(qint64 de, qint64 ate, QList<CurvaTendencia> curvas)
     m_de = de;
     m_ate = ate;
     m_curvas = std::move(curvas);
+    m_detalhe.clear();
     const bool eraAmpliada = ampliada();
     m_zoom.reset();
     redesenha();
     if (eraAmpliada)
         Q_EMIT zoomMudou(false);
+}
+
+void VistaTendencia::setDetalhe(qint64 de, qint64 ate, QList<CurvaTendencia> curvas)
+{
+    if (!m_zoom || *m_zoom != std::pair(de, ate) || curvas.size() != m_curvas.size())
+        return;
+    m_detalhe = std::move(curvas);
+    m_faixaDetalhe = {de, ate};
+    m_redesenho.start();
+}
+
+bool VistaTendencia::agregada() const
+{
+    return std::any_of(m_curvas.cbegin(), m_curvas.cend(), [](const CurvaTendencia &c) { return c.passo > 0; });
 }
 
 void VistaTendencia::setFaixa(qint64 de, qint64 ate)
@@ -130,6 +144,7 @@ void VistaTendencia::desfazZoom()
     if (!m_zoom)
         return;
     m_zoom.reset();
+    m_detalhe.clear();
     redesenha();
     Q_EMIT zoomMudou(false);
 }
@@ -148,7 +163,11 @@ void VistaTendencia::aoMudarEixo()
         m_zoom = std::pair(std::max(de, m_de), std::min(ate, m_ate));
         m_zoomNoFim = ate >= ultimoPonto();
     }
+    if (!m_zoom || m_faixaDetalhe != *m_zoom)
+        m_detalhe.clear();
     m_redesenho.start();
+    if (m_zoom && m_detalhe.isEmpty() && agregada())
+        Q_EMIT zoomEm(m_zoom->first, m_zoom->second);
     if (eraAmpliada != ampliada())
         Q_EMIT zoomMudou(ampliada());
 }
@@ -180,9 +199,10 @@ void VistaTendencia::redesenha()
     m_colunas = std::max(1, int(m_grafico->plotArea().width()) / kPixelsPorColuna);
     QList<QList<PontoSerie>> desenhadas;
     QStringList unidades;
-    for (const CurvaTendencia &curva : std::as_const(m_curvas)) {
-        desenhadas << decimaSerie(curva.pontos, de, ate, m_colunas, curva.lacuna);
-        unidades << curva.item.unidade;
+    const QList<CurvaTendencia> &fontes = m_zoom && !m_detalhe.isEmpty() ? m_detalhe : m_curvas;
+    for (qsizetype k = 0; k < m_curvas.size(); ++k) {
+        desenhadas << decimaSerie(fontes[k].pontos, de, ate, m_colunas, fontes[k].lacuna);
+        unidades << m_curvas[k].item.unidade;
     }
     const QList<int> tracos = tracosCurvas(desenhadas, kNumCores);
     QList<QList<int>> grupos = gruposPorUnidade(unidades);

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,7 @@ struct CurvaTendencia
     ItemRegistrado item;
     QList<PontoSerie> pontos;
     qint64 lacuna = 0; // longest step still joined
+    qint64 passo = 0;  // the points come from the rollups' buckets of passo ms; 0: the values
 };
 
 // "Title (unit)", the unit trimmed.
@@ -49,6 +51,15 @@ public:
     // The lines for new points; agenda() draws them.
     QList<CurvaTendencia> &curvas() { return m_curvas; }
     const QList<CurvaTendencia> &curvas() const { return m_curvas; }
+    // Lines made from rollups are read again for a zoom (zoomEm): the finer lines of that range,
+    // drawn while that zoom holds. Empty when there are none.
+    void setDetalhe(qint64 de, qint64 ate, QList<CurvaTendencia> curvas);
+    QList<CurvaTendencia> &detalhe() { return m_detalhe; }
+    // A line that comes from rollups.
+    bool agregada() const;
+    // The plot's width in pixels as a source counts them (passoTendencia): the view's, a little
+    // more than the plot's, so the data is never coarser than the plot.
+    int pixels() const { return std::max(1, width()); }
     // Moves the chosen range (a moving period), keeping any zoom.
     void setFaixa(qint64 de, qint64 ate);
     // The range shown: the zoom, or the data's own when it is much shorter than the chosen range.
@@ -78,6 +89,8 @@ public:
 Q_SIGNALS:
     void redesenhado();
     void zoomMudou(bool ampliada);
+    // A zoom chose [de, ate] (UTC ms).
+    void zoomEm(qint64 de, qint64 ate);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -113,6 +126,8 @@ private:
     QLabel *m_valor = nullptr;
     QGraphicsEllipseItem *m_marca = nullptr; // the point the label speaks of
     QList<CurvaTendencia> m_curvas;
+    QList<CurvaTendencia> m_detalhe;
+    std::pair<qint64, qint64> m_faixaDetalhe{0, 0};
     QList<Desenhada> m_desenhadas;
     QList<Rotulo> m_rotulos;
     struct Faixa

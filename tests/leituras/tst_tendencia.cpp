@@ -25,6 +25,41 @@ QList<PontoSerie> serie(const QString &texto)
     return pontos;
 }
 
+// "0+10:1..5,3" a bucket of 10 ms from 0: its first number at 1 and last at 5, lowest 1 and highest
+// 5, three numbers (first and last as the lowest and highest when "^", the other way when "v");
+// "20+10:-" a bucket of readings with no number; "@7" its readings' interval.
+QList<Agregado> baldes(const QString &texto)
+{
+    QList<Agregado> r;
+    for (const QString &b : texto.split(u' ', Qt::SkipEmptyParts)) {
+        Agregado a;
+        const QStringList partes = b.split(u':');
+        a.inicio = partes[0].section(u'+', 0, 0).toLongLong();
+        a.passo = partes[0].section(u'+', 1, 1).toLongLong();
+        QString resto = partes[1];
+        if (resto.contains(u'@')) {
+            a.intervalo = resto.section(u'@', 1).toLongLong();
+            resto = resto.section(u'@', 0, 0);
+        }
+        if (resto == QLatin1String("-")) {
+            a.nulos = 1;
+        } else {
+            const bool desce = resto.endsWith(u'v');
+            resto.chop(1);
+            const QStringList v = resto.split(u',');
+            a.tPrimeiro = v[0].section(u'.', 0, 0).toLongLong();
+            a.tUltimo = v[0].section(u'.', 2, 2).toLongLong();
+            a.minimo = v[1].toDouble();
+            a.maximo = v[2].toDouble();
+            a.contagem = v[3].toLongLong();
+            a.primeiro = desce ? a.maximo : a.minimo;
+            a.ultimo = desce ? a.minimo : a.maximo;
+        }
+        r << a;
+    }
+    return r;
+}
+
 QString texto(const QList<PontoSerie> &pontos)
 {
     QStringList pares;
@@ -138,6 +173,63 @@ private Q_SLOTS:
         QFETCH(QString, entrada);
         QFETCH(qint64, lacuna);
         QCOMPARE(lacunaPara(serie(entrada)), lacuna);
+    }
+
+    // The bucket's extremes at the times of its first and last number, in the order it went.
+    void bucketsAsPoints_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("rising bucket: lowest first") << "0+10:1..8,2,9,5^"
+                                                     << "1:2 8:9";
+        QTest::newRow("falling bucket: highest first") << "0+10:1..8,2,9,5v"
+                                                       << "1:9 8:2";
+        QTest::newRow("one number is one point") << "0+10:4..4,3,3,1^"
+                                                 << "4:3";
+        QTest::newRow("buckets in a row join") << "0+10:1..9,1,2,9^ 10+10:10..19,2,3,9^"
+                                               << "1:1 9:2 10:2 19:3";
+        QTest::newRow("a bucket of no numbers is a gap") << "0+10:1..9,1,2,9^ 10+10:- 20+10:21..29,2,3,9^"
+                                                         << "1:1 9:2 10:- 21:2 29:3";
+        QTest::newRow("a silence past the usual step is a gap") << "0+10:1..9,1,2,9^ 40+10:41..49,2,3,9^"
+                                                                << "1:1 9:2 10:- 41:2 49:3";
+        QTest::newRow("a silence within the interval kept is no gap") << "0+10:1..9,1,2,9^@20 40+10:41..49,2,3,9^@20"
+                                                                      << "1:1 9:2 41:2 49:3";
+        QTest::newRow("nothing") << ""
+                                 << "";
+    }
+    void bucketsAsPoints()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(QString, saida);
+        QCOMPARE(texto(pontosAgregados(baldes(entrada))), saida);
+    }
+
+    // Values while they are few a pixel; then the finest rollup that is, never wider than a column.
+    void sourceByRange_data()
+    {
+        QTest::addColumn<qint64>("faixa");
+        QTest::addColumn<qint64>("leiturasPorHora");
+        QTest::addColumn<qint64>("passo");
+        constexpr qint64 h = 3'600'000;
+        // 500 pixels: up to 2,000 points; 250 columns.
+        QTest::newRow("an hour at 5 s: values") << h << 720LL << 0LL;
+        QTest::newRow("a day at 5 s: minutes") << 24 * h << 720LL << 60'000LL;
+        QTest::newRow("a week at 5 s: too many minutes, hours too wide") << 7 * 24 * h << 720LL << 60'000LL;
+        QTest::newRow("a month at 5 s: hours") << 30 * 24 * h << 720LL << h;
+        QTest::newRow("a year at 5 s: too many hours, still hours") << 365 * 24 * h << 720LL << h;
+        QTest::newRow("a week at 10 min: values") << 7 * 24 * h << 6LL << 0LL;
+        QTest::newRow("a year at 10 min: hours") << 365 * 24 * h << 6LL << h;
+        QTest::newRow("3 h at 1 s: minutes wider than a column") << 3 * h << 3600LL << 0LL;
+    }
+    void sourceByRange()
+    {
+        QFETCH(qint64, faixa);
+        QFETCH(qint64, leiturasPorHora);
+        QFETCH(qint64, passo);
+        QList<Agregado> horas;
+        for (qint64 t = 0; t < faixa; t += 3'600'000)
+            horas.append({1, 3'600'000, t, leiturasPorHora});
+        QCOMPARE(passoTendencia(0, faixa, 500, horas), passo);
     }
 
     void conditionLimits_data()

@@ -266,6 +266,48 @@ private Q_SLOTS:
         QVERIFY(pontos <= 2 * grafico->plotArea().width());
     }
 
+    // A year every 10 min with one reading far above the rest: drawn from the hourly rollups, the
+    // spike is there; zoomed to its day, the day is read again, finer, and the spike is still there.
+    void aYearShowsALoneSpike()
+    {
+        const ChaveEstacao ano{m_pasta.filePath(QStringLiteral("Ano.dat")), QStringLiteral("E"),
+                               QStringLiteral("0005")};
+        constexpr qint64 kDez = 600'000;
+        constexpr qint64 kDia = 24 * 3600 * 1000LL;
+        const qint64 fim = m_agora;
+        const qint64 pico = fim - 100 * kDia + 7 * kDez;
+        QList<LeituraVariaveis> leituras;
+        for (qint64 t = fim - 365 * kDia; t < fim; t += kDez) {
+            const QString v = t == pico ? QStringLiteral("50.0") : QString::number(2 + (t / kDez) % 5 / 10.0, 'f', 1);
+            leituras.append({ano, t, {valorItem(1, QStringLiteral("Nível"), QStringLiteral(" m"), 1, v, v)}, kDez});
+        }
+        QVERIFY(m_banco.gravaLeituras(leituras));
+        std::unique_ptr<FrmGraficos> w(new FrmGraficos(m_banco, nullptr, [this] { return m_agora; }));
+        w->resize(1100, 700);
+        w->show();
+        w->selecionaEstacao(ano);
+        QSignalSpy redesenho(w.get(), &FrmGraficos::redesenhado);
+        w->setIntervalo(QDateTime::fromMSecsSinceEpoch(fim - 365 * kDia), QDateTime::fromMSecsSinceEpoch(fim));
+        redesenho.wait(200);
+        QCOMPARE(w->tendencia()->curvas().constFirst().passo, qint64(3'600'000));
+        const auto maior = [&] {
+            double m = 0;
+            for (QLineSeries *l : linhasItem(w->vista()->chart())) {
+                for (const QPointF &p : l->points())
+                    m = std::max(m, p.y());
+            }
+            return m;
+        };
+        QCOMPARE(maior(), 50.0);
+        auto *eixo = qobject_cast<QDateTimeAxis *>(w->vista()->chart()->axes(Qt::Horizontal).constFirst());
+        redesenho.clear();
+        eixo->setRange(QDateTime::fromMSecsSinceEpoch(pico - kDia / 2),
+                       QDateTime::fromMSecsSinceEpoch(pico + kDia / 2));
+        QVERIFY(redesenho.wait());
+        QCOMPARE(w->tendencia()->detalhe().constFirst().passo, qint64(0));
+        QCOMPARE(maior(), 50.0);
+    }
+
     // Formatted and conditional items always; a literal one when its value reads as a number.
     void offersTheNumericItems()
     {
