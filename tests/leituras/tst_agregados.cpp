@@ -116,7 +116,7 @@ private Q_SLOTS:
             QSqlQuery q(banco.conexao());
             QVERIFY(q.exec("DROP TABLE agregado"));
             QVERIFY(q.exec("DROP TABLE agregacao"));
-            QVERIFY(q.exec("PRAGMA user_version=4"));
+            QVERIFY(q.exec("PRAGMA user_version=5"));
         }
         BancoLeituras banco;
         QSignalSpy progresso(&banco, &BancoLeituras::agregacaoProgrediu);
