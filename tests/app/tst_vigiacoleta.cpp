@@ -133,21 +133,25 @@ void TstVigiaColeta::cleanup()
 {
     cancelaModaisPendentes();
     m_w.reset();
-    QCOMPARE(arquivos(), m_antes);
+    QMap<QString, QByteArray> esperados = m_antes;
+    if (m_coleta.state() == QProcess::NotRunning)
+        esperados.remove(QStringLiteral("QLM.lock"));
+    QCOMPARE(arquivos(), esperados);
     QVERIFY(m_linha.writes.isEmpty()); // the collector's port was never this window's
 }
 
 void TstVigiaColeta::abreSomenteLeituraEAcompanha()
 {
-    QVERIFY(m_w->windowTitle().endsWith(QStringLiteral("somente leitura — coleta em andamento")));
+    // The MDI area adds its maximized child's name after it.
+    QVERIFY(m_w->windowTitle().contains(QStringLiteral(" — somente leitura — coleta em andamento")));
     QLabel *valor = m_w->paginaPersonalizada()->findChild<QLabel *>(QStringLiteral("Label3_0"));
     QVERIFY(valor);
     QVERIFY(valor->text() != QLatin1String("4321"));
 
     // A reading of this station stored by another process on the same file, as the collector
     // stores its round's.
-    ItensPagina itens = ItensPagina::CarregaItens({kItem});
-    const RespostaPreparada bloco = PreparaResposta(QStringLiteral("7/4321/9/"));
+    ItensPagina itens = ItensPagina::deLinhas({kItem});
+    const RespostaPreparada bloco = PreparaResposta(QStringLiteral("7/9/4321/"));
     itens.aplicaBloco(bloco, u'.');
     const ChaveEstacao chave{QDir::cleanPath(caminho(QStringLiteral("estacao1.dat"))), QStringLiteral("B"),
                              QStringLiteral("0001")};
@@ -208,7 +212,7 @@ void TstVigiaColeta::avisaColetaEncerrada()
     QVERIFY(m_coleta.waitForFinished(20000));
     QCOMPARE(m_coleta.exitCode(), 0);
     QTRY_VERIFY(painel->text().startsWith(QStringLiteral("Coleta encerrada")));
-    QVERIFY(m_w->windowTitle().endsWith(QStringLiteral("somente leitura — coleta encerrada")));
+    QVERIFY(m_w->windowTitle().contains(QStringLiteral(" — somente leitura — coleta encerrada")));
 }
 
 QTEST_MAIN(TstVigiaColeta)
