@@ -45,7 +45,9 @@ void MDIForm1::ConfiguraTela()
     };
     dialogo.setConfirmacao([&](const GravacaoTela &gravacao) {
         if (somenteLeitura) {
+            // Closed unsaved, the refusal said where the dialog was.
             recusaSomenteLeitura();
+            dialogo.reject();
             return false;
         }
         arquivo = sessao().arquivoAtual();

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -168,23 +169,29 @@ void TstVigiaColeta::abreSomenteLeituraEAcompanha()
 void TstVigiaColeta::recusaComandos_data()
 {
     QTest::addColumn<QString>("comando");
-    QTest::newRow("Geral") << "Geral";
-    QTest::newRow("Leitura") << "Leitura";
-    QTest::newRow("Salvar") << "MnuGravar";
-    QTest::newRow("Salvar Como") << "MnuSalvarComo";
-    QTest::newRow("Configura Serial") << "MnuCfgCOM";
-    QTest::newRow("Banco de Leituras") << "MnuBancoLeituras";
-    QTest::newRow("timed reading") << "Automática";
+    QTest::addColumn<bool>("dialogo"); // the command opens a dialog whose "OK" is refused
+    QTest::newRow("Geral") << "Geral" << false;
+    QTest::newRow("Leitura") << "Leitura" << false;
+    QTest::newRow("Salvar") << "MnuGravar" << false;
+    QTest::newRow("Salvar Como") << "MnuSalvarComo" << false;
+    QTest::newRow("Configura Serial") << "MnuCfgCOM" << false;
+    QTest::newRow("Banco de Leituras") << "MnuBancoLeituras" << false;
+    QTest::newRow("timed reading") << "Automática" << false;
+    QTest::newRow("the display configuration's OK") << "Configura" << true;
 }
 
 void TstVigiaColeta::recusaComandos()
 {
     QFETCH(QString, comando);
-    // A dialog that opens is a command that was not refused.
+    QFETCH(bool, dialogo);
+    // Any other dialog that opens is a command that was not refused.
     bool abriuDialogo = false;
     noProximoModal([&](QWidget *m) {
         abriuDialogo = true;
-        m->close();
+        if (auto *ok = dialogo ? m->findChild<QPushButton *>(QStringLiteral("SSComd1")) : nullptr)
+            ok->click();
+        else
+            m->close();
     });
     QAction *acao = m_w->menu(comando);
     if (!acao)
@@ -192,7 +199,7 @@ void TstVigiaColeta::recusaComandos()
     QVERIFY2(acao, qPrintable(comando));
     acao->trigger();
     QTest::qWait(50); // a dialog, if any, would be up by now
-    QVERIFY(!abriuDialogo);
+    QCOMPARE(abriuDialogo, dialogo);
     QCOMPARE(m_w->painel(QStringLiteral("Info"))->text(), kAvisoColeta);
     QVERIFY(kAvisoColeta.contains(QLatin1String("qlm-coleta")));
 
