@@ -21,25 +21,6 @@ void iniciaComo(QProcess &processo, const QString &pasta, const QString &nome)
     processo.start(copia, {QStringLiteral("60")});
     QVERIFY(processo.waitForStarted());
 }
-
-// The lock a program of that name holds: a real lock's record with its number and name.
-void escreveTravaDe(const QString &caminho, qint64 pid, const QString &nome)
-{
-    QByteArray conteudo;
-    {
-        QLockFile l(caminho);
-        QVERIFY(l.tryLock(0));
-        QFile f(caminho);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        conteudo = f.readAll();
-    }
-    QList<QByteArray> linhas = conteudo.split('\n');
-    linhas[0] = QByteArray::number(pid);
-    linhas[1] = nome.toUtf8();
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QVERIFY(f.write(linhas.join('\n')) > 0);
-}
 } // namespace
 
 Q_DECLARE_METATYPE(ProtecaoArquivos::Trava)
