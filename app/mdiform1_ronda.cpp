@@ -53,8 +53,7 @@ void MDIForm1::AbreRonda()
         if (m_programa.somenteLeitura()) {
             ronda->setSomenteLeitura(kAvisoColeta);
             // The collector's rounds as it keeps them.
-            connect(&m_programa.banco(), &BancoLeituras::outraGravacao, ronda,
-                    [this] { mostraRelatorioGravado(); });
+            connect(&m_programa.banco(), &BancoLeituras::outraGravacao, ronda, [this] { mostraRelatorioGravado(); });
         }
         mostraRelatorioGravado();
     }

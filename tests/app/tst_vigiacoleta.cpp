@@ -160,8 +160,7 @@ void TstVigiaColeta::abreSomenteLeituraEAcompanha()
         BancoLeituras outro;
         outro.abre(caminho(kArquivoLeituras));
         QVERIFY(outro.aberto());
-        QVERIFY(outro.gravaLeitura(
-            leituraVariaveis(chave, QDateTime::currentMSecsSinceEpoch(), itens, bloco)));
+        QVERIFY(outro.gravaLeitura(leituraVariaveis(chave, QDateTime::currentMSecsSinceEpoch(), itens, bloco)));
     }
     QTRY_COMPARE(valor->text(), QStringLiteral("4321"));
 }
