@@ -75,6 +75,11 @@ void LeiturasJanela::estacaoMudou()
 
 void LeiturasJanela::alternaAutomatica(bool ligar)
 {
+    if (ligar && m_programa.somenteLeitura()) {
+        // The collector has the line: timed reading stays off.
+        m_janela.MostraInfo(kAvisoColeta);
+        ligar = false;
+    }
     if (ligar)
         m_automatica.liga();
     else

@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<MDIForm1> janela;
     std::unique_ptr<ReaberturaPorta> reabertura;
     // Nothing of this program goes into a folder another program holds.
-    geometria.setGravavel([&execucao] { return execucao && !execucao->protecao().recusada(); });
+    geometria.setGravavel([&execucao] { return execucao && execucao->protecao().escreveNaPasta(); });
     Introducao introducao([&] {
         execucao = std::make_unique<Programa>(escolha.pasta, linha, relogio);
         janela = std::make_unique<MDIForm1>(*execucao);

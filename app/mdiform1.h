@@ -171,6 +171,8 @@ private:
     ResultadoPorta configuraPorta(); // with the session's settings; says a failure or a refusal
     void transmite(const QString &comando);
     void avisaRecusa();
+    // Watching the collector: says the refusal and answers true.
+    bool recusaSomenteLeitura();
     // mdiform1_servidor.cpp
     void servidorLigado();
     void mostraServidor(const QString &texto);
@@ -179,6 +181,9 @@ private:
     // mdiform1_ronda.cpp
     void mostraRonda();
     void mostraAgenda(const QDateTime &proximo);
+    void mostraRelatorioGravado(); // the latest round kept in the database, in "Ronda de Coleta"
+    // mdiform1_arquivos.cpp: the title and the panel "Coleta" while watching the collector
+    void mostraColeta(bool ativa);
     // mdiform1_alarmes.cpp
     void criaAlarmes();
     std::function<qint64()> agoraMs();

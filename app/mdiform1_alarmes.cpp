@@ -55,7 +55,12 @@ void MDIForm1::criaAlarmes()
     avisos->setChecked(m_programa.alarmes().config().notificacoes);
     configuracoes->addAction(avisos);
     m_menus.insert(avisos->objectName(), avisos);
-    connect(avisos, &QAction::toggled, this, [this](bool ligado) {
+    connect(avisos, &QAction::toggled, this, [this, avisos](bool ligado) {
+        if (recusaSomenteLeitura()) {
+            const QSignalBlocker bloqueio(avisos);
+            avisos->setChecked(!ligado);
+            return;
+        }
         ConfigAlarmes config = m_programa.alarmes().config();
         config.notificacoes = ligado;
         gravaConfigAlarmes(m_programa.preferencias().settings(), config);

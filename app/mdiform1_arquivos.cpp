@@ -1,9 +1,13 @@
 // Station files and the program's folder: the load at start (with its first run), the save at
 // shut-down, "Abrir", "Salvar", "Salvar Como" and "Saída". A file that is there but could not be
-// loaded whole is never written over; another program on the same folder ends this one.
+// loaded whole is never written over; another window on the same folder ends this one, and a
+// folder the collector holds is opened for watching only.
 
 #include "app/mdiform1.h"
 
+#include "app/leiturasjanela.h"
+#include "app/painelstatus.h"
+#include "page/ui/frmpersonalizada.h"
 #include "servidor/encaminhador.h"
 #include "store/registroestacao.h"
 #include "store/fields.h"
@@ -13,11 +17,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 
 namespace {
 const QString kQlmIni = QStringLiteral("QLM.INI");
 const QString kPastaEmUso = QStringLiteral("A pasta do programa está em uso por outro QLM.\r\n"
                                            "Este programa será encerrado sem gravar nada.");
+const QString kTitulo = QStringLiteral("Quelmar Controles Eletrônicos Ltda");
+const QString kPainelColeta = QStringLiteral("Coleta");
 } // namespace
 
 bool MDIForm1::carregaArquivo(const QString &arquivo, qint16 tabela)
@@ -46,6 +54,16 @@ bool MDIForm1::carrega()
         return false;
     }
     m_programa.inicia(); // the readings database, and the forwarder to the server
+    if (m_programa.somenteLeitura()) {
+        m_programa.protecao().iniNaoCarregado(); // "QLM.INI" stays the collector's
+        mostraColeta(true);
+        connect(&m_programa, &Programa::coletaMudou, this, &MDIForm1::mostraColeta);
+        // The page follows the collector's readings of its station.
+        connect(&m_programa.banco(), &BancoLeituras::leituraGravada, this, [this] {
+            if (m_pagina)
+                m_pagina->lembraLeitura();
+        });
+    }
     if (!carregaArquivo(caminho(kQlmIni), Tabela::Configuracao)) {
         m_programa.protecao().iniNaoCarregado();
         MostraInfo(QStringLiteral("QLM.INI não carregado: configuração padrão, sem gravar o arquivo"));
@@ -72,9 +90,24 @@ bool MDIForm1::carrega()
     m_programa.carregaTabela(caminho(QStringLiteral("QL_DAT.INI")), Tabela::Estacao);
     sessao().setArquivo(QStringLiteral("QL_STD.DAT"));
     AplicaEstacao();
-    ConfiguraSerial();
+    if (!m_programa.somenteLeitura())
+        ConfiguraSerial();
     gravaIni();
     return true;
+}
+
+void MDIForm1::mostraColeta(bool ativa)
+{
+    // Closing and opening the program again takes the folder over once the collector is gone;
+    // taking it here would leave a collector that systemd starts again refused.
+    setWindowTitle(kTitulo + (ativa ? QStringLiteral(" — somente leitura — coleta em andamento")
+                                    : QStringLiteral(" — somente leitura — coleta encerrada")));
+    if (!m_paineis.contains(kPainelColeta))
+        m_paineis.insert(kPainelColeta, painelPermanente(statusBar(), kPainelColeta));
+    QLabel *painel = m_paineis.value(kPainelColeta);
+    painel->setText(ativa ? QStringLiteral("Coleta em andamento (qlm-coleta)")
+                          : QStringLiteral("Coleta encerrada: feche e abra o QLM para usar a linha"));
+    painel->show();
 }
 
 bool MDIForm1::recusaSeOcupada()
@@ -117,7 +150,8 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         return;
     }
     GuardaEstacao();
-    if (!sessao().arquivoAtual().isEmpty() && m_programa.protecao().gravavel(sessao().arquivoAtual())) {
+    if (!sessao().arquivoAtual().isEmpty() && m_programa.protecao().gravavel(sessao().arquivoAtual()) &&
+        !m_programa.somenteLeitura()) {
         const qint16 n = store().SalvaLista(caminho(sessao().arquivoAtual()), Tabela::Estacao);
         sessao().setNumErro(n);
         // What was typed since the last save is lost with the run: said before it ends.
@@ -183,6 +217,8 @@ void MDIForm1::abreArquivo(const QString &escolhido)
 
 void MDIForm1::Salvar()
 {
+    if (recusaSomenteLeitura())
+        return;
     if (!m_programa.protecao().gravavel(sessao().arquivoAtual())) {
         SalvarComo(); // never over the file that could not be loaded
         return;
@@ -195,6 +231,8 @@ void MDIForm1::Salvar()
 
 void MDIForm1::SalvarComo()
 {
+    if (recusaSomenteLeitura())
+        return;
     const QString escolhido = DialogoArquivo(sessao().arquivoAtual(), DialogoModo::Salvar);
     if (escolhido.isEmpty() || QDir::cleanPath(escolhido) == QDir::cleanPath(caminho(sessao().arquivoAtual())))
         return;

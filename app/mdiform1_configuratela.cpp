@@ -15,6 +15,8 @@ void MDIForm1::ConfiguraTela()
     QPointer<FrmPersonalizada> pagina = m_pagina;
     if (!pagina)
         return;
+    // Its "&OK" writes the station file; the dialog is for looking only while the collector runs.
+    const bool somenteLeitura = m_programa.somenteLeitura();
     FrmCfgTela dialogo(sessao().arquivoAtual(), this);
     dialogo.carregaItens(pagina->itens().linhas());
 
@@ -42,6 +44,12 @@ void MDIForm1::ConfiguraTela()
         return sessao().numErro();
     };
     dialogo.setConfirmacao([&](const GravacaoTela &gravacao) {
+        if (somenteLeitura) {
+            // Closed unsaved, the refusal said where the dialog was.
+            recusaSomenteLeitura();
+            dialogo.reject();
+            return false;
+        }
         arquivo = sessao().arquivoAtual();
         const ResultadoGravacaoTela r = GravaConfiguracaoTela(store(), arquivo, gravacao, arquivos);
         sessao().setArquivo(arquivo);

@@ -8,6 +8,7 @@
 #include "app/icones.h"
 #include "app/leiturasjanela.h"
 #include "app/painelstatus.h"
+#include "ronda/gravacaoronda.h"
 #include "ronda/ronda.h"
 #include "ronda/ui/frmronda.h"
 
@@ -46,6 +47,24 @@ void MDIForm1::AbreRonda()
                     m_leituras->mostraEstacao(ChaveEstacao{QDir::cleanPath(arquivo), letra, ident}, de, ate);
                 });
         m_janelaRonda = adicionaFilha(*m_mdi, ronda, iconeComando(Icone::Programa), QSize(760, 520), true);
+        if (m_programa.somenteLeitura()) {
+            ronda->setSomenteLeitura(kAvisoColeta);
+            // The collector's rounds as it keeps them.
+            connect(&m_programa.banco(), &BancoLeituras::outraGravacao, ronda, [this] { mostraRelatorioGravado(); });
+        }
+        mostraRelatorioGravado();
     }
     mostraFilha(*m_mdi, m_janelaRonda->widget());
+}
+
+void MDIForm1::mostraRelatorioGravado()
+{
+    auto *ronda = m_janelaRonda ? qobject_cast<FrmRonda *>(m_janelaRonda->widget()) : nullptr;
+    // This run's own round shows itself as it runs.
+    if (!ronda || !m_programa.ronda().relatorio().estacoes.isEmpty())
+        return;
+    const BancoLeituras &banco = m_programa.banco();
+    const qint64 ultima = banco.ultimaRonda();
+    if (ultima != 0)
+        ronda->mostraRelatorio(relatorioGravado(banco.linhasRonda(ultima)));
 }

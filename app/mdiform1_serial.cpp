@@ -46,11 +46,22 @@ void MDIForm1::ligaSessao()
 
 void MDIForm1::avisaRecusa()
 {
-    MostraInfo(kAvisoLinhaOcupada);
+    MostraInfo(m_programa.textoRecusa());
+}
+
+bool MDIForm1::recusaSomenteLeitura()
+{
+    if (!m_programa.somenteLeitura())
+        return false;
+    MostraInfo(kAvisoColeta);
+    return true;
 }
 
 ResultadoPorta MDIForm1::configuraPorta()
 {
+    // Watching the collector: its port stays its own, and there is nothing to say at each file.
+    if (m_programa.somenteLeitura())
+        return ResultadoPorta{Resultado::Recusado, 0, {}};
     const ResultadoPorta r = sessao().configuraPorta();
     if (r.resultado == Resultado::Recusado)
         avisaRecusa();
@@ -61,6 +72,8 @@ ResultadoPorta MDIForm1::configuraPorta()
 
 void MDIForm1::ConfiguraSerial()
 {
+    if (recusaSomenteLeitura())
+        return;
     // The round configures the port for each of its stations.
     if (sessao().emRodada()) {
         avisaRecusa();

@@ -36,6 +36,8 @@ void MDIForm1::mostraServidor(const QString &texto)
 
 void MDIForm1::ServidorDeLeituras()
 {
+    if (recusaSomenteLeitura())
+        return;
     FrmServidorLeituras dialogo(m_programa.preferencias().caminho(), this);
     ServidorLeituras *servidor = m_programa.servidor();
     if (dialogo.exec() != QDialog::Accepted || !servidor)

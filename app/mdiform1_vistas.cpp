@@ -28,8 +28,8 @@ FrmTerminal *MDIForm1::criaTerminal()
     auto *t = new FrmTerminal(sessao().arquivoAtual(), sessao().relogio());
     SerialLink &link = sessao().link();
     connect(t, &FrmTerminal::teclaDigitada, this, [this, &link](const QByteArray &bytes) {
-        // A round's exchanges own the line: a typed key would go into them.
-        if (sessao().emRodada()) {
+        // A round's exchanges own the line: a typed key would go into them. The collector's too.
+        if (sessao().emRodada() || sessao().somenteLeitura()) {
             avisaRecusa();
             return;
         }

@@ -39,9 +39,17 @@ MenuRecentes::MenuRecentes(MDIForm1 &janela, const QString &arquivoIni)
 void MenuRecentes::registra(const QString &caminho)
 {
     m_lista = adicionaRecente(m_lista, QDir(m_janela.pastaPrograma()).absoluteFilePath(caminho));
+    guarda();
+    atualiza();
+}
+
+void MenuRecentes::guarda()
+{
+    // A folder another program holds keeps its list as it is; this run's menu still shows it.
+    if (!m_janela.programa().protecao().escreveNaPasta())
+        return;
     m_config->setValue(kChave, m_lista);
     m_config->sync();
-    atualiza();
 }
 
 void MenuRecentes::atualiza()
@@ -68,7 +76,7 @@ void MenuRecentes::abre(int indice)
     if (!QFileInfo::exists(caminho)) {
         // Moved or deleted since: say so and drop it, rather than open an empty station.
         m_lista = removeRecente(m_lista, caminho);
-        m_config->setValue(kChave, m_lista);
+        guarda();
         atualiza();
         m_janela.MostraInfo(QStringLiteral("Arquivo não encontrado: %1").arg(QDir::toNativeSeparators(caminho)));
         return;

@@ -23,6 +23,7 @@ public:
 
 private:
     void atualiza();
+    void guarda();
     void abre(int indice);
 
     MDIForm1 &m_janela;

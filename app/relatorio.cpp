@@ -13,7 +13,7 @@ namespace {
 void recusa(const PedidoRelatorio &pedido)
 {
     if (pedido.avisa)
-        pedido.avisa(kAvisoLinhaOcupada);
+        pedido.avisa(pedido.sessao.somenteLeitura() ? kAvisoColeta : kAvisoLinhaOcupada);
 }
 
 // The custom page opens maximized; the report window is shown beside it, so it goes normal.
@@ -48,7 +48,7 @@ void normalizaTela(const PedidoRelatorio &pedido)
 ResultadoRelatorio Relatorio(const PedidoRelatorio &pedido)
 {
     SessaoEstacao &sessao = pedido.sessao;
-    if (sessao.ocupada()) {
+    if (sessao.ocupada() || sessao.somenteLeitura()) {
         recusa(pedido);
         return ResultadoRelatorio::Recusado;
     }

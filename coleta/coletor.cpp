@@ -70,7 +70,8 @@ void Coletor::diz(const QString &texto)
 
 Coletor::Saida Coletor::prepara(QString *erro)
 {
-    if (m_programa.protecao().trava() == ProtecaoArquivos::Trava::EmUso) {
+    const ProtecaoArquivos::Trava trava = m_programa.protecao().trava();
+    if (trava == ProtecaoArquivos::Trava::EmUso || trava == ProtecaoArquivos::Trava::Coleta) {
         *erro =
             QStringLiteral("a pasta %1 está em uso por outro QLM").arg(QDir::toNativeSeparators(m_programa.pasta()));
         return PastaEmUso;

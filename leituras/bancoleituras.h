@@ -101,6 +101,14 @@ public:
     // started at `ronda` (UTC ms), in their order.
     std::optional<qint64> gravaLinhaRonda(const LinhaRonda &linha);
     QList<LinhaRonda> linhasRonda(qint64 ronda) const;
+    // The start of the latest round kept, 0 when none.
+    qint64 ultimaRonda() const;
+
+    // What another process stored in the file since the last look (the collector, while this
+    // program watches its folder): leituraGravada, parametrosGravados and trocaGravada for each
+    // new row, then outraGravacao when anything at all changed (alarms, a round's report). A look
+    // when nothing changed is one PRAGMA; the first look after opening only takes the bearings.
+    void acompanha();
 
     // The stations known, in the order of their ids.
     QList<ChaveEstacao> estacoes() const;
@@ -142,6 +150,8 @@ Q_SIGNALS:
     void leituraGravada(qint64 leitura, qint64 estacao, qint64 instante);
     void parametrosGravados(qint64 leitura, qint64 estacao, qint64 instante);
     void trocaGravada(qint64 troca);
+    // Another connection changed the file (acompanha()).
+    void outraGravacao();
     // The first write that failed; the database is closed after it.
     void falhaGravacao(const QString &detalhe);
     // estadoGravacao(), when it changes: for a status bar panel of its own.

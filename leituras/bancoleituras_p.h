@@ -58,6 +58,11 @@ struct BancoLeituras::Privado
     bool aberto = false;
     bool falhaAvisada = false;
     QString danificado; // a damaged file abre() set aside, still read for the last reading
+    // acompanha(): the connection's data_version and the newest rows at the last look
+    bool orientado = false; // the first look took its bearings
+    qint64 versaoVista = 0;
+    qint64 leituraVista = 0;
+    qint64 trocaVista = 0;
     QHash<QString, qint64> estacoes;
     QHash<QPair<qint64, QString>, qint64> itens;
     // Finalized before the connection closes: one row, and kLinhasPorComando rows at once.

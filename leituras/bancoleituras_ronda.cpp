@@ -62,3 +62,15 @@ QList<LinhaRonda> BancoLeituras::linhasRonda(qint64 ronda) const
     }
     return r;
 }
+
+qint64 BancoLeituras::ultimaRonda() const
+{
+    if (!aberto())
+        return 0;
+    QSqlQuery q(conexao());
+    q.setForwardOnly(true);
+    // The round's start leads the unique key, so this reads one end of its index.
+    if (!q.exec(QStringLiteral("SELECT max(ronda) FROM ronda")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}

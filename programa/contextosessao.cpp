@@ -57,7 +57,8 @@ void ContextoSessao::espera(int ms)
 
 void ContextoSessao::abreEspera(const QString &info)
 {
-    if (m_abre)
+    // Watching the collector every exchange is refused at once: no box to flash.
+    if (m_abre && !m_programa.somenteLeitura())
         m_abre(info);
 }
 
@@ -84,7 +85,7 @@ void ContextoSessao::carimbaLeitura(const QDateTime &quando)
 
 void ContextoSessao::avisaRecusa()
 {
-    Q_EMIT m_programa.aviso(kAvisoLinhaOcupada);
+    Q_EMIT m_programa.aviso(m_programa.textoRecusa());
 }
 
 bool ContextoSessao::linhaOcupada() const

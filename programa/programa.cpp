@@ -18,6 +18,11 @@
 #include <QFileInfo>
 #include <QEventLoop>
 
+namespace {
+// How often a watching run looks at the file and the lock (ms): a reading shows within a second.
+constexpr int kIntervaloAcompanhamento = 1000;
+} // namespace
+
 struct Programa::NucleoRonda
 {
     NucleoRonda(SessaoEstacao &sessao, QSettings &preferencias)
@@ -110,8 +115,18 @@ void Programa::setEspera(std::function<void(const QString &)> abre, std::functio
     m_contexto->setEspera(std::move(abre), std::move(fecha));
 }
 
+QString Programa::textoRecusa() const
+{
+    return somenteLeitura() ? kAvisoColeta : kAvisoLinhaOcupada;
+}
+
 void Programa::inicia()
 {
+    if (somenteLeitura()) {
+        // The collector has the line; this run never opens the port.
+        m_sessao.setSomenteLeitura(true);
+        m_coletaAtiva = true;
+    }
     if (!m_banco.aberto()) {
         const QString texto = textoAbertura(m_banco.abre(caminho(kArquivoLeituras)));
         if (!texto.isEmpty())
@@ -121,10 +136,32 @@ void Programa::inicia()
     ligaAlarmes();
     m_alarmes->retoma();                    // what a previous run left active is not begun again
     Q_EMIT m_alarmesBanco.alarmesMudaram(); // lists and counts read the opened file
-    ligaServidor(m_banco);                  // and the server, when one is used, gets it all
+    if (somenteLeitura()) {
+        // Only the collector forwards, and arms the round's schedule.
+        if (!m_acompanhamento) {
+            connect(&m_banco, &BancoLeituras::outraGravacao, &m_alarmesBanco, &AlarmesBanco::alarmesMudaram);
+            m_acompanhamento = m_sessao.relogio().createTimer(this);
+            connect(m_acompanhamento, &ClockTimer::timeout, this, &Programa::acompanhaColeta);
+        }
+        m_banco.acompanha(); // the bearings: what is there now is shown as it is
+        m_acompanhamento->start(kIntervaloAcompanhamento);
+        return;
+    }
+    ligaServidor(m_banco); // and the server, when one is used, gets it all
     // A schedule the last run left armed is armed again (after a power cut, too).
     if (m_retomaAgenda)
         m_ronda->retomada.retoma();
+}
+
+void Programa::acompanhaColeta()
+{
+    m_banco.acompanha();
+    const bool ativa = m_protecao.coletaAtiva();
+    if (ativa != m_coletaAtiva) {
+        m_coletaAtiva = ativa;
+        Q_EMIT coletaMudou(ativa);
+    }
+    m_acompanhamento->start(kIntervaloAcompanhamento);
 }
 
 void Programa::ligaServidor(BancoLeituras &banco)
@@ -147,6 +184,8 @@ void Programa::encerra()
     if (m_encerrado)
         return;
     m_encerrado = true;
+    if (m_acompanhamento)
+        m_acompanhamento->stop();
     m_automatica->desliga();
     m_ronda->retomada.encerrando(); // the schedule stays armed for the next run
     Ronda &ronda = m_ronda->ronda;
@@ -199,6 +238,8 @@ ChaveEstacao Programa::chaveAtual() const
 
 void Programa::gravaTroca(const Troca &troca)
 {
+    if (somenteLeitura())
+        return; // a refused command is no exchange of the collector's journal
     RegistroTroca registro = registroTroca(troca);
     registro.estacao.arquivo = caminhoEstacao(registro.estacao.arquivo);
     Troca avaliada = troca;
@@ -285,6 +326,10 @@ void Programa::estacaoMudou()
 
 void Programa::mudaIntervalo(int segundos)
 {
+    if (somenteLeitura()) {
+        Q_EMIT aviso(kAvisoColeta);
+        return;
+    }
     m_automatica->setIntervalo(segundos);
     QSettings &settings = m_preferencias.settings();
     settings.setValue(chaveIntervalo(m_sessao.arquivoAtual()), m_automatica->intervalo());

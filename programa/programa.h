@@ -3,7 +3,8 @@
 // station file being worked on (the line tables), the station session, the readings database and
 // what records into it (every exchange, every page reading), the page's reading, timed reading,
 // the collection round with its schedule and recording, the forwarder to the readings server, and
-// the alarms of every reading and exchange (announced on the desktop).
+// the alarms of every reading and exchange (announced on the desktop). On a folder the collector
+// holds it only watches: the database's new rows are followed, nothing else is written.
 // It starts them in order (inicia) and ends them in order (encerra: a running round first, which
 // ends with its hang-up, then the forwarder, then the database). The main window shows it and
 // sends it the user's commands; a program without windows runs it the same. Core layer (QtCore,
@@ -27,6 +28,7 @@
 
 class ChamadaAutomatica;
 class Clock;
+class ClockTimer;
 class ContextoSessao;
 class RetomadaAgenda;
 class Notificador;
@@ -64,6 +66,14 @@ public:
     // The alarms' settings from the preferences again (after a window changed them).
     void aplicaConfigAlarmes();
 
+    // The collector holds the folder (ProtecaoArquivos::Trava::Coleta): this run watches what it
+    // stores and refuses every command of the line, the station files and the preferences.
+    bool somenteLeitura() const { return m_protecao.somenteLeitura(); }
+    // What a refused command says: the collector's text while watching, else the busy line's.
+    QString textoRecusa() const;
+    // While watching: whether a collector still holds the folder, as last looked.
+    bool coletaAtiva() const { return m_coletaAtiva; }
+
     // Once the folder is ours: the readings database (a failure said once through `erroArquivo`) and
     // the forwarder to the readings server as the preferences say.
     void inicia();
@@ -98,6 +108,8 @@ Q_SIGNALS:
     void erroArquivo(const QString &texto);
     // A new forwarder was made (its state comes with ServidorLeituras::estado).
     void servidorLigado();
+    // While watching: the collector stopped holding the folder, or one holds it again.
+    void coletaMudou(bool ativa);
 
 private:
     friend class ContextoSessao;
@@ -112,6 +124,7 @@ private:
     // The reading stored with the alarms it begins or ends (page, timed reading, round).
     std::optional<qint64> gravaComAlarmes(const LeituraVariaveis &leitura);
     void ligaAlarmes();
+    void acompanhaColeta();
 
     QString m_pasta;
     Preferencias m_preferencias;
@@ -134,4 +147,6 @@ private:
     bool m_falhaDita = false; // a database failure is said once, until storing comes back
     bool m_encerrado = false;
     bool m_retomaAgenda = true;
+    ClockTimer *m_acompanhamento = nullptr; // while watching: the look at the file and the lock
+    bool m_coletaAtiva = false;
 };

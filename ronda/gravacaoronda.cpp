@@ -20,6 +20,37 @@ LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &i
     return r;
 }
 
+RelatorioRonda relatorioGravado(const QList<LinhaRonda> &linhas)
+{
+    auto momento = [](qint64 ms) { return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms) : QDateTime(); };
+    RelatorioRonda r;
+    if (linhas.isEmpty())
+        return r;
+    r.inicio = momento(linhas.first().ronda);
+    for (const LinhaRonda &l : linhas) {
+        EstacaoRonda e;
+        e.arquivo = l.arquivo;
+        e.letra = l.letra;
+        e.ident = l.ident;
+        if (!l.letra.isEmpty())
+            e.estacao = QStringLiteral("Estação %1 %2").arg(l.letra, l.ident);
+        e.inicio = momento(l.inicio);
+        e.fim = momento(l.fim);
+        e.tentativas = l.tentativas;
+        e.desfecho = DesfechoRonda::NaoLida;
+        for (int d = int(DesfechoRonda::Lida); d <= int(DesfechoRonda::NaoLida); ++d) {
+            if (textoDesfecho(DesfechoRonda(d)) == l.desfecho)
+                e.desfecho = DesfechoRonda(d);
+        }
+        e.detalhe = l.detalhe;
+        e.alarmes = l.alarmes;
+        if (e.fim.isValid() && (!r.fim.isValid() || e.fim > r.fim))
+            r.fim = e.fim;
+        r.estacoes.append(e);
+    }
+    return r;
+}
+
 GravacaoRonda::GravacaoRonda(Ronda &ronda, QObject *parent) : QObject(parent), m_ronda(ronda)
 {
     connect(&ronda, &Ronda::leituraEstacao, this, &GravacaoRonda::gravaLeitura);

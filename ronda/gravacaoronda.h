@@ -16,6 +16,9 @@
 
 // The report row of the station at `ordem` (from 1) of the round that started at `inicioRonda`.
 LinhaRonda linhaRonda(const EstacaoRonda &estacao, int ordem, const QDateTime &inicioRonda);
+// The report kept as rows, back as the window shows it (a round still running, or stopped by
+// the end of its process, ends at its last row; the rows do not say "Parar").
+RelatorioRonda relatorioGravado(const QList<LinhaRonda> &linhas);
 
 class GravacaoRonda : public QObject
 {

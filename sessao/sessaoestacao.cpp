@@ -181,7 +181,7 @@ void SessaoEstacao::avaliaOcupacao()
 
 bool SessaoEstacao::reservaRodada()
 {
-    if (ocupada())
+    if (ocupada() || m_somenteLeitura)
         return false;
     m_rodada = true;
     avaliaOcupacao();
@@ -207,7 +207,7 @@ const Estacao &SessaoEstacao::estacaoDe(const Pedido &pedido) const
 
 bool SessaoEstacao::recusaPelaRodada(const Pedido &pedido) const
 {
-    return m_rodada && pedido.origem == Origem::Usuario;
+    return m_somenteLeitura || (m_rodada && pedido.origem == Origem::Usuario);
 }
 
 Troca SessaoEstacao::recusa(TipoTroca tipo, const QString &comando, const Estacao &estacao)

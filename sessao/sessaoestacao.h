@@ -76,6 +76,10 @@ public:
     bool reservaRodada();
     void liberaRodada();
     bool emRodada() const { return m_rodada; }
+    // Another program has the line (the collector, while this one watches its folder): every
+    // command is refused, a round's too, and the port is never opened.
+    void setSomenteLeitura(bool somenteLeitura) { m_somenteLeitura = somenteLeitura; }
+    bool somenteLeitura() const { return m_somenteLeitura; }
 
     // The dial-first rule: the station's settings select the modem and no call is up.
     bool precisaDiscar(const Pedido &pedido = {}) const;
@@ -130,5 +134,6 @@ private:
     qint16 m_numErro = 0;
     QString m_ultimaLeitura;
     bool m_rodada = false;
+    bool m_somenteLeitura = false;
     bool m_ocupada = false; // as last signalled
 };

@@ -39,6 +39,10 @@ constexpr qint16 PortaSemPermissao = 8100;
 
 // The "Info" panel's text for a command refused because another command holds the serial line.
 inline const QString kAvisoLinhaOcupada = QStringLiteral("Comunicação em andamento: comando recusado");
+// The same for a command refused because the collector holds the folder and its line, while this
+// program only watches what it stores.
+inline const QString kAvisoColeta =
+    QStringLiteral("Coleta em andamento pelo qlm-coleta: comando recusado (somente leitura)");
 
 enum class FamiliaErro { Nenhum, Comunicacao, Disco, Outro };
 

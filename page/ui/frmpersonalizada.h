@@ -41,6 +41,9 @@ public:
     // The load sequence again, for a newly opened station file: items, caption and titles from
     // the station table as it is now; shown values back to "0".
     void carrega();
+    // The last reading kept of this station in place of the zeros, when there is one (again when
+    // another program stored a newer one).
+    void lembraLeitura();
 
     // Label4 and Combo1 visible exactly when the main window's entry carries its check mark.
     void mostraPosicaoBloco(bool visivel);
@@ -111,8 +114,6 @@ private:
     enum class Comando { Configura, Parametros, Leitura, Geral, Edita, Envia };
     void criaTopo();
     QToolBar *criaAutomatica();
-    // The last reading kept of this station in place of the zeros, when there is one.
-    void lembraLeitura();
     QFrame *criaTabela();
     void toolbarClick(Comando comando);
     // Combo2's KeyPress: 13 Enter, 25 Ctrl+Y, anything else just disables "Envia".

@@ -272,9 +272,15 @@ void FrmRonda::salva() const
     gravaConfigRonda(preferencias, config());
 }
 
+void FrmRonda::setSomenteLeitura(const QString &aviso)
+{
+    m_somenteLeitura = aviso;
+}
+
 void FrmRonda::closeEvent(QCloseEvent *event)
 {
-    salva();
+    if (m_somenteLeitura.isEmpty())
+        salva();
     QWidget::closeEvent(event);
 }
 
@@ -315,6 +321,10 @@ void FrmRonda::move(int passo)
 
 void FrmRonda::inicia()
 {
+    if (!m_somenteLeitura.isEmpty()) {
+        m_estado->setText(m_somenteLeitura);
+        return;
+    }
     const ConfigRonda c = config();
     if (c.arquivos.isEmpty()) {
         m_estado->setText(QStringLiteral("Acrescente ao menos um arquivo de estação."));

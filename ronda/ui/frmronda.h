@@ -40,6 +40,12 @@ public:
     void setConfig(const ConfigRonda &config);
     void salva() const;
 
+    // Another program runs the rounds (the collector): "Iniciar" and "Parar" are refused with
+    // `aviso`, and the settings are not saved.
+    void setSomenteLeitura(const QString &aviso);
+    // A round's report as shown after it ended (one kept in the readings database).
+    void mostraRelatorio(const RelatorioRonda &relatorio);
+
     // The report row's station and the round's time (start to end, or to now while it runs),
     // as "Ver Leituras da Estação" asks for them.
     void pedeLeituras(int linha);
@@ -58,7 +64,6 @@ private:
     void move(int passo);
     void inicia();
     void exporta();
-    void mostraRelatorio(const RelatorioRonda &relatorio);
     void acrescentaLinha(const EstacaoRonda &estacao);
     void ajusta();
     void aoAgendar(const QDateTime &proximo);
@@ -68,6 +73,7 @@ private:
     EscolheArquivos m_escolheArquivos;
     EscolheDestino m_escolheDestino;
     RelatorioRonda m_ultimo;
+    QString m_somenteLeitura; // the refusal's text while another program runs the rounds
 
     QListWidget *m_lista;
     QPushButton *m_adicionar;

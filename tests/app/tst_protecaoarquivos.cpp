@@ -6,8 +6,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+// A running process whose executable is named `nome` (a copy of sleep), as the program a lock
+// names is told by its executable's name.
+void iniciaComo(QProcess &processo, const QString &pasta, const QString &nome)
+{
+    const QString copia = QDir(pasta).filePath(nome);
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), copia));
+    processo.start(copia, {QStringLiteral("60")});
+    QVERIFY(processo.waitForStarted());
+}
+} // namespace
+
+Q_DECLARE_METATYPE(ProtecaoArquivos::Trava)
 
 class TstProtecaoArquivos : public QObject
 {
@@ -17,6 +33,8 @@ private Q_SLOTS:
     void travaLiberadaAoFim();
     void pastaSemEscrita();
     void travaDeProgramaQueMorreu();
+    void titularDaTrava_data();
+    void titularDaTrava();
     void arquivoNaoCarregado_data();
     void arquivoNaoCarregado();
     void escolhidoAoSalvarLibera();
@@ -63,6 +81,57 @@ void TstProtecaoArquivos::travaDeProgramaQueMorreu()
     QLM_VERIFICA(escreveTravaMorta(QDir(pasta.path()).filePath(QStringLiteral("QLM.lock"))));
     ProtecaoArquivos protecao(pasta.path());
     QCOMPARE(protecao.trava(), ProtecaoArquivos::Trava::Obtida);
+}
+
+// Who holds the folder, by the program its lock names and whether that program still runs.
+void TstProtecaoArquivos::titularDaTrava_data()
+{
+    QTest::addColumn<QString>("executavel"); // the running holder's executable
+    QTest::addColumn<QString>("registrado"); // the name its lock records
+    QTest::addColumn<bool>("vivo");
+    QTest::addColumn<ProtecaoArquivos::Trava>("trava");
+    QTest::newRow("the collector: watched") << "qlm-coleta"
+                                            << "qlm-coleta" << true << ProtecaoArquivos::Trava::Coleta;
+    QTest::newRow("another window: refused") << "qlm"
+                                             << "qlm" << true << ProtecaoArquivos::Trava::EmUso;
+    QTest::newRow("a collector that ended: taken over") << "qlm-coleta"
+                                                        << "qlm-coleta" << false << ProtecaoArquivos::Trava::Obtida;
+    QTest::newRow("the collector's number now runs another program: taken over")
+        << "outro"
+        << "qlm-coleta" << true << ProtecaoArquivos::Trava::Obtida;
+}
+
+void TstProtecaoArquivos::titularDaTrava()
+{
+    QFETCH(QString, executavel);
+    QFETCH(QString, registrado);
+    QFETCH(bool, vivo);
+    QFETCH(ProtecaoArquivos::Trava, trava);
+    QTemporaryDir pasta;
+    QTemporaryDir programas;
+    QProcess titular;
+    QLM_VERIFICA(iniciaComo(titular, programas.path(), executavel));
+    const qint64 pid = titular.processId();
+    if (!vivo) {
+        titular.kill();
+        QVERIFY(titular.waitForFinished());
+    }
+    QLM_VERIFICA(escreveTravaDe(QDir(pasta.path()).filePath(QStringLiteral("QLM.lock")), pid, registrado));
+
+    ProtecaoArquivos protecao(pasta.path());
+    QCOMPARE(protecao.trava(), trava);
+    QCOMPARE(protecao.somenteLeitura(), trava == ProtecaoArquivos::Trava::Coleta);
+    QCOMPARE(protecao.recusada(), trava == ProtecaoArquivos::Trava::EmUso);
+    QCOMPARE(protecao.escreveNaPasta(), trava == ProtecaoArquivos::Trava::Obtida);
+    QCOMPARE(protecao.coletaAtiva(), trava == ProtecaoArquivos::Trava::Coleta);
+    if (trava == ProtecaoArquivos::Trava::Coleta) {
+        // The collector ends while this program watches: its lock names a process that is gone.
+        titular.kill();
+        QVERIFY(titular.waitForFinished());
+        QVERIFY(!protecao.coletaAtiva());
+    }
+    titular.kill();
+    titular.waitForFinished();
 }
 
 void TstProtecaoArquivos::arquivoNaoCarregado_data()

@@ -77,6 +77,7 @@ void TstGuia::textoDeErroNoGuia_data()
     }
     acrescenta(QStringLiteral("general text"), geral.trimmed());
     acrescenta(QStringLiteral("busy line"), kAvisoLinhaOcupada);
+    acrescenta(QStringLiteral("collector holds the folder"), kAvisoColeta);
 }
 
 void TstGuia::textoDeErroNoGuia()

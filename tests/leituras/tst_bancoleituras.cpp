@@ -55,6 +55,7 @@ private Q_SLOTS:
     void pastaSemEscrita();
     void falhaDeEscritaDesfazLeituraEAvisaUmaVez();
     void esperaOutraConexaoLiberar();
+    void acompanhaOutraConexao();
 
 private:
     std::unique_ptr<QTemporaryDir> m_pasta;
@@ -398,6 +399,7 @@ void TstBancoLeituras::linhasDaRonda()
     for (const LinhaRonda &l : {outra, lida, ausente, ocupada})
         QVERIFY(banco.gravaLinhaRonda(l));
     QCOMPARE(banco.linhasRonda(7000), (QList<LinhaRonda>{lida, ocupada, ausente}));
+    QCOMPARE(banco.ultimaRonda(), qint64(7000));
     // One row per station per round: a second is a failed write, said once.
     QSignalSpy falha(&banco, &BancoLeituras::falhaGravacao);
     QVERIFY(!banco.gravaLinhaRonda(lida));
@@ -613,6 +615,54 @@ void TstBancoLeituras::esperaOutraConexaoLiberar()
     QVERIFY(id);
     QCOMPARE(falha.count(), 0);
     QCOMPARE(linhasSql(banco.conexao(), "SELECT count(*) FROM estacao"), QStringList{"2"});
+}
+
+// Another process on the same file, as the collector beside a watching window: its rows come out
+// as this object's signals, once each, and nothing comes of this object's own writes.
+void TstBancoLeituras::acompanhaOutraConexao()
+{
+    BancoLeituras vigia;
+    BancoLeituras outro;
+    QVERIFY(vigia.abre(arquivo()).aberto());
+    QVERIFY(outro.abre(arquivo()).aberto());
+    const ChaveEstacao outra{QStringLiteral("/campo/OUTRA.DAT"), QStringLiteral("C"), QStringLiteral("0007")};
+    QVERIFY(outro.gravaLeitura({kEstacao, 500, {valorItem(0, "Nível", "m", 2, "3", "3")}}));
+    QSignalSpy leituras(&vigia, &BancoLeituras::leituraGravada);
+    QSignalSpy parametros(&vigia, &BancoLeituras::parametrosGravados);
+    QSignalSpy trocas(&vigia, &BancoLeituras::trocaGravada);
+    QSignalSpy outras(&vigia, &BancoLeituras::outraGravacao);
+    vigia.acompanha(); // the bearings: what was there before is no news
+    QCOMPARE(outras.size(), 0);
+
+    const auto l1 = outro.gravaLeitura({kEstacao, 1000, {valorItem(0, "Nível", "m", 2, "4", "4")}});
+    const auto l2 = outro.gravaLeitura({outra, 2000, {valorItem(0, "Vazão", "l", 1, "9", "9")}});
+    const auto p = outro.gravaParametros({kEstacao, 3000, {{1, "Alfa", "12"}}});
+    const auto t = outro.gravaTroca(trocaVariaveis(kEstacao, 1, 40));
+    QVERIFY(l1 && l2 && p && t);
+    vigia.acompanha();
+    QCOMPARE(leituras.size(), 2);
+    QCOMPARE(leituras.at(0).at(0).toLongLong(), *l1);
+    QCOMPARE(leituras.at(0).at(2).toLongLong(), qint64(1000));
+    QCOMPARE(leituras.at(1).at(0).toLongLong(), *l2);
+    QVERIFY(leituras.at(1).at(1) != leituras.at(0).at(1)); // another station's row
+    QCOMPARE(parametros.size(), 1);
+    QCOMPARE(parametros.at(0).at(0).toLongLong(), *p);
+    QCOMPARE(trocas.size(), 1);
+    QCOMPARE(trocas.at(0).at(0).toLongLong(), *t);
+    QCOMPARE(outras.size(), 1);
+
+    // Nothing new, and this object's own writes, are no news.
+    vigia.acompanha();
+    QVERIFY(vigia.gravaTroca(trocaVariaveis(kEstacao, 2, 40)));
+    vigia.acompanha();
+    QCOMPARE(outras.size(), 1);
+    QCOMPARE(trocas.size(), 2); // its own write says itself, as always
+
+    // A change with no new reading (a round's row) is news all the same.
+    QVERIFY(outro.gravaLinhaRonda({9000, 1, "/campo/ESTACAO.DAT", "B", "0042", 9000, 9100, 1, "lida", {}, {}}));
+    vigia.acompanha();
+    QCOMPARE(outras.size(), 2);
+    QCOMPARE(leituras.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstBancoLeituras)

@@ -1,5 +1,7 @@
-// The round's report as CSV: its bytes, and the file written whole or not at all.
+// The round's report as CSV: its bytes, and the file written whole or not at all; the report
+// read back from the rows the readings database keeps of it.
 
+#include "ronda/gravacaoronda.h"
 #include "ronda/relatorioronda.h"
 #include "store/errors.h"
 
@@ -18,6 +20,8 @@ RelatorioRonda exemplo()
     EstacaoRonda lida;
     lida.arquivo = QStringLiteral("/dados/Estação Norte.dat");
     lida.estacao = QStringLiteral("Estação B 0001");
+    lida.letra = QStringLiteral("B");
+    lida.ident = QStringLiteral("0001");
     lida.inicio = t0;
     lida.fim = t0.addMSecs(12500);
     lida.tentativas = 1;
@@ -26,6 +30,8 @@ RelatorioRonda exemplo()
     EstacaoRonda ocupada;
     ocupada.arquivo = QStringLiteral("/dados/a;b \"c\".dat"); // a separator and quotes in a field
     ocupada.estacao = QStringLiteral("Estação C 0002");
+    ocupada.letra = QStringLiteral("C");
+    ocupada.ident = QStringLiteral("0002");
     ocupada.inicio = t0.addMSecs(12500);
     ocupada.fim = t0.addSecs(104);
     ocupada.tentativas = 3;
@@ -67,6 +73,38 @@ private Q_SLOTS:
         QFile f(caminho);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), kCsv);
+    }
+
+    // The rows kept of a round give back the report the round's window showed.
+    void relatorioDasLinhasGravadas()
+    {
+        const RelatorioRonda r = exemplo();
+        QList<LinhaRonda> linhas;
+        for (int i = 0; i < r.estacoes.size(); ++i)
+            linhas << linhaRonda(r.estacoes.at(i), i + 1, r.inicio);
+        const RelatorioRonda lido = relatorioGravado(linhas);
+        QCOMPARE(csvRelatorio(lido), kCsv);
+        QCOMPARE(lido.inicio, r.inicio);
+        QCOMPARE(lido.fim, r.estacoes.at(2).fim); // the last station's end: the rows keep no other
+        QCOMPARE(lido.lidas(), 1);
+        QVERIFY(relatorioGravado({}).estacoes.isEmpty());
+    }
+
+    void desfechoDasLinhasGravadas_data()
+    {
+        QTest::addColumn<int>("desfecho");
+        for (int d = int(DesfechoRonda::Lida); d <= int(DesfechoRonda::NaoLida); ++d)
+            QTest::newRow(qPrintable(textoDesfecho(DesfechoRonda(d)))) << d;
+    }
+
+    void desfechoDasLinhasGravadas()
+    {
+        QFETCH(int, desfecho);
+        EstacaoRonda e;
+        e.arquivo = QStringLiteral("/dados/e.dat");
+        e.desfecho = DesfechoRonda(desfecho);
+        const RelatorioRonda lido = relatorioGravado({linhaRonda(e, 1, exemplo().inicio)});
+        QCOMPARE(int(lido.estacoes.value(0).desfecho), desfecho);
     }
 
     void arquivoQueNaoSeGrava()

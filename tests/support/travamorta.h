@@ -1,6 +1,7 @@
 #pragma once
-// The lock file a program leaves when it is killed: its own content, naming a process that is
-// gone. For the tests of the program folder's lock; run it with QLM_VERIFICA.
+// The lock file a program leaves: a real lock's own content with the number and name of another
+// process (one that is gone, for a program that was killed). For the tests of the program
+// folder's lock; run them with QLM_VERIFICA.
 
 #include <QByteArray>
 #include <QFile>
@@ -8,7 +9,8 @@
 #include <QProcess>
 #include <QTest>
 
-inline void escreveTravaMorta(const QString &caminho)
+// The lock of the process numbered pid, recorded under `nome` (empty: this test's own name).
+inline void escreveTravaDe(const QString &caminho, qint64 pid, const QString &nome = QString())
 {
     QByteArray conteudo;
     {
@@ -18,13 +20,23 @@ inline void escreveTravaMorta(const QString &caminho)
         QVERIFY(f.open(QIODevice::ReadOnly));
         conteudo = f.readAll();
     }
+    QList<QByteArray> linhas = conteudo.split('\n');
+    QVERIFY(linhas.size() > 2);
+    linhas[0] = QByteArray::number(pid);
+    if (!nome.isEmpty())
+        linhas[1] = nome.toUtf8();
+    const QByteArray escrito = linhas.join('\n');
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(escrito), escrito.size());
+}
+
+inline void escreveTravaMorta(const QString &caminho)
+{
     QProcess morto;
     morto.start(QStringLiteral("true"), {});
     QVERIFY(morto.waitForStarted());
     const qint64 pid = morto.processId();
     QVERIFY(morto.waitForFinished());
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    const QByteArray morta = QByteArray::number(pid) + conteudo.mid(conteudo.indexOf('\n'));
-    QCOMPARE(f.write(morta), morta.size());
+    escreveTravaDe(caminho, pid);
 }
