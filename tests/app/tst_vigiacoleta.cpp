@@ -13,6 +13,7 @@
 #include "historico/historico.h"
 #include "leituras/bancoleituras.h"
 #include "page/resposta.h"
+#include "page/valoreslidos.h"
 #include "page/ui/frmpersonalizada.h"
 #include "ronda/configronda.h"
 #include "serial/clock.h"
@@ -160,7 +161,8 @@ void TstVigiaColeta::abreSomenteLeituraEAcompanha()
         BancoLeituras outro;
         outro.abre(caminho(kArquivoLeituras));
         QVERIFY(outro.aberto());
-        QVERIFY(outro.gravaLeitura(leituraVariaveis(chave, QDateTime::currentMSecsSinceEpoch(), itens, bloco)));
+        QVERIFY(outro.gravaLeitura(
+            leituraVariaveis(chave, QDateTime::currentMSecsSinceEpoch(), valoresLidos(itens, bloco, u'.'))));
     }
     QTRY_COMPARE(valor->text(), QStringLiteral("4321"));
 }
