@@ -1,7 +1,8 @@
 // The guide's pictures, taken from the program itself on the display it runs on (Xvfb at
 // 1280x800): the main window over the simulated station (the demo's "Demo.dat"), its dialogs,
 // the terminal, the journal, the trend window over a day of the moving station's readings, the
-// modem mode over the simulated modem, the collection round and the guide window.
+// modem mode over the simulated modem, the collection round, the alarms it left and the guide
+// window.
 //   tools/capturas-guia.sh            (builds it and runs it under Xvfb into docs/guia/imagens)
 // Not a test: it asserts nothing and needs a real display.
 
@@ -13,6 +14,8 @@
 #include "guia/ui/frmguia.h"
 
 #include "app/leiturasjanela.h"
+#include "alarmes/ui/frmalarmes.h"
+#include "alarmes/ui/frmestacoes.h"
 #include "app/mdiform1.h"
 #include "historico/historico.h"
 #include "leituras/ui/frmgraficos.h"
@@ -29,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,14 +184,47 @@ int linhaDireta()
     return 0;
 }
 
+// The alarms the round left: "Estações" with each station's state, "Alarmes" with one of them
+// acknowledged, and the page of the station in alarm with its cell marked. Each picture is cut to
+// its own window inside the main one.
+void alarmes(MDIForm1 &janela, const QString &emAlarme)
+{
+    janela.menu(QStringLiteral("MnuEstacoes"))->trigger();
+    QTest::qWait(800);
+    if (auto *estacoes = janela.areaMdi()->findChild<FrmEstacoes *>())
+        salva(estacoes->parentWidget(), QStringLiteral("estacoes"));
+
+    janela.menu(QStringLiteral("MnuAlarmes"))->trigger();
+    if (auto *frm = janela.areaMdi()->findChild<FrmAlarmes *>()) {
+        auto *tabela = frm->findChild<QTableView *>(QStringLiteral("TabAlarmes"));
+        // The oldest alarm acknowledged, so that the list shows both states of an active alarm.
+        if (const int n = tabela->model()->rowCount(); n > 1) {
+            tabela->selectRow(n - 1);
+            frm->findChild<QPushButton *>(QStringLiteral("CmdReconhecer"))->click();
+        }
+        tabela->clearSelection();
+        QTest::qWait(800);
+        salva(frm->parentWidget(), QStringLiteral("alarmes"));
+    }
+
+    janela.abreArquivo(emAlarme);
+    QTest::qWait(800);
+    if (FrmPersonalizada *pagina = janela.paginaPersonalizada()) {
+        // The page alone, in front of the other windows.
+        pagina->parentWidget()->showMaximized();
+        QTest::qWait(500);
+        salva(pagina->parentWidget(), QStringLiteral("celula-alarme"));
+    }
+}
+
 // The modem: "Disca" and "Geral" over the simulated modem, then a collection round over five
-// numbers (three stations, a busy line, a station that stays silent).
+// numbers (three stations, one of them in alarm, a busy line, a station that stays silent).
 int modem()
 {
     ToolProcess modem;
     if (!modem.start(QStringLiteral("qlm-modem"),
                      {"--onda", "--atraso-discagem", "1500", "--numero", "5551000=;letra=B;ident=0001", "--numero",
-                      "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;semente=3", "--numero",
+                      "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;semente=3;alarme=1:4.80:0", "--numero",
                       "5554000=;letra=D;ident=0004;semente=4", "--numero", "5555000=;muda"})) {
         std::fprintf(stderr, "qlm-modem: %s\n", qPrintable(modem.errorString()));
         return 1;
@@ -239,6 +276,7 @@ int modem()
     fim.wait(240000);
     QTest::qWait(500);
     salva(&janela, QStringLiteral("ronda"));
+    alarmes(janela, QDir(dir.path()).filePath(QStringLiteral("Ronda3.dat")));
     return 0;
 }
 } // namespace
