@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,10 +43,11 @@ namespace {
 QString g_pasta; // where the pictures go
 int g_falhas = 0;
 
-void salva(QWidget *janela, const QString &nome)
+// parte: the part of the window pictured, the whole window by default (as QWidget::grab takes it).
+void salva(QWidget *janela, const QString &nome, const QRect &parte = QRect(QPoint(0, 0), QSize(-1, -1)))
 {
     const QString arquivo = QDir(g_pasta).filePath(nome + QStringLiteral(".png"));
-    if (!janela || !janela->grab().save(arquivo)) {
+    if (!janela || !janela->grab(parte).save(arquivo)) {
         std::fprintf(stderr, "não gravada: %s\n", qPrintable(arquivo));
         ++g_falhas;
         return;
@@ -184,15 +186,36 @@ int linhaDireta()
     return 0;
 }
 
+// A list's window in the work area at the size of its rows and columns, not of the area.
+QMdiSubWindow *ajustaLista(QWidget *janela, const QString &tabela)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(janela ? janela->parentWidget() : nullptr);
+    auto *vista = janela ? janela->findChild<QTableView *>(tabela) : nullptr;
+    if (!sub || !vista)
+        return sub;
+    sub->showNormal();
+    sub->move(0, 0);
+    vista->resizeColumnsToContents();
+    int largura = 2 * vista->frameWidth();
+    for (int c = 0; c < vista->model()->columnCount(); ++c)
+        largura += std::max(vista->columnWidth(c), vista->horizontalHeader()->sectionSizeHint(c));
+    const int altura =
+        2 * vista->frameWidth() + vista->horizontalHeader()->height() + vista->verticalHeader()->length();
+    // What the window holds besides the list: its frame, title, margins and buttons.
+    const QSize resto = sub->size() - vista->size();
+    sub->resize(largura + resto.width() + 24, altura + resto.height() + 24);
+    return sub;
+}
+
 // The alarms the round left: "Estações" with each station's state, "Alarmes" with one of them
-// acknowledged, and the page of the station in alarm with its cell marked. Each picture is cut to
-// its own window inside the main one.
+// acknowledged, and the page of the station in alarm with its cell marked.
 void alarmes(MDIForm1 &janela, const QString &emAlarme)
 {
     janela.menu(QStringLiteral("MnuEstacoes"))->trigger();
     QTest::qWait(800);
-    if (auto *estacoes = janela.areaMdi()->findChild<FrmEstacoes *>())
-        salva(estacoes->parentWidget(), QStringLiteral("estacoes"));
+    QWidget *estacoes = ajustaLista(janela.areaMdi()->findChild<FrmEstacoes *>(), QStringLiteral("TabEstacoes"));
+    QTest::qWait(300);
+    salva(estacoes, QStringLiteral("estacoes"));
 
     janela.menu(QStringLiteral("MnuAlarmes"))->trigger();
     if (auto *frm = janela.areaMdi()->findChild<FrmAlarmes *>()) {
@@ -204,16 +227,19 @@ void alarmes(MDIForm1 &janela, const QString &emAlarme)
         }
         tabela->clearSelection();
         QTest::qWait(800);
-        salva(frm->parentWidget(), QStringLiteral("alarmes"));
+        QWidget *lista = ajustaLista(frm, QStringLiteral("TabAlarmes"));
+        QTest::qWait(300);
+        salva(lista, QStringLiteral("alarmes"));
     }
 
     janela.abreArquivo(emAlarme);
     QTest::qWait(800);
+    // The page fills the work area: the picture is its table.
     if (FrmPersonalizada *pagina = janela.paginaPersonalizada()) {
-        // The page alone, in front of the other windows.
-        pagina->parentWidget()->showMaximized();
+        pagina->parentWidget()->raise();
         QTest::qWait(500);
-        salva(pagina->parentWidget(), QStringLiteral("celula-alarme"));
+        if (auto *tabela = pagina->findChild<QFrame *>(QStringLiteral("PanelTabela")))
+            salva(pagina, QStringLiteral("celula-alarme"), tabela->geometry().adjusted(-6, -6, 6, 6) & pagina->rect());
     }
 }
 
