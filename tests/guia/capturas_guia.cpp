@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -196,7 +197,8 @@ QMdiSubWindow *ajustaLista(QWidget *janela, const QString &tabela)
     sub->showNormal();
     sub->move(0, 0);
     vista->resizeColumnsToContents();
-    int largura = 2 * vista->frameWidth();
+    // Room for a vertical scroll bar, so that the last column is never cut by a horizontal one.
+    int largura = 2 * vista->frameWidth() + vista->verticalScrollBar()->sizeHint().width() + 16;
     for (int c = 0; c < vista->model()->columnCount(); ++c)
         largura += std::max(vista->columnWidth(c), vista->horizontalHeader()->sectionSizeHint(c));
     const int altura =
@@ -204,6 +206,10 @@ QMdiSubWindow *ajustaLista(QWidget *janela, const QString &tabela)
     // What the window holds besides the list: its frame, title, margins and buttons.
     const QSize resto = sub->size() - vista->size();
     sub->resize(largura + resto.width() + 24, altura + resto.height() + 24);
+    // A list that sizes its columns again when it changes may still want some room.
+    QTest::qWait(200);
+    if (const int falta = vista->horizontalScrollBar()->maximum(); falta > 0)
+        sub->resize(sub->width() + falta + 8, sub->height());
     return sub;
 }
 
