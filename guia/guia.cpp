@@ -98,6 +98,8 @@ QString capituloDaClasse(const QString &classe)
         {QStringLiteral("FrmGraficos"), QStringLiteral("leituras")},
         {QStringLiteral("FrmRegistroTrocas"), QStringLiteral("leituras")},
         {QStringLiteral("FrmRonda"), QStringLiteral("ronda")},
+        {QStringLiteral("FrmAlarmes"), QStringLiteral("alarmes")},
+        {QStringLiteral("FrmEstacoes"), QStringLiteral("alarmes")},
         {QStringLiteral("FrmBancoLeituras"), QStringLiteral("servidor")},
     };
     return capitulos.value(classe);

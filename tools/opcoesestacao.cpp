@@ -192,6 +192,8 @@ bool aplicaRegraNumero(const QCommandLineParser &parser, const QString &regra, M
             estacao.setAtraso(n);
         } else if (chave == QLatin1String("semente") && inteiro(QStringLiteral("semente"), valor, 0, &n)) {
             onda.semente = quint32(n);
+        } else if (Sinal sinal; chave == QLatin1String("alarme") && leSinal(valor, &sinal)) {
+            estacao.setSinal(sinal);
         } else {
             std::fprintf(stderr, "--numero %s: não entendi \"%s\"\n", qPrintable(numero), qPrintable(parte));
             return false;

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("numero"),
          QStringLiteral("Resultado da discagem para um número, por exemplo 555=BUSY ou \"556=NO CARRIER\", e a "
                         "estação que atende nele, depois de \";\": letra=, ident=, variaveis=, parametros=, "
-                        "atraso=, semente= (o resto vem das opções da estação), ou muda (a chamada conecta e "
+                        "atraso=, semente=, alarme= (o resto vem das opções da estação), ou muda (a chamada conecta e "
                         "ninguém responde). Resultado vazio: o de --resultado. Por exemplo "
                         "\"5553000=;letra=C;ident=0003;variaveis=1,2,3\" ou \"5555000=;muda\". Pode repetir."),
          QStringLiteral("número=resultado[;chave=valor...]")});

@@ -1,7 +1,8 @@
 // The guide's pictures, taken from the program itself on the display it runs on (Xvfb at
 // 1280x800): the main window over the simulated station (the demo's "Demo.dat"), its dialogs,
 // the terminal, the journal, the trend window over a day of the moving station's readings, the
-// modem mode over the simulated modem, the collection round and the guide window.
+// modem mode over the simulated modem, the collection round, the alarms it left and the guide
+// window.
 //   tools/capturas-guia.sh            (builds it and runs it under Xvfb into docs/guia/imagens)
 // Not a test: it asserts nothing and needs a real display.
 
@@ -13,6 +14,8 @@
 #include "guia/ui/frmguia.h"
 
 #include "app/leiturasjanela.h"
+#include "alarmes/ui/frmalarmes.h"
+#include "alarmes/ui/frmestacoes.h"
 #include "app/mdiform1.h"
 #include "historico/historico.h"
 #include "leituras/ui/frmgraficos.h"
@@ -24,11 +27,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,10 +44,11 @@ namespace {
 QString g_pasta; // where the pictures go
 int g_falhas = 0;
 
-void salva(QWidget *janela, const QString &nome)
+// parte: the part of the window pictured, the whole window by default (as QWidget::grab takes it).
+void salva(QWidget *janela, const QString &nome, const QRect &parte = QRect(QPoint(0, 0), QSize(-1, -1)))
 {
     const QString arquivo = QDir(g_pasta).filePath(nome + QStringLiteral(".png"));
-    if (!janela || !janela->grab().save(arquivo)) {
+    if (!janela || !janela->grab(parte).save(arquivo)) {
         std::fprintf(stderr, "não gravada: %s\n", qPrintable(arquivo));
         ++g_falhas;
         return;
@@ -180,14 +187,76 @@ int linhaDireta()
     return 0;
 }
 
+// A list's window in the work area at the size of its rows and columns, not of the area.
+QMdiSubWindow *ajustaLista(QWidget *janela, const QString &tabela)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(janela ? janela->parentWidget() : nullptr);
+    auto *vista = janela ? janela->findChild<QTableView *>(tabela) : nullptr;
+    if (!sub || !vista)
+        return sub;
+    sub->showNormal();
+    sub->move(0, 0);
+    vista->resizeColumnsToContents();
+    // Room for a vertical scroll bar, so that the last column is never cut by a horizontal one.
+    int largura = 2 * vista->frameWidth() + vista->verticalScrollBar()->sizeHint().width() + 16;
+    for (int c = 0; c < vista->model()->columnCount(); ++c)
+        largura += std::max(vista->columnWidth(c), vista->horizontalHeader()->sectionSizeHint(c));
+    const int altura =
+        2 * vista->frameWidth() + vista->horizontalHeader()->height() + vista->verticalHeader()->length();
+    // What the window holds besides the list: its frame, title, margins and buttons.
+    const QSize resto = sub->size() - vista->size();
+    sub->resize(largura + resto.width() + 24, altura + resto.height() + 24);
+    // A list that sizes its columns again when it changes may still want some room.
+    QTest::qWait(200);
+    if (const int falta = vista->horizontalScrollBar()->maximum(); falta > 0)
+        sub->resize(sub->width() + falta + 8, sub->height());
+    return sub;
+}
+
+// The alarms the round left: "Estações" with each station's state, "Alarmes" with one of them
+// acknowledged, and the page of the station in alarm with its cell marked.
+void alarmes(MDIForm1 &janela, const QString &emAlarme)
+{
+    janela.menu(QStringLiteral("MnuEstacoes"))->trigger();
+    QTest::qWait(800);
+    QWidget *estacoes = ajustaLista(janela.areaMdi()->findChild<FrmEstacoes *>(), QStringLiteral("TabEstacoes"));
+    QTest::qWait(300);
+    salva(estacoes, QStringLiteral("estacoes"));
+
+    janela.menu(QStringLiteral("MnuAlarmes"))->trigger();
+    if (auto *frm = janela.areaMdi()->findChild<FrmAlarmes *>()) {
+        auto *tabela = frm->findChild<QTableView *>(QStringLiteral("TabAlarmes"));
+        // The oldest alarm acknowledged, so that the list shows both states of an active alarm.
+        if (const int n = tabela->model()->rowCount(); n > 1) {
+            tabela->selectRow(n - 1);
+            frm->findChild<QPushButton *>(QStringLiteral("CmdReconhecer"))->click();
+        }
+        tabela->clearSelection();
+        QTest::qWait(800);
+        QWidget *lista = ajustaLista(frm, QStringLiteral("TabAlarmes"));
+        QTest::qWait(300);
+        salva(lista, QStringLiteral("alarmes"));
+    }
+
+    janela.abreArquivo(emAlarme);
+    QTest::qWait(800);
+    // The page fills the work area: the picture is its table.
+    if (FrmPersonalizada *pagina = janela.paginaPersonalizada()) {
+        pagina->parentWidget()->raise();
+        QTest::qWait(500);
+        if (auto *tabela = pagina->findChild<QFrame *>(QStringLiteral("PanelTabela")))
+            salva(pagina, QStringLiteral("celula-alarme"), tabela->geometry().adjusted(-6, -6, 6, 6) & pagina->rect());
+    }
+}
+
 // The modem: "Disca" and "Geral" over the simulated modem, then a collection round over five
-// numbers (three stations, a busy line, a station that stays silent).
+// numbers (three stations, one of them in alarm, a busy line, a station that stays silent).
 int modem()
 {
     ToolProcess modem;
     if (!modem.start(QStringLiteral("qlm-modem"),
                      {"--onda", "--atraso-discagem", "1500", "--numero", "5551000=;letra=B;ident=0001", "--numero",
-                      "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;semente=3", "--numero",
+                      "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;semente=3;alarme=1:4.80:0", "--numero",
                       "5554000=;letra=D;ident=0004;semente=4", "--numero", "5555000=;muda"})) {
         std::fprintf(stderr, "qlm-modem: %s\n", qPrintable(modem.errorString()));
         return 1;
@@ -239,6 +308,7 @@ int modem()
     fim.wait(240000);
     QTest::qWait(500);
     salva(&janela, QStringLiteral("ronda"));
+    alarmes(janela, QDir(dir.path()).filePath(QStringLiteral("Ronda3.dat")));
     return 0;
 }
 } // namespace

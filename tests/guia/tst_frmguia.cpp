@@ -9,6 +9,8 @@
 #include "guia/ui/ajuda.h"
 #include "guia/ui/frmguia.h"
 
+#include "alarmes/ui/frmalarmes.h"
+#include "alarmes/ui/frmestacoes.h"
 #include "app/leiturasjanela.h"
 #include "app/mdiform1.h"
 #include "leituras/ui/frmgraficos.h"
@@ -183,6 +185,10 @@ void TstFrmGuia::f1AbreOCapituloDaJanela_data()
                                  << "pagina-personalizada";
     QTest::newRow("trend window") << "graficos"
                                   << "leituras";
+    QTest::newRow("alarms window") << "alarmes"
+                                   << "alarmes";
+    QTest::newRow("stations window") << "estacoes"
+                                     << "alarmes";
 }
 
 void TstFrmGuia::f1AbreOCapituloDaJanela()
@@ -195,11 +201,17 @@ void TstFrmGuia::f1AbreOCapituloDaJanela()
         alvo = m_w->findChild<QComboBox *>(QStringLiteral("CmbEstacao"));
     } else if (janela == QLatin1String("pagina")) {
         alvo = m_w->paginaPersonalizada();
-    } else {
+    } else if (janela == QLatin1String("graficos")) {
         m_w->menu(QStringLiteral("MnuGraficos"))->trigger();
         alvo = m_w->areaMdi()->findChild<FrmGraficos *>();
-        QVERIFY(alvo);
+    } else if (janela == QLatin1String("alarmes")) {
+        m_w->menu(QStringLiteral("MnuAlarmes"))->trigger();
+        alvo = m_w->areaMdi()->findChild<FrmAlarmes *>();
+    } else {
+        m_w->menu(QStringLiteral("MnuEstacoes"))->trigger();
+        alvo = m_w->areaMdi()->findChild<FrmEstacoes *>();
     }
+    QVERIFY(alvo);
     m_w->activateWindow();
     alvo->setFocus();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : alvo, Qt::Key_F1);

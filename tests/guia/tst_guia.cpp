@@ -174,7 +174,7 @@ void TstGuia::indiceCapitulo_data()
     QTest::newRow("the key without its number") << todos[2].chave.section(u'-', 1) << 2;
     QTest::newRow("a part of a word") << todos[2].chave.right(3) << -1;
     QTest::newRow("empty") << QString() << -1;
-    QTest::newRow("unknown") << QStringLiteral("alarmes") << -1;
+    QTest::newRow("unknown") << QStringLiteral("xyzzy") << -1;
 }
 
 void TstGuia::indiceCapitulo()
@@ -199,7 +199,8 @@ void TstGuia::sobreMostraVersaoEPasta()
 void TstGuia::capituloDeCadaJanela()
 {
     for (const char *classe : {"MDIForm1", "FrmConfig", "FrmPersonalizada", "FrmCfgTela", "FrmTerminal", "FrmRelatorio",
-                               "FrmGraficos", "FrmRegistroTrocas", "FrmRonda", "FrmBancoLeituras"}) {
+                               "FrmGraficos", "FrmRegistroTrocas", "FrmRonda", "FrmBancoLeituras",
+                               "FrmAlarmes", "FrmEstacoes"}) {
         QVERIFY2(::indiceCapitulo(capitulos(), capituloDaClasse(QString::fromLatin1(classe))) >= 0, classe);
     }
 }

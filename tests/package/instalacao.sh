@@ -28,7 +28,7 @@ esperados=(
     usr/share/icons/hicolor/48x48/apps/$id.png
     usr/share/icons/hicolor/256x256/apps/$id.png
     usr/share/doc/qlm/guia/01-primeiros-passos.md
-    usr/share/doc/qlm/guia/09-problemas.md
+    usr/share/doc/qlm/guia/11-problemas.md
     usr/share/doc/qlm/guia/imagens/janela-principal.png
     usr/share/doc/qlm/guia/Demo.dat
 )

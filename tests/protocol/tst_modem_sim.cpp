@@ -97,6 +97,9 @@ private Q_SLOTS:
         QTest::newRow("own station, own result") << "5554000" << true << "D"
                                                  << "0004"
                                                  << "V/5/\r\n";
+        QTest::newRow("own station with an alarm") << "5556000" << true << "G"
+                                                   << "0006"
+                                                   << "V/9/2/\r\n";
         QTest::newRow("another number's station") << "5553000" << true << "B"
                                                   << "0001"
                                                   << "";
@@ -118,7 +121,8 @@ private Q_SLOTS:
         QVERIFY2(tool.start(QStringLiteral("qlm-modem"),
                             {"--atraso-discagem", "200", "--variaveis", "7,8,9", "--atraso", "0", "--numero",
                              "5552000=BUSY", "--numero", "5553000=;letra=C;ident=0003;variaveis=1,2", "--numero",
-                             "5554000=CONNECT 1200;letra=D;ident=0004;variaveis=5", "--numero", "5555000=;muda"}),
+                             "5554000=CONNECT 1200;letra=D;ident=0004;variaveis=5", "--numero", "5555000=;muda",
+                             "--numero", "5556000=;letra=G;ident=0006;variaveis=1,2;alarme=1:9:0"}),
                  qPrintable(tool.errorString()));
         PtyLink port;
         QVERIFY(port.open(tool.path()));
@@ -143,6 +147,8 @@ private Q_SLOTS:
                                      << "CD";
         QTest::newRow("delay not a number") << "5553000=;atraso=x"
                                             << "atraso";
+        QTest::newRow("alarm not pos:value:from") << "5553000=;alarme=1"
+                                                  << "alarme=1";
     }
     void badNumberRuleIsRefused()
     {
