@@ -204,12 +204,12 @@ private Q_SLOTS:
         // A dial that failed: its journal row and its alarm.
         RegistroTroca discagem;
         discagem.estacao = kSul;
-        discagem.tipo = TipoRegistro::Discagem;
+        discagem.tipo = TipoTroca::Discagem;
         discagem.instante = 1500;
         discagem.resultado = ResultadoTroca::FalhaDiscagem;
         discagem.codigo = QStringLiteral("BUSY");
         QVERIFY(x.central->gravaTroca(x.leituras, discagem,
-                                      trocaEstacao(kSul, Desfecho::DiscagemFalhou, 1500, TipoComando::Discagem)));
+                                      trocaEstacao(kSul, Desfecho::DiscagemFalhou, 1500, TipoTroca::Discagem)));
         QCOMPARE(mudaram.count(), 2);
         QCOMPARE(linhasSql(x.leituras.conexao(), "SELECT t.codigo, a.texto FROM troca t JOIN alarme a USING (estacao)"),
                  QStringList{"BUSY|" + kTextoFalhaDiscagem});
