@@ -53,6 +53,11 @@ void AvaliadorAlarmes::respondeu(Estado &e, qint64 instante, QList<EventoAlarme>
         eventos.append(
             evento(EventoAlarme::Tipo::Fim, TipoAlarme::SemResposta, e.estacao, kTextoSemResposta, instante));
     }
+    fimFalhaDiscagem(e, instante, eventos);
+}
+
+void AvaliadorAlarmes::fimFalhaDiscagem(Estado &e, qint64 instante, QList<EventoAlarme> &eventos)
+{
     if (e.falhaDiscagem) {
         e.falhaDiscagem = false;
         eventos.append(
@@ -111,6 +116,12 @@ QList<EventoAlarme> AvaliadorAlarmes::troca(const Troca &troca)
     Estado &e = estado(estacao);
     switch (troca.desfecho) {
     case Desfecho::Respondida:
+        if (discagem) {
+            // The modem connected: the call works, but the station has yet to answer. A round's
+            // tries (dial, silence, hang-up, dial again) still count their silences in a row.
+            fimFalhaDiscagem(e, troca.inicioUtcMs, eventos);
+            break;
+        }
         respondeu(e, troca.inicioUtcMs, eventos);
         break;
     case Desfecho::Silenciosa:

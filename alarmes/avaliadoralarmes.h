@@ -54,6 +54,7 @@ private:
     };
     Estado &estado(const ChaveEstacao &estacao);
     void respondeu(Estado &e, qint64 instante, QList<EventoAlarme> &eventos);
+    void fimFalhaDiscagem(Estado &e, qint64 instante, QList<EventoAlarme> &eventos);
 
     QSet<QString> m_textos;
     int m_limite = 2;

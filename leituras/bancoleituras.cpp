@@ -21,9 +21,6 @@ namespace {
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADb = 26;
 
-// Another connection (the export's) may hold the file for a moment; a write waits this long
-// (SQLite sleeps between tries) before it counts as failed.
-constexpr int kEsperaOcupadoMs = 5000;
 constexpr int kTamanhoPagina = 16384;
 
 int codigoNativo(const QSqlError &e)
@@ -178,7 +175,7 @@ ResultadoTentativa tentaAbrir(QSqlDatabase &db, const QString &caminho)
 {
     const bool existia = QFileInfo::exists(caminho);
     db.setDatabaseName(caminho);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kEsperaOcupadoMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(bancoleituras::kEsperaOcupadoMs));
     if (!db.open()) {
         const QString detalhe = bancoleituras::descreve(db.lastError());
         return {existia ? Tentativa::Inutilizavel : Tentativa::SemAcesso, detalhe};

@@ -21,7 +21,6 @@ namespace {
 // Readings a step: a few hundred thousand values at most, so that the write lock each step takes
 // holds the program's own writes back for a fraction of a second.
 constexpr qint64 kLeiturasPorEtapa = 2000;
-constexpr int kEsperaOcupadoMs = 5000;
 
 struct LeituraEtapa
 {
@@ -53,7 +52,7 @@ bool AgregacaoFundo::roda()
         sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(db, kEsperaOcupadoMs);
+    sqlite3_busy_timeout(db, bancoleituras::kEsperaOcupadoMs);
     bool ok = false;
     qint64 inicio = -1;
     while (!m_parar) {

@@ -352,7 +352,8 @@ std::optional<qint64> BancoLeituras::gravaLeiturasAgora(const QList<LeituraVaria
                 return a.item != b.item ? a.item < b.item : a.leitura < b.leitura;
             });
         }
-        if (!e.valores(valores) || !e.agregados(valores, d->gravacaoAgregados()) || !e.junto(junto, gravadas.last().id)) {
+        if (!e.valores(valores) || !e.agregados(valores, d->gravacaoAgregados()) ||
+            !e.junto(junto, gravadas.last().id)) {
             e.desfaz();
             falha = e.erro();
         } else if (!e.conclui()) {

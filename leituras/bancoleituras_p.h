@@ -25,6 +25,9 @@ namespace bancoleituras {
 // Rows per execution of the bulk insert: one step then writes many rows, which roughly halves
 // the engine's cost per value against one row per step.
 constexpr int kLinhasPorComando = 32;
+// Another connection (the export's, the rolling up's, another process's) may hold the file for a
+// moment; a write waits this long (SQLite sleeps between tries) before it counts as failed.
+constexpr int kEsperaOcupadoMs = 5000;
 
 QString chave(const ChaveEstacao &e);
 QString descreve(const QSqlError &e);

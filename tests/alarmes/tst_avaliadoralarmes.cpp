@@ -140,10 +140,14 @@ private Q_SLOTS:
         passo(kSul, TipoTroca::Discagem, Desfecho::DiscagemFalhou, 21);
         passo(kSul, TipoTroca::Discagem, Desfecho::Silenciosa, 22); // a mute modem made no call
         passo(kSul, TipoTroca::Discagem, Desfecho::Respondida, 23);
+        // A connected call is not the station's answer: a round's tries keep counting its silences.
+        passo(kSul, TipoTroca::Variaveis, Desfecho::Silenciosa, 24);
+        passo(kSul, TipoTroca::Discagem, Desfecho::Respondida, 25);
+        passo(kSul, TipoTroca::Variaveis, Desfecho::Silenciosa, 26);
         // A reading the station answered ends its "sem resposta".
         eventos += avaliador.leitura({kNorte, 30, {}});
-        QCOMPARE(descreve(eventos),
-                 (QStringList{"+20 falha na discagem", "-23 falha na discagem", "-30 sem resposta"}));
+        QCOMPARE(descreve(eventos), (QStringList{"+20 falha na discagem", "-23 falha na discagem", "+26 sem resposta",
+                                                 "-30 sem resposta"}));
     }
 
     void alarmesDeOutraExecucaoNaoComecamDeNovo()

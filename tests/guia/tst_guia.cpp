@@ -198,9 +198,9 @@ void TstGuia::sobreMostraVersaoEPasta()
 // Every window class the program maps to a chapter has that chapter.
 void TstGuia::capituloDeCadaJanela()
 {
-    for (const char *classe : {"MDIForm1", "FrmConfig", "FrmPersonalizada", "FrmCfgTela", "FrmTerminal", "FrmRelatorio",
-                               "FrmGraficos", "FrmRegistroTrocas", "FrmRonda", "FrmBancoLeituras",
-                               "FrmAlarmes", "FrmEstacoes"}) {
+    for (const char *classe :
+         {"MDIForm1", "FrmConfig", "FrmPersonalizada", "FrmCfgTela", "FrmTerminal", "FrmRelatorio", "FrmGraficos",
+          "FrmRegistroTrocas", "FrmRonda", "FrmBancoLeituras", "FrmAlarmes", "FrmEstacoes"}) {
         QVERIFY2(::indiceCapitulo(capitulos(), capituloDaClasse(QString::fromLatin1(classe))) >= 0, classe);
     }
 }

@@ -55,8 +55,8 @@ void TstServidorEsquema::criadoNaPrimeiraConexao()
     QString erro;
     QVERIFY2(garanteEsquemaServidor(db, &erro), qPrintable(erro));
     QCOMPARE(versaoEsquemaServidor(db), kVersaoEsquemaServidor);
-    QCOMPARE(tabelas(pg), (QStringList{"agregado", "alarme", "esquema", "estacao", "item", "leitura", "parametro", "programa",
-                                       "troca", "valor"}));
+    QCOMPARE(tabelas(pg), (QStringList{"agregado", "alarme", "esquema", "estacao", "item", "leitura", "parametro",
+                                       "programa", "troca", "valor"}));
     // Readings, values and the journal grow without end: by month.
     QCOMPARE(pg.conta("SELECT count(*) FROM pg_partitioned_table p JOIN pg_class c ON c.oid = p.partrelid "
                       "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'qlm'"),
