@@ -1,5 +1,7 @@
 #include "leituras/alarmesbanco.h"
 
+#include "leituras/sqlitedireto.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -86,7 +88,7 @@ std::optional<QList<qint64>> AlarmesBanco::registra(const QList<EventoAlarme> &e
         return std::nullopt;
     if (eventos.isEmpty())
         return QList<qint64>();
-    if (!m_db.transaction())
+    if (!iniciaEscrita(m_db))
         return std::nullopt;
     QSqlError erro;
     const auto novos = escreve(eventos, leitura, &erro);
@@ -171,7 +173,7 @@ void AlarmesBanco::desfaz()
 
 int AlarmesBanco::reconhece(const QList<qint64> &ids, const QString &usuario, qint64 instante)
 {
-    if (!m_db.isOpen() || ids.isEmpty() || !m_db.transaction())
+    if (!m_db.isOpen() || ids.isEmpty() || !iniciaEscrita(m_db))
         return 0;
     int n = 0;
     QSqlQuery q(m_db);

@@ -40,10 +40,7 @@ public:
 
     bool inicia()
     {
-        if (m_db.transaction())
-            return true;
-        m_erro = m_db.lastError();
-        return false;
+        return iniciaEscrita(m_db, &m_erro);
     }
 
     bool conclui()

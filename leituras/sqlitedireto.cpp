@@ -1,6 +1,7 @@
 #include "leituras/sqlitedireto.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -43,5 +44,15 @@ bool executaUmaVez(ComandoSqlite &comando, QSqlError *erro)
     if (rc == SQLITE_DONE)
         return true;
     *erro = comando.erro();
+    return false;
+}
+
+bool iniciaEscrita(QSqlDatabase &db, QSqlError *erro)
+{
+    QSqlQuery q(db);
+    if (db.isOpen() && q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    if (erro)
+        *erro = db.isOpen() ? q.lastError() : db.lastError();
     return false;
 }

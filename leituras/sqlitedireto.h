@@ -16,6 +16,12 @@ struct sqlite3_stmt;
 // The connection's handle, or null when it is not an open SQLite connection.
 sqlite3 *handleSqlite(const QSqlDatabase &db);
 
+// Begins a write transaction that takes the write lock at once (BEGIN IMMEDIATE), waiting out
+// the busy timeout. A plain BEGIN reads first and then fails at its first write, without waiting,
+// when another connection (the rolling up, the collector) committed meanwhile. Ended by the
+// QSqlDatabase's commit() or rollback().
+bool iniciaEscrita(QSqlDatabase &db, QSqlError *erro = nullptr);
+
 // A prepared statement, finalized with the object.
 class ComandoSqlite
 {

@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -370,16 +371,26 @@ void TstHistoricoPty::saidaDuranteLeituraAutomatica()
     Bancada b;
     QVERIFY2(b.inicia(), qPrintable(b.sim.errorString()));
     b.w->show();
+    // "Saída" pressed while the first timed reading waits for the station's answer.
+    bool pedido = false, fechou = true, lendo = false;
+    connect(&b.w->sessao(), &SessaoEstacao::ocupacaoMudou, b.w.get(), [&](bool ocupada) {
+        if (!ocupada || pedido)
+            return;
+        pedido = true;
+        QTimer::singleShot(100, b.w.get(), [&] {
+            lendo = b.automatica().lendo();
+            fechou = b.w->close();
+        });
+    });
     b.ligaAutomatica();
-    QTRY_VERIFY(b.w->sessao().ocupada() && b.automatica().lendo());
-
-    QVERIFY(!b.w->close());
+    QTRY_VERIFY_WITH_TIMEOUT(pedido && !fechou, 15000);
+    QVERIFY(lendo);
     QVERIFY(!b.automatica().ligada());
-    QVERIFY(b.w->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!b.w->isVisible(), 15000);
     QVERIFY(!b.w->sessao().ocupada());
-    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura WHERE tipo = 0")), 1);
+    // The first reading was finished and stored, and none began after the key.
     QCOMPARE(pedidosBloco(b.sim.log()).size(), 1);
+    QCOMPARE(conta(b.banco(), QStringLiteral("SELECT COUNT(*) FROM leitura WHERE tipo = 0")), 1);
 }
 
 QTEST_MAIN(TstHistoricoPty)
