@@ -38,10 +38,7 @@ public:
     {
     }
 
-    bool inicia()
-    {
-        return iniciaEscrita(m_db, &m_erro);
-    }
+    bool inicia() { return iniciaEscrita(m_db, &m_erro); }
 
     bool conclui()
     {
